@@ -1,0 +1,61 @@
+#include "framework/core_commands.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "framework/app.hpp"
+
+namespace zunta::fw {
+
+inline constexpr std::string_view kFrameworkVersion = "0.1.0";
+
+namespace {
+
+class CoreSet : public Plugin {
+ public:
+  explicit CoreSet(std::string name) : name_(std::move(name)) {}
+  std::string name() const override { return name_; }
+  MaybeError initialize(App& app) override {
+    app_ = &app;
+    return std::nullopt;
+  }
+  bool handle(std::string_view, Invoke&) override { return false; }
+
+ protected:
+  App* app_ = nullptr;
+
+ private:
+  std::string name_;
+};
+
+class AppSet : public CoreSet {
+ public:
+  AppSet() : CoreSet("app") {}
+  bool handle(std::string_view command, Invoke& call) override {
+    const Config& config = app_->context().config;
+    if (command == "version") {
+      call.resolver.resolve(config.version);
+    } else if (command == "name") {
+      call.resolver.resolve(config.product_name);
+    } else if (command == "identifier") {
+      call.resolver.resolve(config.identifier);
+    } else if (command == "framework_version") {
+      call.resolver.resolve(std::string(kFrameworkVersion));
+    } else {
+      return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+std::vector<std::unique_ptr<Plugin>> core_command_sets() {
+  std::vector<std::unique_ptr<Plugin>> sets;
+  for (const char* name : {"path", "event", "window", "webview"}) sets.push_back(std::make_unique<CoreSet>(name));
+  sets.push_back(std::make_unique<AppSet>());
+  for (const char* name : {"resources", "image", "menu"}) sets.push_back(std::make_unique<CoreSet>(name));
+  return sets;
+}
+
+}  // namespace zunta::fw

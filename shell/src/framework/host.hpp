@@ -1,0 +1,62 @@
+#pragma once
+// What the framework needs of a windowing host. The GTK/WebKit implementation lives in host/gtk;
+// tests use a fake. Nothing here names a toolkit type.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "framework/error.hpp"
+#include "framework/invoke.hpp"
+
+namespace zunta::fw {
+
+class AssetService;
+
+struct WindowSpec {
+  std::string label;
+  std::string title;
+  std::string url;  // a path of the embedded files, e.g. "index.html"
+  int width = 0;
+  int height = 0;
+  int min_width = 0;
+  int min_height = 0;
+};
+
+// One call as the host received it; the framework checks and routes it.
+struct IpcCall {
+  std::string window_label;  // from the web view that made the request
+  std::string origin;        // from the request's Origin header, set by the web engine
+  std::string command;
+  std::string content_type;
+  Bytes body;
+  Headers headers;
+  std::shared_ptr<ReplySink> reply;
+  std::shared_ptr<ChannelTarget> webview;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // The application's own origin, e.g. "zunta://localhost".
+  virtual std::string app_origin() const = 0;
+
+  // Must run on the process's main thread; refused elsewhere.
+  virtual MaybeError create_event_loop() = 0;
+
+  // Serves the application's own origin from `assets`; commands go to `on_call`. Both are called
+  // on the main thread. Set before run().
+  virtual void set_asset_service(const AssetService* assets) = 0;
+  virtual void set_ipc_handler(std::function<void(IpcCall)> on_call) = 0;
+
+  virtual MaybeError create_window(const WindowSpec& spec) = 0;
+
+  // Runs `fn` on the main thread, soon. Callable from any thread.
+  virtual void post(std::function<void()> fn) = 0;
+
+  // Runs the loop; `on_ready` is called once at its first event. When the last window has closed
+  // the process ends with code 0. Never returns.
+  [[noreturn]] virtual void run(std::function<void()> on_ready) = 0;
+};
+
+}  // namespace zunta::fw

@@ -1,0 +1,34 @@
+// The test build of the program: the release program plus test-only commands, and, when
+// ZUNTA_TEST_SCRIPT names a file, that script injected into the page with its messages printed to
+// standard output as "ZUNTA-TEST <json>" lines.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "lib/run.hpp"
+#include "testing/test_plugin.hpp"
+
+int main() {
+  zunta::TestHooks hooks;
+  hooks.plugins = [] {
+    std::vector<std::unique_ptr<zunta::fw::Plugin>> plugins;
+    plugins.push_back(zunta::testing::make_test_plugin());
+    return plugins;
+  };
+  if (const char* path = std::getenv("ZUNTA_TEST_SCRIPT"); path && *path) {
+    std::ifstream in(path);
+    if (!in) {
+      std::fprintf(stderr, "cannot read ZUNTA_TEST_SCRIPT %s\n", path);
+      return 2;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    hooks.scripts.push_back(text.str());
+  }
+  hooks.on_message = [](const std::string& json) {
+    std::printf("ZUNTA-TEST %s\n", json.c_str());
+    std::fflush(stdout);
+  };
+  zunta::run_with(std::move(hooks));
+}

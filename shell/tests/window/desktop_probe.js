@@ -1,0 +1,118 @@
+// Injected by the desktop test into the test build's page (document end, application origin only).
+// It exercises the page from the inside and reports one record through the zuntaTest handler.
+// The harness prepends `globalThis.__zuntaProbe = { phase, token }`.
+(async () => {
+  const { phase, token } = globalThis.__zuntaProbe;
+  const report = (message) => window.webkit.messageHandlers.zuntaTest.postMessage(message);
+  const results = {};
+  const check = async (name, fn) => {
+    try {
+      results[name] = { ok: true, value: await fn() };
+    } catch (e) {
+      results[name] = { ok: false, error: String((e && e.message) || e) };
+    }
+  };
+  const waitFor = async (fn, what, ms = 20000) => {
+    const end = Date.now() + ms;
+    for (;;) {
+      const value = fn();
+      if (value) return value;
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+      await new Promise((r) => setTimeout(r, 25));
+    }
+  };
+  const text = (id) => document.querySelector(`[data-testid="${id}"]`)?.textContent ?? "";
+  const idb = (mode, fn) =>
+    new Promise((resolve, reject) => {
+      const open = indexedDB.open("zunta-desktop-probe", 1);
+      open.onupgradeneeded = () => open.result.createObjectStore("kv");
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const tx = open.result.transaction("kv", mode);
+        const request = fn(tx.objectStore("kv"));
+        tx.oncomplete = () => resolve(request.result);
+        tx.onerror = () => reject(tx.error);
+      };
+    });
+
+  await check("origin", () => location.origin);
+  await check("desktopFlag", () => Object.isFrozen(window.__ZUNTA_DESKTOP__) && window.__ZUNTA_DESKTOP__.ipc);
+  await check("policyEnforced", () => {
+    const meta = document.querySelector('meta[http-equiv="Content-Security-Policy"]');
+    if (!meta || !/connect-src 'self' [^;]*ipc:/.test(meta.content)) throw new Error("no policy admitting ipc:");
+    try {
+      eval("1");
+    } catch (e) {
+      return e instanceof EvalError || String(e);
+    }
+    throw new Error("eval ran: the policy is not enforced");
+  });
+  await check("pageRuntime", () => waitFor(() => text("runtime"), "the runtime label"));
+  await check("pageVersion", () => waitFor(() => /\d/.test(text("version")) && text("version"), "the version"));
+
+  // The page loaded its bridge chunk on its own; import the same module (same address, same
+  // instance). Its hashed name is read from the entry module, which refers to it.
+  const entry = document.querySelector('script[type="module"]')?.src;
+  const entrySource = entry ? await (await fetch(entry)).text() : "";
+  const chunk = entrySource.match(/bridge-[A-Za-z0-9_-]+\.js/)?.[0];
+  const bridge = chunk ? await import(new URL(chunk, entry).href) : null;
+  await check("bridgeLoadedByPage", () => Boolean(bridge));
+
+  if (bridge) {
+    await check("version", () => bridge.invoke("plugin:app|version"));
+    await check("notAllowed", () =>
+      bridge.invoke("plugin:window|set_title", { title: "x" }).then(
+        () => "resolved",
+        (e) => e,
+      ),
+    );
+    await check("channel", async () => {
+      const count = 300;
+      const channel = new bridge.Channel();
+      const received = [];
+      channel.onmessage = (m) => received.push(m);
+      const sent = await bridge.invoke("plugin:zunta-test|channel_burst", { channel, count });
+      await waitFor(() => received.length >= count, "channel messages");
+      const inOrder = received.every((m, i) => m.i === i);
+      return { sent, received: received.length, inOrder, text: received[0]?.text };
+    });
+    await check("rawBytes", async () => {
+      const body = new Uint8Array(1 << 20);
+      for (let i = 0; i < body.length; i++) body[i] = (i * 31 + 7) & 255;
+      const answer = await bridge.invoke("plugin:zunta-test|echo_bytes", body, { headers: { "X-Zunta-Job": "job-7" } });
+      const back = new Uint8Array(answer);
+      const same = answer instanceof ArrayBuffer && back.length === body.length + 5 && body.every((b, i) => back[i] === b);
+      return { same, tail: new TextDecoder().decode(back.subarray(body.length)) };
+    });
+  }
+
+  await check("moduleWorker", () => {
+    const worker = new Worker("/__test__/worker.js", { type: "module" });
+    return new Promise((resolve, reject) => {
+      worker.onmessage = (e) => resolve(e.data);
+      worker.onerror = (e) => reject(new Error(e.message || "worker failed"));
+      worker.postMessage(41);
+    });
+  });
+  await check("wasmStreaming", async () => {
+    const { instance } = await WebAssembly.instantiateStreaming(fetch("/__test__/add.wasm"));
+    return instance.exports.add(2, 3);
+  });
+
+  if (phase === 1) {
+    await check("storageWritten", async () => {
+      await idb("readwrite", (store) => store.put(token, "token"));
+      localStorage.setItem("zunta-desktop-probe", token);
+      // Written as the page goes away: closing the window must give the page this turn.
+      addEventListener("pagehide", () => localStorage.setItem("zunta-desktop-probe-pagehide", token));
+      return token;
+    });
+  } else {
+    await check("storageKept", async () => ({
+      indexedDB: await idb("readonly", (store) => store.get("token")),
+      localStorage: localStorage.getItem("zunta-desktop-probe"),
+      pagehide: localStorage.getItem("zunta-desktop-probe-pagehide"),
+    }));
+  }
+  report({ phase, results });
+})();

@@ -1,0 +1,26 @@
+import { useEffect, useState } from "react";
+import { appVersion, isDesktop } from "./platform/runtime";
+
+export function App() {
+  const desktop = isDesktop();
+  const [version, setVersion] = useState<string | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    appVersion().then(
+      (v) => live && setVersion(v),
+      (e: unknown) => console.error("version unavailable:", e),
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  return (
+    <main className="app">
+      <h1>Zunta</h1>
+      <p data-testid="runtime">{desktop ? "App desktop" : "App web"}</p>
+      <p data-testid="version">{version ?? "…"}</p>
+    </main>
+  );
+}

@@ -1,0 +1,65 @@
+import { describe, expect, it } from "vitest";
+import { connectSources, parseSettings, settingsPath } from "./vite.config";
+
+const base = {
+  version: "1.2.4",
+  backendUrl: "http://127.0.0.1:54321",
+  fileServiceUrl: "http://127.0.0.1:54322",
+  storageUrl: "http://127.0.0.1:54322",
+};
+
+function settings(overrides: Record<string, unknown>) {
+  return parseSettings(JSON.stringify({ ...base, ...overrides }), "test.json");
+}
+
+describe("connectSources", () => {
+  it.each([
+    ["local services, shared file and storage origin", {}, [
+      "http://127.0.0.1:54321",
+      "ws://127.0.0.1:54321",
+      "http://127.0.0.1:54322",
+    ]],
+    ["https with paths and default ports", {
+      backendUrl: "https://api.zunta.app:443/v1/",
+      fileServiceUrl: "https://files.zunta.app/upload?x=1",
+      storageUrl: "https://store.zunta.app:8443/b",
+    }, [
+      "https://api.zunta.app",
+      "wss://api.zunta.app",
+      "https://files.zunta.app",
+      "https://store.zunta.app:8443",
+    ]],
+    ["an https backend on its own port", { backendUrl: "https://127.0.0.1:9000" }, [
+      "https://127.0.0.1:9000",
+      "wss://127.0.0.1:9000",
+      "http://127.0.0.1:54322",
+    ]],
+  ])("%s", (_name, overrides, expected) => {
+    expect(connectSources(settings(overrides))).toEqual(expected);
+  });
+});
+
+describe("parseSettings", () => {
+  it.each([
+    ["a script URL", { backendUrl: "javascript:alert(1)" }],
+    ["a non-web scheme", { storageUrl: "ftp://127.0.0.1" }],
+    ["policy text smuggled into a URL", { fileServiceUrl: "http://a; script-src *" }],
+    ["a missing URL", { backendUrl: undefined }],
+    ["an empty version", { version: "" }],
+    ["a numeric version", { version: 124 }],
+  ])("refuses %s", (_name, overrides) => {
+    expect(() => settings(overrides)).toThrow(/build settings/);
+  });
+
+  it("refuses text that is not a JSON object", () => {
+    expect(() => parseSettings("[]", "x.json")).toThrow(/not a JSON object/);
+    expect(() => parseSettings("{", "x.json")).toThrow(/x\.json/);
+  });
+});
+
+describe("settingsPath", () => {
+  it("defaults to the repository's settings file and honours ZUNTA_SETTINGS", () => {
+    expect(settingsPath({})).toMatch(/[\\/]settings[\\/]build\.json$/);
+    expect(settingsPath({ ZUNTA_SETTINGS: "/etc/zunta/release.json" })).toBe("/etc/zunta/release.json");
+  });
+});
