@@ -99,6 +99,18 @@
     return instance.exports.add(2, 3);
   });
 
+  await check("leavingRefused", async () => {
+    const opened = window.open("https://example.invalid/", "_blank");
+    const link = document.createElement("a");
+    link.href = "https://example.invalid/away";
+    document.body.append(link);
+    link.click();
+    link.remove();
+    await new Promise((r) => setTimeout(r, 300));
+    // Had the navigation gone through, this page would be gone and nothing would report.
+    return { newWindow: opened !== null, origin: location.origin };
+  });
+
   if (phase === 1) {
     await check("storageWritten", async () => {
       await idb("readwrite", (store) => store.put(token, "token"));

@@ -1,0 +1,62 @@
+#pragma once
+// Driving the real program in a window: an X server of our own, child processes with their
+// standard output, closing a window as a window manager does, and screenshots. Used by the desktop
+// test and the start-up benchmark.
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zunta::testsupport {
+
+class Process {
+ public:
+  Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool capture_stdout);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  // The rest of the first stdout line that begins with `prefix`.
+  std::optional<std::string> line_starting(const std::string& prefix, std::chrono::milliseconds timeout);
+  // The exit code, or nullopt when the process is still running after `timeout`.
+  std::optional<int> wait(std::chrono::milliseconds timeout);
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  bool exited_ = false;
+  std::string buffer_;
+};
+
+// This process's environment with some variables replaced or added.
+std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& overrides);
+
+// An X server of our own; display() is empty when it did not start.
+class Xvfb {
+ public:
+  Xvfb();
+  ~Xvfb();
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// Sends WM_DELETE_WINDOW to the top-level window titled `title`, as a window manager does when the
+// user clicks the close button. False when no such window appeared within 5 s.
+bool request_close(const std::string& display, const std::string& title);
+
+// Standard output of a shell command.
+std::string run_shell(const std::string& command);
+
+// Saves the whole screen as PNG and answers how many distinct colours it holds.
+int screenshot(const std::string& display, const std::string& png_path);
+
+}  // namespace zunta::testsupport
