@@ -2,7 +2,7 @@
 # Sourced, not run.
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-BUILD="$ROOT/build/shell"
+BUILD="$ROOT/build"
 
 # Debian packages the build and the suites need.
 APT_PACKAGES=(
@@ -42,8 +42,8 @@ build_web() {
   (cd "$ROOT" && npm run build)
 }
 
-build_shell() {
-  log "Building the desktop shell"
-  cmake -S "$ROOT/shell" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+build_native() {
+  log "Building the native programs"
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$BUILD" --parallel
 }
