@@ -11,6 +11,7 @@ APT_PACKAGES=(
   libboost1.81-dev nlohmann-json3-dev libssl-dev libsodium-dev libbrotli-dev
   libgtest-dev libgmock-dev
   xvfb x11-apps imagemagick xauth
+  chromium
 )
 
 log() { printf '\n==> %s\n' "$*"; }
