@@ -9,11 +9,13 @@
 
 #include "framework/app.hpp"
 #include "framework/fatal.hpp"
+#include "support/calls.hpp"
 
 namespace zunta::fw {
 namespace {
 
 using ::testing::ExitedWithCode;
+using testsupport::RecordingSink;
 
 // Child processes re-run from main: some tests start threads.
 const bool kThreadsafeDeathTests = [] {
@@ -43,12 +45,6 @@ class FakeHost final : public Host {
     on_ready();
     std::_Exit(0);
   }
-};
-
-class RecordingSink final : public ReplySink {
- public:
-  std::vector<Response> responses;
-  void send(Response r) override { responses.push_back(std::move(r)); }
 };
 
 class FailingPlugin final : public Plugin {
@@ -190,8 +186,8 @@ class CallTest : public ::testing::Test {
     c.headers.add("X-Zunta-Job", "job-1");
     c.reply = sink;
     host.on_call(std::move(c));
-    EXPECT_EQ(sink->responses.size(), 1u) << "every call is answered exactly once";
-    return sink->responses.empty() ? Response{} : sink->responses.front();
+    EXPECT_EQ(sink->count(), 1u) << "every call is answered exactly once";
+    return sink->wait(std::chrono::milliseconds(0)).value_or(Response{});
   }
 };
 
@@ -260,25 +256,25 @@ TEST(ResolverTest, FirstAnswerWinsAndADroppedCallIsRejected) {
     resolver.resolve(42);
     resolver.resolve_bytes({1, 2});
   }
-  ASSERT_EQ(sink->responses.size(), 1u);
-  EXPECT_EQ(sink->responses[0].body, "\"not_running\"");
+  ASSERT_EQ(sink->count(), 1u);
+  EXPECT_EQ(sink->wait()->body, "\"not_running\"");
 
   auto dropped = std::make_shared<RecordingSink>();
   { InvokeResolver resolver("dwg_import_local", dropped); }
-  ASSERT_EQ(dropped->responses.size(), 1u);
-  EXPECT_EQ(dropped->responses[0].status, 400);
-  EXPECT_EQ(dropped->responses[0].body, "\"command dwg_import_local ended without an answer\"");
+  ASSERT_EQ(dropped->count(), 1u);
+  EXPECT_EQ(dropped->wait()->status, 400);
+  EXPECT_EQ(dropped->wait()->body, "\"command dwg_import_local ended without an answer\"");
 }
 
 TEST(ResolverTest, BytesAndJsonAnswers) {
-  auto sink = std::make_shared<RecordingSink>();
-  InvokeResolver("a", sink).resolve_bytes({0, 255, 7});
-  InvokeResolver("b", sink).resolve(nlohmann::json{{"k", "\xff"}});  // invalid UTF-8 still answers
-  ASSERT_EQ(sink->responses.size(), 2u);
-  EXPECT_EQ(sink->responses[0].content_type, "application/octet-stream");
-  EXPECT_EQ(sink->responses[0].body, std::string("\x00\xff\x07", 3));
-  EXPECT_EQ(sink->responses[1].status, 200);
-  EXPECT_EQ(sink->responses[1].body, "{\"k\":\"\xEF\xBF\xBD\"}");
+  auto bytes = std::make_shared<RecordingSink>();
+  InvokeResolver("a", bytes).resolve_bytes({0, 255, 7});
+  EXPECT_EQ(bytes->wait()->content_type, "application/octet-stream");
+  EXPECT_EQ(bytes->wait()->body, std::string("\x00\xff\x07", 3));
+  auto text = std::make_shared<RecordingSink>();
+  InvokeResolver("b", text).resolve(nlohmann::json{{"k", "\xff"}});  // invalid UTF-8 still answers
+  EXPECT_EQ(text->wait()->status, 200);
+  EXPECT_EQ(text->wait()->body, "{\"k\":\"\xEF\xBF\xBD\"}");
 }
 
 // --- Channels ------------------------------------------------------------------------------------

@@ -98,7 +98,7 @@ void App::handle_call(IpcCall call) {
   }
 
   Invoke invoke{command, call.window_label, std::move(body), std::move(call.headers),
-                InvokeResolver(command, call.reply), call.webview};
+                InvokeResolver(command, call.reply), call.webview, &states_};
   bool handled = false;
   if (std::string_view(command).starts_with(kPluginPrefix)) {
     const std::string_view rest = std::string_view(command).substr(kPluginPrefix.size());

@@ -13,6 +13,8 @@
 #include <variant>
 #include <vector>
 
+#include "framework/state.hpp"
+
 namespace zunta::fw {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -106,6 +108,13 @@ struct Invoke {
   Headers headers;
   InvokeResolver resolver;
   std::shared_ptr<ChannelTarget> webview;  // where channels passed in the arguments deliver
+  const StateRegistry* states = nullptr;    // the application's managed state
+
+  // The managed state object of type T (shared, so a task may keep it).
+  template <class T>
+  std::shared_ptr<T> state() const {
+    return states ? states->try_get<T>() : nullptr;
+  }
 
   const nlohmann::json* json() const { return std::get_if<nlohmann::json>(&body); }
   const Bytes* bytes() const { return std::get_if<Bytes>(&body); }

@@ -86,6 +86,27 @@
     });
   }
 
+  if (bridge) {
+    await check("dwgImport", async () => {
+      const frame = (buffer) => {
+        const n = new DataView(buffer).getUint32(0);
+        const header = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, n)));
+        return { n, header, payload: buffer.byteLength - 4 - n };
+      };
+      const job = (id) => ({ headers: { "x-zunta-job": id } });
+      const small = frame(await bridge.invoke("dwg_import_local", new Uint8Array([1, 2, 3]), job("dwg-small")));
+      const missing = await bridge.invoke("dwg_import_local", {}).then(() => "resolved", (e) => e);
+      const badCancel = await bridge.invoke("dwg_import_cancel", { job: "bad id!" });
+      // While the over-limit body is still on its way, a cancel is answered first.
+      const order = [];
+      const big = new Uint8Array(134217728 + 1);
+      const over = bridge.invoke("dwg_import_local", big, job("dwg-big")).then((b) => (order.push("import"), frame(b)));
+      const cancel = bridge.invoke("dwg_import_cancel", { job: "dwg-big" }).then((v) => (order.push("cancel"), v));
+      const [overFrame, cancelled] = await Promise.all([over, cancel]);
+      return { small, missing, badCancel, over: overFrame, cancelled, order };
+    });
+  }
+
   await check("moduleWorker", () => {
     const worker = new Worker("/__test__/worker.js", { type: "module" });
     return new Promise((resolve, reject) => {

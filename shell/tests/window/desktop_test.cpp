@@ -118,6 +118,16 @@ TEST_F(DesktopTest, PageRunsFromEmbeddedFilesTalksToTheShellAndKeepsItsStorage) 
   const auto raw = value_of(report, "rawBytes");
   EXPECT_EQ(raw["same"], true);
   EXPECT_EQ(raw["tail"], "job-7");
+  const auto dwg = value_of(report, "dwgImport");
+  const nlohmann::json not_installed = {{"status", "error"}, {"code", "unavailable"},
+                                        {"message", "the local converter is not installed"}, {"report", nullptr}};
+  EXPECT_EQ(dwg["small"], (nlohmann::json{{"n", 102}, {"header", not_installed}, {"payload", 0}}));
+  EXPECT_EQ(dwg["missing"], "missing job id");
+  EXPECT_EQ(dwg["badCancel"], nullptr);
+  EXPECT_EQ(dwg["over"]["n"], 115);
+  EXPECT_EQ(dwg["over"]["header"]["code"], "limit_input");
+  EXPECT_EQ(dwg["cancelled"], nullptr);
+  EXPECT_EQ(dwg["order"], (nlohmann::json{"cancel", "import"})) << "the big body is read off the main thread";
   EXPECT_EQ(value_of(report, "moduleWorker"), 42);
   EXPECT_EQ(value_of(report, "wasmStreaming"), 5);
   EXPECT_EQ(value_of(report, "leavingRefused"), (nlohmann::json{{"newWindow", false}, {"origin", "zunta://localhost"}}));

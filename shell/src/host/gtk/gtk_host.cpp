@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -113,12 +114,6 @@ class GtkWebview final : public fw::ChannelTarget {
  private:
   GtkHost* host_;
   std::shared_ptr<WindowRecord> record_;
-};
-
-struct PendingCall {
-  GtkHost* host;
-  fw::IpcCall call;
-  GMemoryOutputStream* sink;
 };
 
 class GtkHost final : public fw::Host {
@@ -330,34 +325,41 @@ class GtkHost final : public fw::Host {
       self->dispatch(std::move(call));
       return;
     }
-    // Bodies can be large drawings: read them without blocking the main thread.
-    auto* pending = new PendingCall{self, std::move(call),
-                                    G_MEMORY_OUTPUT_STREAM(g_memory_output_stream_new_resizable())};
-    g_output_stream_splice_async(
-        G_OUTPUT_STREAM(pending->sink), body,
-        static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                              G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-        G_PRIORITY_DEFAULT, nullptr, &GtkHost::on_body_read, pending);
-    g_object_unref(body);
+    // Bodies can be large drawings: read them on a thread of their own, so the window and other
+    // calls go on meanwhile, then route the call on the main thread.
+    std::thread([self, call = std::move(call), body]() mutable {
+      std::string error = read_body(body, call.body);
+      g_object_unref(body);
+      self->post([self, call = std::move(call), error = std::move(error)]() mutable {
+        if (!error.empty()) {
+          call.reply->send(fw::error_response("could not read the request body: " + error));
+        } else {
+          self->dispatch(std::move(call));
+        }
+      });
+    }).detach();
   }
 
-  static void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<PendingCall> pending(static_cast<PendingCall*>(data));
-    GError* error = nullptr;
-    g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &error);
-    if (error) {
-      pending->call.reply->send(fw::error_response(std::string("could not read the request body: ") + error->message));
-      g_error_free(error);
-      g_object_unref(pending->sink);
-      return;
+  // Reads the whole stream; "" on success, else the reason.
+  static std::string read_body(GInputStream* stream, fw::Bytes& out) {
+    constexpr gsize kChunk = 1 << 20;
+    std::string error;
+    for (;;) {
+      const std::size_t at = out.size();
+      out.resize(at + kChunk);
+      GError* failure = nullptr;
+      const gssize n = g_input_stream_read(stream, out.data() + at, kChunk, nullptr, &failure);
+      if (n < 0) {
+        error = failure ? failure->message : "read failed";
+        if (failure) g_error_free(failure);
+        out.clear();
+        break;
+      }
+      out.resize(at + static_cast<std::size_t>(n));
+      if (n == 0) break;
     }
-    GBytes* bytes = g_memory_output_stream_steal_as_bytes(pending->sink);
-    gsize size = 0;
-    const auto* raw = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
-    pending->call.body.assign(raw, raw + size);
-    g_bytes_unref(bytes);
-    g_object_unref(pending->sink);
-    pending->host->dispatch(std::move(pending->call));
+    g_input_stream_close(stream, nullptr, nullptr);
+    return error;
   }
 
   void dispatch(fw::IpcCall call) {
