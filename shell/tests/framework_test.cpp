@@ -40,6 +40,9 @@ class FakeHost final : public Host {
     windows.push_back(spec);
     return std::nullopt;
   }
+  void add_page_script(const std::string&) override {}
+  DialogBackend& dialogs() override { std::abort(); }
+  UrlOpener& url_opener() override { std::abort(); }
   void post(std::function<void()> fn) override { fn(); }
   [[noreturn]] void run(std::function<void()> on_ready) override {
     on_ready();

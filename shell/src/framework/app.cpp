@@ -76,7 +76,8 @@ MaybeError App::setup() {
 void App::handle_call(IpcCall call) {
   const std::string& command = call.command;
   const acl::Caller caller{call.window_label, call.origin};
-  if (!context_.acl || !acl::resolve(*context_.acl, command, caller, host_.app_origin())) {
+  const acl::Grant* grant = context_.acl ? acl::resolve(*context_.acl, command, caller, host_.app_origin()) : nullptr;
+  if (!grant) {
     reply_error(call.reply, acl::not_allowed_message(command));
     return;
   }
@@ -98,7 +99,7 @@ void App::handle_call(IpcCall call) {
   }
 
   Invoke invoke{command, call.window_label, std::move(body), std::move(call.headers),
-                InvokeResolver(command, call.reply), call.webview, &states_};
+                InvokeResolver(command, call.reply), call.webview, &states_, grant};
   bool handled = false;
   if (std::string_view(command).starts_with(kPluginPrefix)) {
     const std::string_view rest = std::string_view(command).substr(kPluginPrefix.size());

@@ -100,6 +100,17 @@ class Args {
     return true;
   }
 
+  // Reads an optional argument: absent or null leaves `out` as it is.
+  template <class T>
+  bool get_optional(std::string_view key, T& out) {
+    const json* args = call_.json();
+    if (!args || !args->is_object()) return true;
+    const auto it = args->find(key);
+    if (it == args->end() || it->is_null()) return true;
+    if (auto reason = from_arg(*it, out); !reason.empty()) return fail(key, reason);
+    return true;
+  }
+
   // A page Channel passed under `key`.
   bool channel(std::string_view key, std::optional<Channel>& out);
 

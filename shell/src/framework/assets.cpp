@@ -1,5 +1,7 @@
 #include "framework/assets.hpp"
 
+#include "framework/text.hpp"
+
 #include <brotli/decode.h>
 
 #include <algorithm>
@@ -65,36 +67,12 @@ bool is_text_type(std::string_view type) {
          type == "application/xml" || type == "application/manifest+json";
 }
 
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
 
 std::string normalize_request_path(std::string_view request_path) {
   const auto cut = request_path.find_first_of("?#");
   if (cut != std::string_view::npos) request_path = request_path.substr(0, cut);
 
-  std::string path;
-  path.reserve(request_path.size() + 1);
-  for (std::size_t i = 0; i < request_path.size(); ++i) {
-    const char c = request_path[i];
-    if (c == '%' && i + 2 < request_path.size()) {
-      const int hi = hex_value(request_path[i + 1]);
-      const int lo = hex_value(request_path[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        path += static_cast<char>(hi * 16 + lo);
-        i += 2;
-        continue;
-      }
-    }
-    path += c;
-  }
+  std::string path = percent_decode(request_path);
   if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
   while (!path.empty() && path.back() == '/') path.pop_back();
   return path;

@@ -3,7 +3,9 @@
 // tests use a fake. Nothing here names a toolkit type.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/error.hpp"
 #include "framework/invoke.hpp"
@@ -11,6 +13,45 @@
 namespace zunta::fw {
 
 class AssetService;
+
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without the point
+};
+
+struct OpenDialogOptions {
+  bool multiple = false;
+  bool directory = false;
+  std::vector<FileFilter> filters;
+  std::string default_path;
+  std::string title;
+};
+
+struct SaveDialogOptions {
+  std::vector<FileFilter> filters;
+  std::string default_path;
+  std::string title;
+};
+
+// Native file dialogs. Calls come on the main thread; `done` is called once, on the main thread,
+// with the chosen paths or nullopt when the user cancelled.
+class DialogBackend {
+ public:
+  virtual ~DialogBackend() = default;
+  virtual void open(const OpenDialogOptions& options,
+                    std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
+  // `finalize` turns the name the user typed into the path that will be written; the backend asks
+  // before that final path is overwritten, while the dialog is still open.
+  virtual void save(const SaveDialogOptions& options, std::function<std::string(const std::string&)> finalize,
+                    std::function<void(std::optional<std::string>)> done) = 0;
+};
+
+// Opens an address with the system's handler, without a shell.
+class UrlOpener {
+ public:
+  virtual ~UrlOpener() = default;
+  virtual MaybeError open(const std::string& url) = 0;
+};
 
 struct WindowSpec {
   std::string label;
@@ -50,6 +91,14 @@ class Host {
   virtual void set_ipc_handler(std::function<void(IpcCall)> on_call) = 0;
 
   virtual MaybeError create_window(const WindowSpec& spec) = 0;
+
+  // A script run at document start in every page of the application's origin (top frame), for
+  // pages loaded from now on.
+  virtual void add_page_script(const std::string& source) = 0;
+
+  // The platform's file dialogs and address opener.
+  virtual DialogBackend& dialogs() = 0;
+  virtual UrlOpener& url_opener() = 0;
 
   // Runs `fn` on the main thread, soon. Callable from any thread.
   virtual void post(std::function<void()> fn) = 0;

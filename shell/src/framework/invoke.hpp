@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "framework/acl.hpp"
 #include "framework/state.hpp"
 
 namespace zunta::fw {
@@ -109,6 +110,7 @@ struct Invoke {
   InvokeResolver resolver;
   std::shared_ptr<ChannelTarget> webview;  // where channels passed in the arguments deliver
   const StateRegistry* states = nullptr;    // the application's managed state
+  const acl::Grant* grant = nullptr;        // the capability that let the call through (its scope)
 
   // The managed state object of type T (shared, so a task may keep it).
   template <class T>

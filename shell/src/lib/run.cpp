@@ -62,6 +62,8 @@ void run_with(TestHooks hooks) {
       .icon = context.default_icon,
       .test_scripts = hooks.scripts,
       .on_test_message = hooks.on_message,
+      .dialogs = hooks.dialogs,
+      .url_opener = hooks.url_opener,
   });
   builder.run(std::move(context), *host);
 }

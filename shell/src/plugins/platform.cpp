@@ -2,11 +2,16 @@
 
 #include <string>
 
+#include "plugins/dialog_plugin.hpp"
+#include "plugins/file_access.hpp"
+#include "plugins/fs_plugin.hpp"
+#include "plugins/opener_plugin.hpp"
+
 namespace zunta::plugins {
 
 namespace {
 
-// A plugin whose commands are not wired yet: its granted commands answer "not found".
+// The update flow's plugins are not wired yet: their granted commands answer "not found".
 class PendingPlugin final : public fw::Plugin {
  public:
   explicit PendingPlugin(std::string name) : name_(std::move(name)) {}
@@ -21,10 +26,13 @@ class PendingPlugin final : public fw::Plugin {
 }  // namespace
 
 std::vector<std::unique_ptr<fw::Plugin>> platform_plugins() {
+  auto access = std::make_shared<FileAccess>();
   std::vector<std::unique_ptr<fw::Plugin>> out;
-  for (const char* name : {"updater", "process", "dialog", "fs", "opener"}) {
-    out.push_back(std::make_unique<PendingPlugin>(name));
-  }
+  out.push_back(std::make_unique<PendingPlugin>("updater"));
+  out.push_back(std::make_unique<PendingPlugin>("process"));
+  out.push_back(make_dialog_plugin(access));
+  out.push_back(make_fs_plugin(access));
+  out.push_back(make_opener_plugin());
   return out;
 }
 

@@ -1,12 +1,14 @@
 // The test build of the program: the release program plus test-only commands, and, when
 // ZUNTA_TEST_SCRIPT names a file, that script injected into the page with its messages printed to
-// standard output as "ZUNTA-TEST <json>" lines.
+// standard output as "ZUNTA-TEST <json>" lines. File dialogs answer from the script that
+// ZUNTA_TEST_DIALOGS names, and opened addresses are only reported.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "lib/run.hpp"
+#include "testing/stand_ins.hpp"
 #include "testing/test_plugin.hpp"
 
 int main() {
@@ -26,6 +28,10 @@ int main() {
     text << in.rdbuf();
     hooks.scripts.push_back(text.str());
   }
+  // The test build never opens real dialogs or a browser.
+  const char* dialog_script = std::getenv("ZUNTA_TEST_DIALOGS");
+  hooks.dialogs = zunta::testing::make_scripted_dialogs(dialog_script ? dialog_script : "");
+  hooks.url_opener = zunta::testing::make_recording_opener();
   hooks.on_message = [](const std::string& json) {
     std::printf("ZUNTA-TEST %s\n", json.c_str());
     std::fflush(stdout);

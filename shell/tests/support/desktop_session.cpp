@@ -9,6 +9,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
@@ -50,23 +51,42 @@ Process::~Process() {
   if (out_ >= 0) close(out_);
 }
 
+int Process::read_more(int timeout_ms) {
+  if (out_ < 0) return -1;
+  pollfd p{out_, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return 0;
+  char chunk[4096];
+  const ssize_t n = read(out_, chunk, sizeof chunk);
+  if (n <= 0) return -1;
+  buffer_.append(chunk, static_cast<std::size_t>(n));
+  for (std::size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
+    lines_.push_back(buffer_.substr(0, nl));
+    buffer_.erase(0, nl + 1);
+  }
+  return 1;
+}
+
 std::optional<std::string> Process::line_starting(const std::string& prefix, std::chrono::milliseconds timeout) {
   const auto end = Clock::now() + timeout;
   for (;;) {
-    for (std::size_t nl; (nl = buffer_.find('\n')) != std::string::npos;) {
-      std::string line = buffer_.substr(0, nl);
-      buffer_.erase(0, nl + 1);
-      if (line.starts_with(prefix)) return line.substr(prefix.size());
+    for (; scanned_ < lines_.size(); ++scanned_) {
+      if (lines_[scanned_].starts_with(prefix)) return lines_[scanned_++].substr(prefix.size());
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left <= 0 || out_ < 0) return std::nullopt;
-    pollfd p{out_, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char chunk[4096];
-    const ssize_t n = read(out_, chunk, sizeof chunk);
-    if (n <= 0) return std::nullopt;
-    buffer_.append(chunk, static_cast<std::size_t>(n));
+    if (left <= 0 || read_more(static_cast<int>(std::min<long long>(left, 1000))) < 0) return std::nullopt;
   }
+}
+
+std::vector<std::string> Process::lines_starting(const std::string& prefix) {
+  if (exited_) {
+    while (read_more(200) > 0) {
+    }
+  }
+  std::vector<std::string> out;
+  for (const auto& line : lines_) {
+    if (line.starts_with(prefix)) out.push_back(line.substr(prefix.size()));
+  }
+  return out;
 }
 
 std::optional<int> Process::wait(std::chrono::milliseconds timeout) {

@@ -20,8 +20,11 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   bool started() const { return pid_ > 0; }
-  // The rest of the first stdout line that begins with `prefix`.
+  // The rest of the next stdout line that begins with `prefix` (waiting for it).
   std::optional<std::string> line_starting(const std::string& prefix, std::chrono::milliseconds timeout);
+  // The rest of every stdout line read so far that begins with `prefix`; after the process has
+  // ended, its whole output.
+  std::vector<std::string> lines_starting(const std::string& prefix);
   // The exit code, or nullopt when the process is still running after `timeout`.
   std::optional<int> wait(std::chrono::milliseconds timeout);
 
@@ -30,6 +33,11 @@ class Process {
   int out_ = -1;
   bool exited_ = false;
   std::string buffer_;
+  std::vector<std::string> lines_;  // every complete line read
+  std::size_t scanned_ = 0;         // lines that line_starting has looked at
+
+  // 1: read something; 0: nothing within the time; -1: the output has ended.
+  int read_more(int timeout_ms);
 };
 
 // This process's environment with some variables replaced or added.

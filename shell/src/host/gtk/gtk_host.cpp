@@ -14,6 +14,8 @@
 #include <utility>
 
 #include "framework/assets.hpp"
+#include "framework/text.hpp"
+#include "host/gtk/gtk_dialogs.hpp"
 
 namespace zunta::host {
 
@@ -42,25 +44,6 @@ std::string origin_of(std::string_view uri) {
   return std::string(uri.substr(0, host_end));
 }
 
-std::string percent_decode(std::string_view text) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 void finish_request(WebKitURISchemeRequest* request, const fw::Response& response) {
   GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -85,6 +68,7 @@ struct WindowRecord {
   std::string label;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content = nullptr;
   std::atomic<bool> alive{true};
   bool close_requested = false;  // the page agreed to close; we are unloading it
 };
@@ -118,7 +102,16 @@ class GtkWebview final : public fw::ChannelTarget {
 
 class GtkHost final : public fw::Host {
  public:
-  explicit GtkHost(GtkHostOptions options) : options_(std::move(options)) {}
+  explicit GtkHost(GtkHostOptions options) : options_(std::move(options)) {
+    dialogs_ = options_.dialogs;
+    if (!dialogs_) {
+      dialogs_ = make_gtk_dialogs([this]() -> GtkWindow* {
+        return windows_.empty() ? nullptr : GTK_WINDOW(windows_.front()->window);
+      });
+    }
+    url_opener_ = options_.url_opener;
+    if (!url_opener_) url_opener_ = make_system_url_opener();
+  }
 
   std::string app_origin() const override { return kAppOrigin; }
 
@@ -162,6 +155,9 @@ class GtkHost final : public fw::Host {
     const std::string allow = std::string(kAppOrigin) + "/*";
     const char* allow_list[] = {allow.c_str(), nullptr};
     add_script(content, kDesktopFlagScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list);
+    for (const auto& script : page_scripts_) {
+      add_script(content, script.c_str(), WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list);
+    }
     for (const auto& script : options_.test_scripts) {
       add_script(content, script.c_str(), WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, allow_list);
     }
@@ -172,9 +168,9 @@ class GtkHost final : public fw::Host {
 
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
                                               "user-content-manager", content, nullptr));
-    g_object_unref(content);
     record->window = window;
     record->view = view;
+    record->content = content;  // owned by the record for the window's life
     windows_.push_back(record);
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(&GtkHost::on_decide_policy), record.get());
@@ -190,6 +186,18 @@ class GtkHost final : public fw::Host {
     webkit_web_view_load_uri(view, url.c_str());
     return std::nullopt;
   }
+
+  void add_page_script(const std::string& source) override {
+    page_scripts_.push_back(source);
+    const std::string allow = std::string(kAppOrigin) + "/*";
+    const char* allow_list[] = {allow.c_str(), nullptr};
+    for (const auto& r : windows_) {
+      if (r->content) add_script(r->content, source.c_str(), WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list);
+    }
+  }
+
+  fw::DialogBackend& dialogs() override { return *dialogs_; }
+  fw::UrlOpener& url_opener() override { return *url_opener_; }
 
   void post(std::function<void()> fn) override {
     auto* boxed = new std::function<void()>(std::move(fn));
@@ -307,7 +315,7 @@ class GtkHost final : public fw::Host {
     const char* path = webkit_uri_scheme_request_get_path(request);
     std::string_view command = path ? path : "";
     if (command.starts_with('/')) command.remove_prefix(1);
-    call.command = percent_decode(command);
+    call.command = fw::percent_decode(command);
     if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
       if (const char* origin = soup_message_headers_get_one(headers, "Origin")) call.origin = origin;
       if (const char* type = soup_message_headers_get_one(headers, "Content-Type")) call.content_type = type;
@@ -448,6 +456,9 @@ class GtkHost final : public fw::Host {
   WebKitWebsiteDataManager* data_manager_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   std::vector<std::shared_ptr<WindowRecord>> windows_;
+  std::vector<std::string> page_scripts_;
+  std::shared_ptr<fw::DialogBackend> dialogs_;
+  std::shared_ptr<fw::UrlOpener> url_opener_;
 };
 
 GtkReply::~GtkReply() {

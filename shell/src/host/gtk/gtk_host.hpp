@@ -19,6 +19,9 @@ struct GtkHostOptions {
   // message handler `window.webkit.messageHandlers.zuntaTest` whose messages arrive as JSON text.
   std::vector<std::string> test_scripts;
   std::function<void(const std::string&)> on_test_message;
+  // Test builds only: stand-ins for the file dialogs and the address opener.
+  std::shared_ptr<fw::DialogBackend> dialogs;
+  std::shared_ptr<fw::UrlOpener> url_opener;
 };
 
 std::unique_ptr<fw::Host> make_gtk_host(GtkHostOptions options);
