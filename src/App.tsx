@@ -1,4 +1,5 @@
 import { useEffect, useState } from "react";
+import { currentLanguage, languageInfo, translate } from "./i18n";
 import { appVersion, isDesktop } from "./platform/runtime";
 
 export function App() {
@@ -19,7 +20,10 @@ export function App() {
   return (
     <main className="app">
       <h1>Zunta</h1>
-      <p data-testid="runtime">{desktop ? "App desktop" : "App web"}</p>
+      <p data-testid="runtime">{desktop ? translate("App desktop") : translate("App web")}</p>
+      <p data-testid="language">
+        {translate("Lingua dell'interfaccia: {0}", [languageInfo(currentLanguage).label])}
+      </p>
       <p data-testid="version">{version ?? "…"}</p>
     </main>
   );

@@ -1,0 +1,144 @@
+import { mkdtemp, readdir, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import type { Browser, Page } from "playwright-core";
+import { build } from "vite";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { LANGUAGES } from "../src/i18n/languages";
+import type { EchoReply } from "./fixtures/i18n-worker/echoMain";
+import { distDir, launchBrowser, openPage, serveDist, type StaticServer } from "./harness";
+
+const TABLE_IDS = LANGUAGES.map((language) => language.id).filter((id) => id !== "it" && id !== "en");
+
+// The table chunks a page fetched, by language id.
+function watchTables(page: Page): string[] {
+  const fetched: string[] = [];
+  page.on("request", (request) => {
+    const file = new URL(request.url()).pathname.split("/").pop() ?? "";
+    const id = TABLE_IDS.find((candidate) => new RegExp(`^${candidate}-[a-z0-9]{8}\\.js$`).test(file));
+    if (id) fetched.push(id);
+  });
+  return fetched;
+}
+
+// The test hook until the preferences menu exists: the stored choice, then a reload.
+async function switchTo(page: Page, id: string): Promise<void> {
+  await page.evaluate((chosen) => localStorage.setItem("zunta-language", chosen), id);
+  await page.reload();
+}
+
+const shown = (page: Page, testId: string) => page.getByTestId(testId).textContent();
+const rootAttributes = (page: Page) =>
+  page.evaluate(() => [document.documentElement.lang, document.documentElement.dir]);
+
+describe("the interface language in the web application", () => {
+  let server: StaticServer;
+  let browser: Browser;
+
+  beforeAll(async () => {
+    server = await serveDist();
+    browser = await launchBrowser();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+  });
+
+  it("starts in Italian without fetching a table, and reloads in German with English for what German lacks", async () => {
+    const { page, errors } = await openPage(browser, server.url);
+    const fetched = watchTables(page);
+    await expect.poll(() => shown(page, "runtime")).toBe("App web");
+    expect(await shown(page, "language")).toBe("Lingua dell'interfaccia: Italiano");
+    expect(await rootAttributes(page)).toEqual(["it", "ltr"]);
+    expect(fetched).toEqual([]);
+
+    await switchTo(page, "de");
+    await expect.poll(() => shown(page, "runtime")).toBe("Web-App");
+    expect(await shown(page, "language")).toBe("Interface language: Deutsch");
+    expect(await rootAttributes(page)).toEqual(["de", "ltr"]);
+    expect(fetched).toEqual(["de"]);
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  it("lays out a right-to-left language from the right", async () => {
+    const { page, errors } = await openPage(browser, server.url);
+    await switchTo(page, "ar");
+    await expect.poll(() => shown(page, "runtime")).toBe("تطبيق ويب");
+    expect(await rootAttributes(page)).toEqual(["ar", "rtl"]);
+    expect(errors).toEqual([]);
+    await page.close();
+  });
+
+  it("shows English when the chosen table cannot be fetched, and says why on the console", async () => {
+    const { page, errors } = await openPage(browser, server.url);
+    await page.route(/\/assets\/de-[a-z0-9]{8}\.js$/, (route) => route.abort());
+    await switchTo(page, "de");
+    await expect.poll(() => shown(page, "runtime")).toBe("Web app");
+    expect(await shown(page, "language")).toBe("Interface language: Deutsch");
+    expect(await rootAttributes(page)).toEqual(["de", "ltr"]);
+    expect(errors.some((text) => text.includes('Interface language "de" could not be loaded'))).toBe(true);
+    await page.close();
+  });
+
+  it("ships each table as a hashed chunk of its own, kept out of the entry module", async () => {
+    const files = await readdir(join(distDir, "assets"));
+    for (const id of TABLE_IDS) {
+      expect(files.filter((file) => new RegExp(`^${id}-[a-z0-9]{8}\\.js$`).test(file)), id).toHaveLength(1);
+    }
+    const html = await readFile(join(distDir, "index.html"), "utf8");
+    const entry = /<script type="module" crossorigin src="\/(assets\/[^"]+\.js)"/.exec(html)?.[1];
+    expect(entry).toBeDefined();
+    const code = await readFile(join(distDir, entry as string), "utf8");
+    expect(code).toContain("Interface language: {0}");
+    expect(code).not.toContain("Web-App");
+  });
+});
+
+describe("a translated worker in a browser", () => {
+  let outDir: string;
+  let server: StaticServer;
+  let browser: Browser;
+
+  beforeAll(async () => {
+    outDir = await mkdtemp(join(tmpdir(), "zunta-i18n-worker-"));
+    await build({
+      configFile: false,
+      root: fileURLToPath(new URL("./fixtures/i18n-worker/", import.meta.url)),
+      logLevel: "warn",
+      build: { outDir, emptyOutDir: true },
+      worker: { format: "es" },
+    });
+    server = await serveDist(outDir);
+    browser = await launchBrowser();
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await server?.close();
+    if (outDir) await rm(outDir, { recursive: true, force: true });
+  });
+
+  async function talk(name: string): Promise<EchoReply[]> {
+    const { page, errors } = await openPage(browser, server.url);
+    await page.waitForFunction(() => "talk" in globalThis);
+    const replies = await page.evaluate(
+      (workerName) => (globalThis as unknown as { talk(n: string, e: number, l: number): Promise<EchoReply[]> }).talk(workerName, 5, 2),
+      name,
+    );
+    expect(errors).toEqual([]);
+    await page.close();
+    return replies;
+  }
+
+  it.each([
+    ["zunta-lang:de", "de", "Web-App", "Interface language: x"],
+    ["zunta-lang:en", "en", "Web app", "Interface language: x"],
+    ["zunta-lang:xx", "it", "App web", "Lingua dell'interfaccia: x"],
+    ["dxf-import", "it", "App web", "Lingua dell'interfaccia: x"],
+  ])("named %j it answers in %s, every message in the order sent", async (name, language, held, lacked) => {
+    const replies = await talk(name);
+    expect(replies.map((reply) => reply.seq)).toEqual([1, 2, 3, 4, 5, 6, 7]);
+    for (const reply of replies) expect(reply).toEqual({ seq: reply.seq, language, held, lacked });
+  });
+});

@@ -1,0 +1,8 @@
+import type { TranslationTable } from "../runtime";
+
+const table: TranslationTable = {
+  "App desktop": "Desktopová aplikace",
+  "App web": "Webová aplikace",
+};
+
+export default table;

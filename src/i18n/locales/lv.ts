@@ -1,0 +1,8 @@
+import type { TranslationTable } from "../runtime";
+
+const table: TranslationTable = {
+  "App desktop": "Darbvirsmas lietotne",
+  "App web": "Tīmekļa lietotne",
+};
+
+export default table;

@@ -1,0 +1,5 @@
+import type { TranslationTable } from "../runtime";
+
+const table: TranslationTable = {};
+
+export default table;
