@@ -91,10 +91,17 @@ export interface Junction {
   [key: string]: unknown;
 }
 
+/** As stored; the dimensions store normalises it (defaults, a dropped record without `a` or `b`). */
 export interface Dimension {
   id: string;
-  drawingId: string;
+  drawingId: string | null;
   kind: string;
+  a?: Point;
+  b?: Point;
+  offset?: number;
+  unit?: string;
+  precision?: number;
+  text?: string | null;
   [key: string]: unknown;
 }
 

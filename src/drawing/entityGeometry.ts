@@ -1,0 +1,108 @@
+// Bounds and moves of vector entities, and the compact form of a set of entity indices.
+import type { Point } from "../model/records";
+import type { ArcEntity, Bounds, EntityRange, VectorEntity } from "./types";
+
+const TURN = 2 * Math.PI;
+const QUARTERS = [0, Math.PI / 2, Math.PI, (3 * Math.PI) / 2];
+
+function boxOf(points: readonly Point[]): Bounds | null {
+  if (points.length === 0) return null;
+  let minX = Infinity;
+  let minY = Infinity;
+  let maxX = -Infinity;
+  let maxY = -Infinity;
+  for (const { x, y } of points) {
+    minX = Math.min(minX, x);
+    minY = Math.min(minY, y);
+    maxX = Math.max(maxX, x);
+    maxY = Math.max(maxY, y);
+  }
+  return { minX, minY, maxX, maxY };
+}
+
+/** An angle reduced into [0, 2π). */
+function reduceAngle(angle: number): number {
+  return ((angle % TURN) + TURN) % TURN;
+}
+
+function pointAt(arc: ArcEntity, angle: number): Point {
+  return { x: arc.cx + arc.r * Math.cos(angle), y: arc.cy + arc.r * Math.sin(angle) };
+}
+
+/** The box of the two end points, widened by every quarter point of the circle that the sweep passes. */
+export function arcBounds(arc: ArcEntity): Bounds {
+  const sweep = reduceAngle(arc.endAngle - arc.startAngle);
+  const points = [pointAt(arc, arc.startAngle), pointAt(arc, arc.endAngle)];
+  for (const angle of QUARTERS) {
+    if (reduceAngle(angle - arc.startAngle) <= sweep) points.push(pointAt(arc, angle));
+  }
+  return boxOf(points)!;
+}
+
+/** The entity's extent; a text is its insertion point; null for a kind this version does not know. */
+export function entityBounds(entity: VectorEntity): Bounds | null {
+  switch (entity.kind) {
+    case "line":
+      return boxOf([
+        { x: entity.x1, y: entity.y1 },
+        { x: entity.x2, y: entity.y2 },
+      ]);
+    case "polyline":
+      return boxOf(entity.points ?? []);
+    case "circle":
+      return { minX: entity.cx - entity.r, minY: entity.cy - entity.r, maxX: entity.cx + entity.r, maxY: entity.cy + entity.r };
+    case "arc":
+      return arcBounds(entity);
+    case "text":
+      return { minX: entity.x, minY: entity.y, maxX: entity.x, maxY: entity.y };
+    default:
+      return null;
+  }
+}
+
+/** A moved copy; an entity of unknown kind comes back unchanged. */
+export function translateEntity<E extends VectorEntity>(entity: E, dx: number, dy: number): E {
+  const e = entity as VectorEntity;
+  switch (e.kind) {
+    case "line":
+      return { ...entity, x1: e.x1 + dx, y1: e.y1 + dy, x2: e.x2 + dx, y2: e.y2 + dy };
+    case "polyline":
+      return { ...entity, points: e.points.map((p) => ({ ...p, x: p.x + dx, y: p.y + dy })) };
+    case "circle":
+    case "arc":
+      return { ...entity, cx: e.cx + dx, cy: e.cy + dy };
+    case "text":
+      return { ...entity, x: e.x + dx, y: e.y + dy };
+    default:
+      return entity;
+  }
+}
+
+/** Sorted runs of consecutive indices: [first, last], or [index] alone. */
+export function compressEntityRanges(indices: Iterable<number>): EntityRange[] {
+  const sorted = [...new Set(indices)].sort((a, b) => a - b);
+  const ranges: EntityRange[] = [];
+  let first: number | undefined;
+  let last = 0;
+  for (const index of sorted) {
+    if (first !== undefined && index === last + 1) {
+      last = index;
+      continue;
+    }
+    if (first !== undefined) ranges.push(first === last ? [first] : [first, last]);
+    first = last = index;
+  }
+  if (first !== undefined) ranges.push(first === last ? [first] : [first, last]);
+  return ranges;
+}
+
+export function expandEntityRanges(ranges: readonly (readonly number[])[] | null | undefined): Set<number> {
+  const indices = new Set<number>();
+  for (const range of ranges ?? []) {
+    const first = range[0];
+    if (first === undefined) continue;
+    const last = range[1] ?? first;
+    for (let index = first; index <= last; index += 1) indices.add(index);
+  }
+  return indices;
+}
