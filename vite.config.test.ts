@@ -3,6 +3,8 @@ import { connectSources, parseSettings, settingsPath } from "./vite.config";
 
 const base = {
   version: "1.2.4",
+  vendorSite: "https://zunta.app",
+  privacyMail: "privacy@zunta.app",
   backendUrl: "http://127.0.0.1:54321",
   fileServiceUrl: "http://127.0.0.1:54322",
   storageUrl: "http://127.0.0.1:54322",
@@ -47,6 +49,11 @@ describe("parseSettings", () => {
     ["a missing URL", { backendUrl: undefined }],
     ["an empty version", { version: "" }],
     ["a numeric version", { version: 124 }],
+    ["a vendor site over http", { vendorSite: "http://zunta.app" }],
+    ["a vendor site with a path", { vendorSite: "https://zunta.app/it" }],
+    ["a vendor site with credentials", { vendorSite: "https://x@zunta.app" }],
+    ["a privacy address with a query", { privacyMail: "privacy@zunta.app?cc=x@evil.example" }],
+    ["a privacy address written as a link", { privacyMail: "mailto:privacy@zunta.app" }],
   ])("refuses %s", (_name, overrides) => {
     expect(() => settings(overrides)).toThrow(/build settings/);
   });

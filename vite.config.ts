@@ -11,6 +11,9 @@ const HASHED = "assets/[name]-[hash:8]";
 
 export interface BuildSettings {
   version: string;
+  /** The vendor's web site (an https origin) and privacy address: the only places links may open. */
+  vendorSite: string;
+  privacyMail: string;
   backendUrl: string;
   fileServiceUrl: string;
   storageUrl: string;
@@ -33,6 +36,19 @@ function isHttpUrl(value: unknown): value is string {
   }
 }
 
+function isHttpsOrigin(value: unknown): value is string {
+  if (typeof value !== "string") return false;
+  try {
+    const url = new URL(value);
+    return url.protocol === "https:" && url.origin === value;
+  } catch {
+    return false;
+  }
+}
+
+// A bare address: it is written after "mailto:" both here and in the opener's scope.
+const MAIL_ADDRESS = /^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,}$/;
+
 export function parseSettings(text: string, source: string): BuildSettings {
   let raw: unknown;
   try {
@@ -43,15 +59,21 @@ export function parseSettings(text: string, source: string): BuildSettings {
   if (typeof raw !== "object" || raw === null || Array.isArray(raw)) {
     throw new Error(`build settings ${source}: not a JSON object`);
   }
-  const { version, backendUrl, fileServiceUrl, storageUrl } = raw as Record<string, unknown>;
+  const { version, vendorSite, privacyMail, backendUrl, fileServiceUrl, storageUrl } = raw as Record<string, unknown>;
   if (typeof version !== "string" || version === "") {
     throw new Error(`build settings ${source}: "version" must be a non-empty string`);
+  }
+  if (!isHttpsOrigin(vendorSite)) {
+    throw new Error(`build settings ${source}: "vendorSite" must be an https origin without a path`);
+  }
+  if (typeof privacyMail !== "string" || !MAIL_ADDRESS.test(privacyMail)) {
+    throw new Error(`build settings ${source}: "privacyMail" must be a plain mail address`);
   }
   const urls = { backendUrl, fileServiceUrl, storageUrl };
   for (const key of URL_KEYS) {
     if (!isHttpUrl(urls[key])) throw new Error(`build settings ${source}: "${key}" must be an http(s) URL`);
   }
-  return { version, backendUrl, fileServiceUrl, storageUrl } as BuildSettings;
+  return { version, vendorSite, privacyMail, backendUrl, fileServiceUrl, storageUrl } as BuildSettings;
 }
 
 // Origins the page may reach besides itself and the bridge, in policy order, without repeats.
@@ -117,6 +139,8 @@ export default defineConfig(() => {
     plugins: [react(), contentSecurityPolicy(settings), lazyBridge()],
     define: {
       "import.meta.env.ZUNTA_VERSION": JSON.stringify(settings.version),
+      "import.meta.env.ZUNTA_VENDOR_SITE": JSON.stringify(settings.vendorSite),
+      "import.meta.env.ZUNTA_PRIVACY_MAIL": JSON.stringify(settings.privacyMail),
     },
     build: {
       outDir: "dist",

@@ -1,13 +1,19 @@
 // Drives the built web application in Debian's Chromium: a static server for dist/ (answering
-// unknown routes with index.html, as the desktop shell does) and a headless browser.
+// unknown routes with index.html, as the desktop shell does), builds of test pages, and a headless
+// browser.
 import { createReadStream, existsSync, statSync } from "node:fs";
+import { mkdtemp, rm } from "node:fs/promises";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
-import { extname, join, normalize, resolve } from "node:path";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium, type Browser, type Page } from "playwright-core";
+import { build, type InlineConfig } from "vite";
+import { afterAll, beforeAll } from "vitest";
 
-export const distDir = resolve(fileURLToPath(new URL("..", import.meta.url)), "dist");
+export const rootDir = fileURLToPath(new URL("..", import.meta.url));
+export const distDir = resolve(rootDir, "dist");
 
 const TYPES: Record<string, string> = {
   ".html": "text/html; charset=utf-8",
@@ -34,7 +40,7 @@ export async function serveDist(root = distDir): Promise<StaticServer> {
     const path = decodeURIComponent(new URL(request.url ?? "/", "http://localhost").pathname);
     let file = normalize(join(root, path));
     // Never outside the build folder; unknown routes are the application itself.
-    if (!file.startsWith(root) || !existsSync(file) || !statSync(file).isFile()) file = join(root, "index.html");
+    if (!file.startsWith(root + sep) || !existsSync(file) || !statSync(file).isFile()) file = join(root, "index.html");
     response.writeHead(200, { "Content-Type": TYPES[extname(file)] ?? "application/octet-stream" });
     createReadStream(file).pipe(response);
   });
@@ -62,14 +68,62 @@ export function launchBrowser(): Promise<Browser> {
   });
 }
 
+export interface OpenOptions {
+  /** Runs before the page is loaded: routes, init scripts. */
+  prepare?: (page: Page) => Promise<void>;
+}
+
 // A page that records console errors and uncaught exceptions, so a test can require none.
-export async function openPage(browser: Browser, url: string): Promise<{ page: Page; errors: string[] }> {
+export async function openPage(
+  browser: Browser,
+  url: string,
+  options: OpenOptions = {},
+): Promise<{ page: Page; errors: string[] }> {
   const page = await browser.newPage();
   const errors: string[] = [];
   page.on("console", (message) => {
     if (message.type() === "error") errors.push(message.text());
   });
   page.on("pageerror", (error) => errors.push(error.message));
+  await options.prepare?.(page);
   await page.goto(url);
   return { page, errors };
+}
+
+/** Builds a page with Vite into a folder of its own and serves it; closing also removes the folder. */
+export async function serveBuild(config: InlineConfig): Promise<StaticServer> {
+  const outDir = await mkdtemp(join(tmpdir(), "zunta-e2e-"));
+  try {
+    await build({ logLevel: "warn", ...config, build: { ...config.build, outDir, emptyOutDir: true } });
+    const server = await serveDist(outDir);
+    return {
+      url: server.url,
+      close: async () => {
+        await server.close();
+        await rm(outDir, { recursive: true, force: true });
+      },
+    };
+  } catch (e) {
+    await rm(outDir, { recursive: true, force: true });
+    throw e;
+  }
+}
+
+export interface BrowserSession {
+  server: StaticServer;
+  browser: Browser;
+}
+
+/** For a describe block: serves the built application (or what `serve` gives) and opens Chromium. */
+export function useBrowser(serve: () => Promise<StaticServer> = () => serveDist()): BrowserSession {
+  const session = {} as BrowserSession;
+  beforeAll(async () => {
+    session.server = await serve();
+    session.browser = await launchBrowser();
+  });
+  afterAll(async () => {
+    await session.browser?.close();
+    await session.server?.close();
+  });
+  return session;
 }

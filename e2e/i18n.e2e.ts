@@ -1,13 +1,11 @@
-import { mkdtemp, readdir, readFile, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
+import { readdir, readFile } from "node:fs/promises";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
-import { build } from "vite";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { LANGUAGES } from "../src/i18n/languages";
 import type { EchoReply } from "./fixtures/i18n-worker/echoMain";
-import { distDir, launchBrowser, openPage, serveDist, type StaticServer } from "./harness";
+import { distDir, openPage, serveBuild, useBrowser } from "./harness";
 
 const TABLE_IDS = LANGUAGES.map((language) => language.id).filter((id) => id !== "it" && id !== "en");
 
@@ -33,20 +31,10 @@ const rootAttributes = (page: Page) =>
   page.evaluate(() => [document.documentElement.lang, document.documentElement.dir]);
 
 describe("the interface language in the web application", () => {
-  let server: StaticServer;
-  let browser: Browser;
-
-  beforeAll(async () => {
-    server = await serveDist();
-    browser = await launchBrowser();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-  });
+  const session = useBrowser();
 
   it("starts in Italian without fetching a table, and reloads in German with English for what German lacks", async () => {
-    const { page, errors } = await openPage(browser, server.url);
+    const { page, errors } = await openPage(session.browser, session.server.url);
     const fetched = watchTables(page);
     await expect.poll(() => shown(page, "runtime")).toBe("App web");
     expect(await shown(page, "language")).toBe("Lingua dell'interfaccia: Italiano");
@@ -63,7 +51,7 @@ describe("the interface language in the web application", () => {
   });
 
   it("lays out a right-to-left language from the right", async () => {
-    const { page, errors } = await openPage(browser, server.url);
+    const { page, errors } = await openPage(session.browser, session.server.url);
     await switchTo(page, "ar");
     await expect.poll(() => shown(page, "runtime")).toBe("تطبيق ويب");
     expect(await rootAttributes(page)).toEqual(["ar", "rtl"]);
@@ -72,7 +60,7 @@ describe("the interface language in the web application", () => {
   });
 
   it("shows English when the chosen table cannot be fetched, and says why on the console", async () => {
-    const { page, errors } = await openPage(browser, server.url);
+    const { page, errors } = await openPage(session.browser, session.server.url);
     await page.route(/\/assets\/de-[a-z0-9]{8}\.js$/, (route) => route.abort());
     await switchTo(page, "de");
     await expect.poll(() => shown(page, "runtime")).toBe("Web app");
@@ -97,30 +85,16 @@ describe("the interface language in the web application", () => {
 });
 
 describe("a translated worker in a browser", () => {
-  let outDir: string;
-  let server: StaticServer;
-  let browser: Browser;
-
-  beforeAll(async () => {
-    outDir = await mkdtemp(join(tmpdir(), "zunta-i18n-worker-"));
-    await build({
+  const session = useBrowser(() =>
+    serveBuild({
       configFile: false,
       root: fileURLToPath(new URL("./fixtures/i18n-worker/", import.meta.url)),
-      logLevel: "warn",
-      build: { outDir, emptyOutDir: true },
       worker: { format: "es" },
-    });
-    server = await serveDist(outDir);
-    browser = await launchBrowser();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await server?.close();
-    if (outDir) await rm(outDir, { recursive: true, force: true });
-  });
+    }),
+  );
 
   async function talk(name: string): Promise<EchoReply[]> {
-    const { page, errors } = await openPage(browser, server.url);
+    const { page, errors } = await openPage(session.browser, session.server.url);
     await page.waitForFunction(() => "talk" in globalThis);
     const replies = await page.evaluate(
       (workerName) => (globalThis as unknown as { talk(n: string, e: number, l: number): Promise<EchoReply[]> }).talk(workerName, 5, 2),

@@ -1,19 +1,5 @@
-import { StrictMode } from "react";
-import { createRoot } from "react-dom/client";
-import { App } from "./App";
-import { currentLanguage, languageDir, loadInterfaceLanguage } from "./i18n";
-import "./styles.css";
+// The main bundle: the entry module imports it once the language table and the library cache are ready.
+import { App } from "./App/App";
+import { bootstrap } from "./boot/bootstrap";
 
-const container = document.getElementById("root");
-if (!container) throw new Error("index.html has no #root element");
-
-// Nothing shows text before the language table is ready; its load never fails.
-void loadInterfaceLanguage().then(() => {
-  document.documentElement.lang = currentLanguage;
-  document.documentElement.dir = languageDir(currentLanguage);
-  createRoot(container).render(
-    <StrictMode>
-      <App />
-    </StrictMode>,
-  );
-});
+bootstrap(App);

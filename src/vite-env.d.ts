@@ -1,6 +1,11 @@
 /// <reference types="vite/client" />
 
+// Taken from the build settings file at build time.
 interface ImportMetaEnv {
-  /** The product version, taken from the build settings file at build time. */
+  /** The product version. */
   readonly ZUNTA_VERSION: string;
+  /** The vendor's web site, an https origin; the shell's opener scope allows the same one. */
+  readonly ZUNTA_VENDOR_SITE: string;
+  /** The vendor's privacy mail address, without "mailto:". */
+  readonly ZUNTA_PRIVACY_MAIL: string;
 }

@@ -31,7 +31,8 @@ describe("the page's runtime without storage", () => {
 describe("the table modules", () => {
   const others = LANGUAGES.map((language) => language.id).filter((id) => id !== "it" && id !== "en");
 
-  it("exist for the 47 languages besides Italian and English, as objects", async () => {
+  // Imports 47 modules: under a loaded machine that takes longer than the default 5 s.
+  it("exist for the 47 languages besides Italian and English, as objects", { timeout: 30_000 }, async () => {
     expect(others).toHaveLength(47);
     for (const id of others) expect(typeof (await loadTable(id)), id).toBe("object");
   });

@@ -1,5 +1,5 @@
 // Page side of the desktop command bridge: commands over fetch, channels via __zuntaIpcDeliver.
-import { desktopFlag } from "./runtime";
+import { desktopFlag } from "./desktopFlag";
 
 export type InvokeArgs = Record<string, unknown> | Uint8Array | ArrayBuffer;
 

@@ -1,17 +1,13 @@
 import { useEffect, useState } from "react";
-import { currentLanguage, languageInfo, translate } from "./i18n";
-import { appVersion, isDesktop } from "./platform/runtime";
+import { currentLanguage, languageInfo, translate } from "../i18n";
+import { getAppVersion, isDesktop, RUNTIME_LABELS } from "../platform/runtimeInfo";
 
 export function App() {
-  const desktop = isDesktop();
   const [version, setVersion] = useState<string | null>(null);
 
   useEffect(() => {
     let live = true;
-    appVersion().then(
-      (v) => live && setVersion(v),
-      (e: unknown) => console.error("version unavailable:", e),
-    );
+    void getAppVersion().then((v) => live && setVersion(v));
     return () => {
       live = false;
     };
@@ -20,7 +16,7 @@ export function App() {
   return (
     <main className="app">
       <h1>Zunta</h1>
-      <p data-testid="runtime">{desktop ? translate("App desktop") : translate("App web")}</p>
+      <p data-testid="runtime">{RUNTIME_LABELS[isDesktop() ? "desktop" : "web"]}</p>
       <p data-testid="language">
         {translate("Lingua dell'interfaccia: {0}", [languageInfo(currentLanguage).label])}
       </p>
