@@ -57,8 +57,11 @@ function knownRackUnits(
   return typeof snapshot.ru === "number" ? snapshot.ru : 0;
 }
 
-/** Devices that sit directly in a rack but take no rack units leave the rack. */
-function unrackUnmountable(
+/**
+ * Devices that sit directly in a rack but are known to take no rack units leave the rack. Runs at
+ * load and whenever the reducer changes a device's properties or rack slot.
+ */
+export function unrackUnmountable(
   devices: readonly Device[],
   snapshotsList: readonly TypeSnapshot[],
   liveRackUnits: NormalizeOptions["liveRackUnits"],

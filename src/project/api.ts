@@ -1,0 +1,233 @@
+// The project API that views call (`useProject` hands it out): one function per action, in the
+// argument order views use, plus the preparation some actions need before they are dispatched and
+// the verified operations that answer whether the edit happened.
+import { getDeviceType } from "../library/deviceLibrary";
+import { cableSignalType } from "../library/signalTypes";
+import { newId } from "../model/ids";
+import { isLifecycleState } from "../model/lifecycle";
+import type { AnyRecord, CableCodeTemplate, CableSegment, Connection, Point, Port, RackColumn } from "../model/records";
+import type { CadTransactionPayload } from "../stores/cadTransaction";
+import { physicalCableTypeForSignal } from "../stores/physicalCableTypeStore";
+import type { LayoutGeometry } from "../stores/layoutStores";
+import type { SegmentField, SegmentFieldValues } from "../utils/cableSegments";
+import { isPortConnectionSource, isPortUsed } from "../utils/endpoints";
+import { fieldPatchVerdict, repatchVerdict, verifiedDispatch, type Verdict } from "../utils/verifiedOperations";
+import type { AlignmentDeviceUpdate, AuditEventDraftPayload, CableDraft, KitComponentDraft, PositionMove, ProjectAction, RevisionRestore } from "./actions";
+import { storeHistoryEnvironment, type HistoryEnvironment } from "./history";
+import { rackSlotVerdict } from "./reducers/racks";
+import type { ProjectState, Selection } from "./state";
+import type { ProjectStore } from "./store";
+
+export type KitAnswer = { ok: true } | { ok: false; issues: readonly unknown[] };
+
+/** Rules of other modules the API asks before dispatching; each has a permissive default until its module joins. */
+export interface ProjectApiOptions {
+  environment?: HistoryEnvironment;
+  /** Checks a composite product against the whole library before a kit is added. */
+  validateKitProduct?: (productTypeId: string) => KitAnswer;
+}
+
+const trimmed = (value: unknown) => (typeof value === "string" ? value.trim() : "");
+
+export function createProjectApi(store: ProjectStore, options: ProjectApiOptions = {}) {
+  const env = options.environment ?? storeHistoryEnvironment;
+  const validateKitProduct = options.validateKitProduct ?? (() => ({ ok: true }) as const);
+  const send = (action: ProjectAction) => store.dispatch(action);
+  const state = () => store.getState();
+  const verified = (action: ProjectAction, verdictOf: (current: ProjectState) => Verdict) =>
+    verifiedDispatch({ canEdit: () => store.can("edit"), readState: state, flush: send, verdictOf, action });
+
+  function addKitInstance(productTypeId: string, x: number, y: number, zone?: string, zoneId?: string | null): KitAnswer {
+    const check = validateKitProduct(productTypeId);
+    if (!check.ok) return check;
+    const product = getDeviceType(productTypeId);
+    const components: KitComponentDraft[] = (product.compositeComponents ?? []).map((component) => ({
+      role: trimmed(component.role),
+      label: trimmed(component.label),
+      deviceTypeId: component.deviceTypeId,
+    }));
+    send({ type: "ADD_KIT_INSTANCE", productTypeId, parentLabel: product.name || product.id, components, x, y, zone, zoneId });
+    return { ok: true };
+  }
+
+  /** The signal type from the two port types (the second defaulting to the first) and its default cable type. */
+  function cableKind(fromPortType: string, toPortType?: string | null) {
+    const signalType = cableSignalType(fromPortType, toPortType ?? fromPortType);
+    return { signalType, physicalCableTypeId: physicalCableTypeForSignal(signalType) };
+  }
+
+  return {
+    // Devices.
+    addDevice(typeId: string, x: number, y: number, zone?: string, zoneId?: string | null): KitAnswer {
+      const type = getDeviceType(typeId);
+      if (Array.isArray(type.compositeComponents) && type.compositeComponents.length > 0) return addKitInstance(typeId, x, y, zone, zoneId);
+      send({ type: "ADD_DEVICE", typeId, x, y, label: type.name, zone, zoneId });
+      return { ok: true };
+    },
+    moveDevice: (id: string, x: number, y: number, zone?: string | null) => void send({ type: "MOVE_DEVICE", id, x, y, zone }),
+    updateDevicePositionsBatch: (moves: readonly PositionMove[]) => void send({ type: "UPDATE_DEVICE_POSITIONS_BATCH", moves }),
+    setDeviceZone: (id: string, zone: string, zoneId?: string | null) => void send({ type: "SET_DEVICE_ZONE", id, zone, zoneId }),
+    setDeviceSize: (id: string, width: number, height: number) => void send({ type: "SET_DEVICE_SIZE", id, width, height }),
+    setDevicePartNumber: (id: string, partNumber: string) => void send({ type: "SET_DEVICE_PART_NUMBER", id, partNumber }),
+    setDeviceStyle: (id: string, patch: AnyRecord) => void send({ type: "SET_DEVICE_STYLE", id, patch }),
+    setDevicesStyle: (ids: readonly string[], patch: AnyRecord) => void send({ type: "SET_DEVICES_STYLE", ids, patch }),
+    pinDeviceToZone: (id: string, zone: string) => void send({ type: "PIN_DEVICE_TO_ZONE", id, zone }),
+    unpinDeviceFromZone: (id: string, zone: string) => void send({ type: "UNPIN_DEVICE_FROM_ZONE", id, zone }),
+    rotateDevice: (id: string, zone?: string | null) => void send({ type: "ROTATE_DEVICE", id, zone }),
+    setDevicePorts: (id: string, ports: readonly Port[]) => void send({ type: "SET_DEVICE_PORTS", id, ports }),
+    remapPortEndpoints: (deviceIds: readonly string[], oldPortId: string, newPortId: string) => void send({ type: "REMAP_PORT_ENDPOINTS", deviceIds, oldPortId, newPortId }),
+    acceptLivePortDefinitions: (typeId: string, portIds: readonly string[], livePorts: readonly Port[]) =>
+      void send({ type: "ACCEPT_LIVE_PORT_DEFINITIONS", typeId, portIds, livePorts }),
+    renameDevice: (id: string, label: string) => void send({ type: "RENAME_DEVICE", id, label }),
+    renameAllOfType: (typeId: string, label: string) => void send({ type: "RENAME_ALL_OF_TYPE", typeId, label }),
+    removeDevice: (id: string) => void send({ type: "REMOVE_DEVICE", id }),
+    removeDevicesBulk: (deviceIds: readonly string[]) => void send({ type: "REMOVE_DEVICES_BULK", deviceIds }),
+    // Kits.
+    addKitInstance,
+    removeKitComponent: (kitInstanceId: string, deviceId: string) => void send({ type: "REMOVE_KIT_COMPONENT", kitInstanceId, deviceId }),
+    removeKitInstance: (kitInstanceId: string, deviceIds: readonly string[]) => void send({ type: "REMOVE_KIT_INSTANCE", kitInstanceId, deviceIds }),
+    detachKitComponent: (kitInstanceId: string, deviceId: string) => void send({ type: "DETACH_KIT_COMPONENT", kitInstanceId, deviceId }),
+    // Racks.
+    setDeviceRackSlot(id: string, rackId: string | null, rackPosition?: number | null, rackColumn?: RackColumn | null): Verdict {
+      const request = { id, rackId, rackPosition, rackColumn };
+      return verified({ type: "SET_DEVICE_RACK_SLOT", ...request }, (current) => rackSlotVerdict(current, request, env.racks(), env));
+    },
+    setDeviceRackColumn: (id: string, column: RackColumn) => void send({ type: "SET_DEVICE_RACK_COLUMN", id, column }),
+    setDeviceContainer: (id: string, containerId: string | null) => void send({ type: "SET_DEVICE_CONTAINER", id, containerId }),
+    setContainerPositionsBatch: (moves: readonly { deviceId: string; containerX: number; containerY: number }[]) =>
+      void send({ type: "SET_CONTAINER_POSITIONS_BATCH", moves }),
+    normalizeRackAssignments: () => void send({ type: "NORMALIZE_RACK_ASSIGNMENTS" }),
+    addRackAccessory(typeId: string, rackId: string | null, rackPosition: number | null, ru: number, label: string, rackColumn?: RackColumn | null, extra?: AnyRecord): string {
+      const id = newId("rackAccessory");
+      send({ type: "ADD_RACK_ACCESSORY", id, typeId, rackId, rackPosition, ru, label, rackColumn, extra });
+      return id;
+    },
+    setRackAccessorySlot: (id: string, rackId: string | null, rackPosition?: number | null, rackColumn?: RackColumn | null) =>
+      void send({ type: "SET_RACK_ACCESSORY_SLOT", id, rackId, rackPosition, rackColumn }),
+    setRackAccessoryColumn: (id: string, column: RackColumn) => void send({ type: "SET_RACK_ACCESSORY_COLUMN", id, column }),
+    setRackAccessoryStyle: (id: string, patch: AnyRecord) => void send({ type: "SET_RACK_ACCESSORY_STYLE", id, patch }),
+    removeRackAccessory: (id: string) => void send({ type: "REMOVE_RACK_ACCESSORY", id }),
+    unassignRack: (rackId: string) => void send({ type: "UNASSIGN_RACK", rackId }),
+    // Electrical panels.
+    setDeviceDinSlot: (id: string, dinPanelId: string | null, row: number | null, moduleStart: number | null) =>
+      void send({ type: "SET_DEVICE_DIN_SLOT", id, dinPanelId, row, moduleStart }),
+    addDinAccessory(typeId: string, dinPanelId: string | null, row: number, moduleStart: number, moduleWidth: number, label: string): string {
+      const id = newId("dinAccessory");
+      send({ type: "ADD_DIN_ACCESSORY", id, typeId, dinPanelId, row, moduleStart, moduleWidth, label });
+      return id;
+    },
+    renameDinAccessory: (id: string, label: string) => void send({ type: "RENAME_DIN_ACCESSORY", id, label }),
+    removeDinAccessory: (id: string) => void send({ type: "REMOVE_DIN_ACCESSORY", id }),
+    unassignDinPanel: (dinPanelId: string) => void send({ type: "UNASSIGN_DIN_PANEL", dinPanelId }),
+    // Floor plan.
+    setDeviceLayoutPlacement: (id: string, drawingId: string | null, x?: number | null, y?: number | null) =>
+      void send({ type: "SET_DEVICE_LAYOUT_PLACEMENT", id, drawingId, x, y }),
+    moveDeviceLayout(id: string, x: number, y: number, layoutFloorId?: string | null) {
+      send(layoutFloorId === undefined ? { type: "MOVE_DEVICE_LAYOUT", id, x, y } : { type: "MOVE_DEVICE_LAYOUT", id, x, y, layoutFloorId });
+    },
+    rotateDeviceLayout: (id: string) => void send({ type: "ROTATE_DEVICE_LAYOUT", id }),
+    setDeviceLayoutSize: (id: string, widthMm: number | null, heightMm: number | null) => void send({ type: "SET_DEVICE_LAYOUT_SIZE", id, widthMm, heightMm }),
+    /** Dispatches the device half of a CAD gesture; answers the ids of the copies it made. */
+    applyCadTransaction(transaction: CadTransactionPayload): string[] {
+      const deviceCopies = transaction.deviceCopies.map((copy) => ({ ...copy, newId: copy.newId ?? newId("device") }));
+      send({ type: "APPLY_CAD_TRANSACTION", ...transaction, deviceCopies });
+      return deviceCopies.map((copy) => copy.newId);
+    },
+    unassignDrawing: (drawingId: string) => void send({ type: "UNASSIGN_DRAWING", drawingId }),
+    applyDrawingRevisionAlignment: (
+      deviceUpdates: readonly AlignmentDeviceUpdate[],
+      connectionUpdates: readonly { id: string; layoutRoute: Point[] | null }[],
+      nonReducerBefore: LayoutGeometry | null,
+      nonReducerAfter: LayoutGeometry | null,
+    ) => void send({ type: "APPLY_DRAWING_REVISION_ALIGNMENT", deviceUpdates, connectionUpdates, nonReducerBefore, nonReducerAfter }),
+    setConnectionLayoutRoute: (id: string, points: Point[] | null) => void send({ type: "SET_CONNECTION_LAYOUT_ROUTE", id, points }),
+    // Cables.
+    addConnection(fromDeviceId: string, fromPortId: string, toDeviceId: string, toPortId: string, fromPortType: string, toPortType?: string | null) {
+      const id = newId("connection");
+      send({ type: "ADD_CONNECTION", id, fromDeviceId, fromPortId, toDeviceId, toPortId, ...cableKind(fromPortType, toPortType) });
+      const made = state().connections.find((connection) => connection.id === id);
+      return made ? { ok: true as const, code: made.code } : { ok: false as const };
+    },
+    applyZoneWiringCopy: (plan: { creatable: readonly CableDraft[] }) => void send({ type: "APPLY_ZONE_WIRING_COPY", connections: plan.creatable }),
+    addConnectionEndpoint: (connectionId: string, deviceId: string, portId: string) => void send({ type: "ADD_CONNECTION_ENDPOINT", connectionId, deviceId, portId }),
+    removeConnectionEndpoint: (connectionId: string, deviceId: string, portId: string) => void send({ type: "REMOVE_CONNECTION_ENDPOINT", connectionId, deviceId, portId }),
+    addSpareConnection(fromZone: string, toZone: string, signalType: string, fromZoneId?: string | null, toZoneId?: string | null, quantity: unknown = 1) {
+      send({ type: "ADD_SPARE_CONNECTION", fromZone, toZone, fromZoneId, toZoneId, quantity, ...cableKind(signalType) });
+      return { ok: true as const, codes: null };
+    },
+    repatchConnection(id: string, end: "from" | "to", deviceId: string, portId: string, signalType?: string | null): Verdict {
+      const request = { id, end, deviceId, portId, signalType };
+      return verified({ type: "REPATCH_CONNECTION", ...request }, (current) => repatchVerdict(current, request));
+    },
+    reattachConnection: (connection: Connection) => void send({ type: "REATTACH_CONNECTION", connection }),
+    removeConnection: (id: string, keep?: { deviceId: string; portId: string } | null) => void send({ type: "REMOVE_CONNECTION", id, keep }),
+    setConnectionCode: (id: string, code: string) => void send({ type: "SET_CONNECTION_CODE", id, code }),
+    setConnectionFields(id: string, patch: AnyRecord): Verdict {
+      return verified({ type: "SET_CONNECTION_FIELDS", id, patch }, (current) => fieldPatchVerdict(current, { id, patch }));
+    },
+    setManualPoints: (id: string, points: Point[] | null, zone: string | null = null) => void send({ type: "SET_MANUAL_POINTS", id, points, zone }),
+    toggleLock: (id: string) => void send({ type: "TOGGLE_LOCK", id }),
+    recomputeAll: () => void send({ type: "RECOMPUTE_ALL" }),
+    remapPhysicalCableType: (oldId: string, newId: string | null) => void send({ type: "REMAP_PHYSICAL_CABLE_TYPE", oldId, newId }),
+    isPortOccupied: (deviceId: string, portId: string) => isPortUsed(state().connections, deviceId, portId),
+    isPortConnectionSource: (deviceId: string, portId: string) => isPortConnectionSource(state().connections, deviceId, portId),
+    // Segments and branches.
+    addCableSegment: (id: string, segment: Partial<CableSegment>) => void send({ type: "ADD_CABLE_SEGMENT", id, segment }),
+    updateCableSegment: (id: string, segmentId: string, patch: Partial<CableSegment>) => void send({ type: "UPDATE_CABLE_SEGMENT", id, segmentId, patch }),
+    removeCableSegment: (id: string, segmentId: string) => void send({ type: "REMOVE_CABLE_SEGMENT", id, segmentId }),
+    applyCableSegmentFields: (id: string, fraction: number, fieldValues: SegmentFieldValues) => void send({ type: "APPLY_CABLE_SEGMENT_FIELDS", id, fraction, fieldValues }),
+    restoreCableSegmentFields: (id: string, fraction: number, fields: readonly SegmentField[]) => void send({ type: "RESTORE_CABLE_SEGMENT_FIELDS", id, fraction, fields }),
+    addBranchSegment: (connectionId: string, branchId: string, segment: Partial<CableSegment>) =>
+      void send({ type: "ADD_BRANCH_SEGMENT", connectionId, branchId, segment }),
+    updateBranchSegment: (connectionId: string, branchId: string, segmentId: string, patch: Partial<CableSegment>) =>
+      void send({ type: "UPDATE_BRANCH_SEGMENT", connectionId, branchId, segmentId, patch }),
+    removeBranchSegment: (connectionId: string, branchId: string, segmentId: string) => void send({ type: "REMOVE_BRANCH_SEGMENT", connectionId, branchId, segmentId }),
+    applyBranchSegmentFields: (connectionId: string, branchId: string, fraction: number, fieldValues: SegmentFieldValues) =>
+      void send({ type: "APPLY_BRANCH_SEGMENT_FIELDS", connectionId, branchId, fraction, fieldValues }),
+    restoreBranchSegmentFields: (connectionId: string, branchId: string, fraction: number, fields: readonly SegmentField[]) =>
+      void send({ type: "RESTORE_BRANCH_SEGMENT_FIELDS", connectionId, branchId, fraction, fields }),
+    // Project settings and print areas.
+    setTitleBlock: (patch: AnyRecord) => void send({ type: "SET_TITLE_BLOCK", patch }),
+    setCableCodeTemplate: (template: CableCodeTemplate | null) => void send({ type: "SET_CABLE_CODE_TEMPLATE", template }),
+    addCaptureWindow(name: string, x: number, y: number, width: number, height: number): string {
+      const id = newId("printArea");
+      send({ type: "ADD_CAPTURE_WINDOW", id, name, x, y, width, height });
+      return id;
+    },
+    renameCaptureWindow: (id: string, name: string) => void send({ type: "RENAME_CAPTURE_WINDOW", id, name }),
+    updateCaptureWindow: (id: string, patch: AnyRecord) => void send({ type: "UPDATE_CAPTURE_WINDOW", id, patch }),
+    removeCaptureWindow: (id: string) => void send({ type: "REMOVE_CAPTURE_WINDOW", id }),
+    // Governance.
+    setLifecycle(to: string, note?: string | null, auditSeed?: string) {
+      if (isLifecycleState(to)) send({ type: "SET_LIFECYCLE", to, note, auditSeed });
+    },
+    recordProjectAuditEvent: (draft: AuditEventDraftPayload) => void send({ type: "RECORD_AUDIT_EVENT", draft: { ...draft, domain: "project" } }),
+    addRevision: (revision: AnyRecord, auditSeed?: string) => void send({ type: "ADD_REVISION", revision, auditSeed }),
+    restoreRevision: ({ auditSeed, ...restore }: RevisionRestore & { auditSeed?: string }) => void send({ type: "RESTORE_REVISION", ...restore, auditSeed }),
+    adoptRevisionNumbers: (numbers: Readonly<Record<string, unknown>>) => void send({ type: "SET_REVISION_NUMBERS", numbers }),
+    // Interface.
+    select: (selection: Selection | null) => void send({ type: "SELECT", selection }),
+    setDeviceSelection: (ids?: readonly string[] | null) => void send({ type: "SET_DEVICE_SELECTION", ids }),
+    toggleDeviceSelection: (id: string) => void send({ type: "TOGGLE_DEVICE_SELECTION", id }),
+    setEditMode: (value: boolean) => void send({ type: "SET_EDIT_MODE", value }),
+    setSizeEditMode: (value: boolean) => void send({ type: "SET_SIZE_EDIT_MODE", value }),
+    setPortEditMode: (value: boolean) => void send({ type: "SET_PORT_EDIT_MODE", value }),
+    setClickConnectMode: (value: boolean) => void send({ type: "SET_CLICK_CONNECT_MODE", value }),
+    setMultiSelectMode: (value: boolean) => void send({ type: "SET_MULTI_SELECT_MODE", value }),
+    setPanMode: (value: boolean) => void send({ type: "SET_PAN_MODE", value }),
+    setBoundaryPickMode: (value: boolean, branchId?: string | null) => void send({ type: "SET_BOUNDARY_PICK_MODE", value, branchId }),
+    setBoundaryDraft: (draft: unknown) => void send({ type: "SET_BOUNDARY_DRAFT", draft }),
+    setDrawingEditorTarget: (target: unknown) => void send({ type: "SET_DRAWING_EDITOR_TARGET", target }),
+    setPortShapeEditorType: (typeId: string | null) => void send({ type: "SET_PORT_SHAPE_EDITOR_TYPE", typeId }),
+    toggleZoneFilter: (zone: string) => void send({ type: "TOGGLE_ZONE_FILTER", zone }),
+    clearZoneFilter: () => void send({ type: "CLEAR_ZONE_FILTER" }),
+    setZoneFilter: (zones: readonly string[] | null) => void send({ type: "SET_ZONE_FILTER", zones }),
+    toggleCableTypeVisibility: (cableType: string) => void send({ type: "TOGGLE_CABLE_TYPE_VISIBILITY", cableType }),
+    // The whole project.
+    loadProject: (data: unknown) => void send({ type: "LOAD_PROJECT", data }),
+    undo: () => void send({ type: "UNDO" }),
+    redo: () => void send({ type: "REDO" }),
+  };
+}
+
+export type ProjectApi = ReturnType<typeof createProjectApi>;

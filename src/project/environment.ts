@@ -1,0 +1,62 @@
+// What the reducer reads besides the state and the action: the catalog stores at reduction time,
+// the live library, and the rules of domain modules that plug into it. The domain modules that
+// come later (cable codes, agent batches) replace a default here; tests pass their own.
+import type { Rack, Zone } from "../model/catalogRecords";
+import type { NormalizeOptions } from "../model/normalize";
+import type { Connection } from "../model/records";
+import { liveRackUnits } from "../library/deviceLibrary";
+import { getDinPanels } from "../stores/dinPanelStore";
+import { getDrawings } from "../drawing/drawingsStore";
+import { getRacks } from "../stores/rackStore";
+import { getVlans } from "../stores/vlanStore";
+import { getZones } from "../stores/zoneStore";
+import type { ActionOf } from "./actions";
+import type { ProjectState } from "./state";
+
+/** The ends of a new cable, as the numbering rules need them. */
+export interface NewCableEnds {
+  fromDeviceId: string | null;
+  toDeviceId: string | null;
+  fromZone?: string;
+  toZone?: string;
+  fromZoneId?: string | null;
+  toZoneId?: string | null;
+  spare?: boolean;
+}
+
+/** Ids of the catalog records that reducer records point at. */
+export interface CatalogIds {
+  racks: ReadonlySet<string>;
+  dinPanels: ReadonlySet<string>;
+  drawings: ReadonlySet<string>;
+  vlans: ReadonlySet<string>;
+}
+
+export interface ReducerEnvironment {
+  zones(): readonly Zone[];
+  racks(): readonly Rack[];
+  catalogIds(): CatalogIds;
+  liveRackUnits(typeId: string): number | undefined;
+  normalizeOptions(): NormalizeOptions;
+  /**
+   * The code of a new cable when the action brings none, numbered after `connections` (the cables
+   * of the project plus those the same action made before it).
+   */
+  nextCableCode(state: ProjectState, connections: readonly Connection[], ends: NewCableEnds): string;
+  /** Applies an approved agent batch; the same state when it cannot. */
+  reduceAgentBatch(state: ProjectState, action: ActionOf<"APPLY_AGENT_BATCH">): ProjectState;
+}
+
+const idsOf = (list: readonly { id: unknown }[]) => new Set(list.map((record) => String(record.id)));
+
+export const storeEnvironment: ReducerEnvironment = {
+  zones: getZones,
+  racks: getRacks,
+  catalogIds: () => ({ racks: idsOf(getRacks()), dinPanels: idsOf(getDinPanels()), drawings: idsOf(getDrawings()), vlans: idsOf(getVlans()) }),
+  liveRackUnits,
+  normalizeOptions: () => ({ zones: getZones(), liveRackUnits }),
+  // Numbering joins with the cable codes module; until then a new cable without a code gets none.
+  nextCableCode: () => "",
+  // Agent batches join with agent access; until then none applies.
+  reduceAgentBatch: (state) => state,
+};
