@@ -10,7 +10,9 @@ APT_PACKAGES=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libx11-dev
   libboost1.81-dev nlohmann-json3-dev libssl-dev libsodium-dev libbrotli-dev
   libgtest-dev libgmock-dev
+  libpq-dev postgresql
   xvfb x11-apps imagemagick xauth
+  curl wrk
   chromium
 )
 

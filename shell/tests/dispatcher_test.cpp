@@ -1,5 +1,5 @@
 // The shell's command dispatcher: its name table, the argument errors, and the relay commands'
-// answers while no relay runs.
+// answers while no relay runs (the relay itself has its own suites).
 #include <gtest/gtest.h>
 
 #include "dwg_helper/jobs.hpp"
@@ -58,14 +58,15 @@ void expect_answers(const std::vector<Answer>& cases) {
 
 const json kLimits = {{"maxBodyBytes", 524288}, {"maxResponseBytes", 2097152}, {"requestTimeoutMs", 100000}, {"maxInflight", 8}};
 
-TEST(DispatcherTest, RelayCommandsAnswerAsWithNoRelayRunning) {
+TEST(DispatcherTest, RelayCommandsWithNoRelayRunning) {
   expect_answers({
       {"mcp_relay_stop", json::object(), 200, "null"},
       {"mcp_relay_stats", json::object(), 400, "\"not_running\""},
       {"mcp_relay_respond", {{"id", 1}, {"status", 200}, {"headers", json::array({{"a", "b"}})}, {"body", ""}}, 400,
        "\"not_running\""},
       {"mcp_relay_set_tokens", {{"digests", json::array()}}, 400, "\"not_running\""},
-      {"mcp_relay_start", {{"port", 47821}, {"limits", kLimits}, {"onRequest", "__CHANNEL__:5"}}, 400, "\"internal\""},
+      {"mcp_relay_start", {{"port", 1023}, {"limits", kLimits}, {"onRequest", "__CHANNEL__:5"}}, 400, "\"bad_args\""},
+      {"mcp_relay_stop", json::object(), 200, "null"},
   });
 }
 

@@ -36,6 +36,10 @@ Response json_response(const nlohmann::json& value) {
   return {200, "application/json", value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
 }
 
+Response json_response(const nlohmann::ordered_json& value) {
+  return {200, "application/json", value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)};
+}
+
 Response bytes_response(const Bytes& bytes) {
   return {200, "application/octet-stream", std::string(bytes.begin(), bytes.end())};
 }
@@ -59,6 +63,10 @@ InvokeResolver::Shared::~Shared() {
 }
 
 void InvokeResolver::resolve(const nlohmann::json& value) const {
+  if (shared_->claim()) shared_->sink->send(json_response(value));
+}
+
+void InvokeResolver::resolve_ordered(const nlohmann::ordered_json& value) const {
   if (shared_->claim()) shared_->sink->send(json_response(value));
 }
 

@@ -61,6 +61,8 @@ class InvokeResolver {
   InvokeResolver(std::string command, std::shared_ptr<ReplySink> sink);
 
   void resolve(const nlohmann::json& value) const;
+  // For answers whose key order is part of their form.
+  void resolve_ordered(const nlohmann::ordered_json& value) const;
   void resolve_bytes(Bytes bytes) const;
   void reject(std::string_view message) const;
   bool answered() const;
@@ -128,6 +130,7 @@ struct Invoke {
 
 // Response builders shared by the resolver and the bridge's own refusals.
 Response json_response(const nlohmann::json& value);
+Response json_response(const nlohmann::ordered_json& value);
 Response bytes_response(const Bytes& bytes);
 Response error_response(std::string_view message);
 

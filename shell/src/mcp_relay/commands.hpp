@@ -1,21 +1,15 @@
 #pragma once
-// The five relay commands the page calls. Each runs as a task of the shared runtime.
-#include <cstdint>
+// The five relay commands the page calls. Each reads its arguments, then runs as a task of the
+// shared runtime that answers the call when it ends.
 #include <string>
 
 #include "framework/args.hpp"
 #include "framework/invoke.hpp"
+#include "mcp_relay/relay_state.hpp"
 
 namespace zunta::relay {
 
-// The `limits` argument of mcp_relay_start.
-struct StartLimits {
-  std::uint64_t max_body_bytes = 0;
-  std::uint64_t max_response_bytes = 0;
-  std::uint64_t request_timeout_ms = 0;
-  std::uint64_t max_inflight = 0;
-};
-
+// Reads the `limits` argument of mcp_relay_start.
 std::string from_arg(const fw::json& value, StartLimits& out);
 
 void mcp_relay_start(fw::Invoke& call);

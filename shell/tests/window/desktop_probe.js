@@ -1,8 +1,8 @@
 // Injected by the desktop test into the test build's page (document end, application origin only).
 // It exercises the page from the inside and reports one record through the zuntaTest handler.
-// The harness prepends `globalThis.__zuntaProbe = { phase, token }`.
+// The harness prepends `globalThis.__zuntaProbe = { phase, token, relayPort, agentToken }`.
 (async () => {
-  const { phase, token } = globalThis.__zuntaProbe;
+  const { phase, token, relayPort, agentToken } = globalThis.__zuntaProbe;
   const report = (message) => window.webkit.messageHandlers.zuntaTest.postMessage(message);
   const results = {};
   const check = async (name, fn) => {
@@ -15,7 +15,7 @@
   const waitFor = async (fn, what, ms = 20000) => {
     const end = Date.now() + ms;
     for (;;) {
-      const value = fn();
+      const value = await fn();
       if (value) return value;
       if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
       await new Promise((r) => setTimeout(r, 25));
@@ -104,6 +104,51 @@
       const cancel = bridge.invoke("dwg_import_cancel", { job: "dwg-big" }).then((v) => (order.push("cancel"), v));
       const [overFrame, cancelled] = await Promise.all([over, cancel]);
       return { small, missing, badCancel, over: overFrame, cancelled, order };
+    });
+  }
+
+  if (bridge && phase === 1) {
+    // The agent relay, driven as the page drives it. The harness plays the agent: on the
+    // `relayReady` message it sends one request with curl, then, once that is answered, a GET that
+    // the relay refuses by itself; the second shows in the counters, which tells the page that the
+    // first answer has been written and the relay may stop.
+    await check("relay", async () => {
+      const messages = [];
+      const channel = new bridge.Channel();
+      channel.onmessage = (m) => messages.push(m);
+      const limits = { maxBodyBytes: 524288, maxResponseBytes: 2097152, requestTimeoutMs: 100000, maxInflight: 8 };
+      const port = await bridge.invoke("mcp_relay_start", { port: relayPort, limits, onRequest: channel });
+      const hash = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(agentToken));
+      const digest = Array.from(new Uint8Array(hash), (b) => b.toString(16).padStart(2, "0")).join("");
+      const tokensSet = await bridge.invoke("mcp_relay_set_tokens", { digests: [digest] });
+      report({ relayReady: port });
+      const request = await waitFor(() => messages.find((m) => m.type === "request"), "the agent's request", 60000);
+      const responded = await bridge.invoke("mcp_relay_respond", {
+        id: request.id,
+        status: 200,
+        headers: [
+          ["Content-Type", "application/json"],
+          ["Set-Cookie", "session=1"],
+        ],
+        body: JSON.stringify({ echo: JSON.parse(request.body) }),
+      });
+      let stats = null;
+      await waitFor(async () => {
+        stats = await bridge.invoke("mcp_relay_stats", {});
+        return stats.rejectedMethod > 0;
+      }, "the agent's second request", 60000);
+      const stopped = await bridge.invoke("mcp_relay_stop", {});
+      const afterStop = await bridge.invoke("mcp_relay_stats", {}).then(() => "resolved", (e) => e);
+      return {
+        port,
+        tokensSet,
+        request: { ...request, token: request.token === agentToken },
+        responded,
+        stats,
+        stopped,
+        afterStop,
+        cancels: messages.filter((m) => m.type === "cancel").length,
+      };
     });
   }
 

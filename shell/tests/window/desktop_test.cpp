@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "support/desktop_session.hpp"
+#include "support/relay_harness.hpp"
 #include "testing/test_plugin.hpp"
 
 namespace {
@@ -40,23 +42,44 @@ class DesktopTest : public ::testing::Test {
     ASSERT_FALSE(probe_.empty());
     std::mt19937_64 random(std::random_device{}());
     token_ = "token-" + std::to_string(random());
+    agent_token_ = "agent-" + std::to_string(random());
   }
   void TearDown() override { fs::remove_all(home_); }
+
+  // What the agent saw when the page announced its relay.
+  struct AgentExchange {
+    std::string answer;   // curl's output: status line, headers, body
+    std::string refused;  // the status of the GET that the relay refuses by itself
+  };
 
   struct PhaseResult {
     nlohmann::json report;
     std::optional<int> exit_code;
     int screenshot_colours = 0;
+    std::optional<AgentExchange> agent;
   };
+
+  // Plays the agent against the page's relay: one request for the page, then a GET that only
+  // moves the counters (the page's sign that the first answer has been written).
+  AgentExchange ask_relay(int port) const {
+    // The token and the port are letters, digits and hyphens only: safe inside the command line.
+    const std::string base = "curl -sS --max-time 60 -H 'Authorization: Bearer " + agent_token_ + "' ";
+    const std::string url = " http://127.0.0.1:" + std::to_string(port) + "/mcp";
+    AgentExchange exchange;
+    exchange.answer = run_shell(base + "-i -H 'Content-Type: application/json' -H 'X-Agent: desktop-test' "
+                                       "--data-binary '{\"jsonrpc\":\"2.0\",\"id\":1,\"method\":\"ping\"}'" + url);
+    exchange.refused = run_shell(base + "-o /dev/null -w '%{http_code}'" + url);
+    return exchange;
+  }
 
   // An unpainted screen holds the window's background and the root's black.
   static constexpr int kPaintedColours = 8;
 
   PhaseResult run_phase(int phase, const fs::path& screenshot = {}) {
     const fs::path script = home_ / ("probe-" + std::to_string(phase) + ".js");
-    std::ofstream(script) << "globalThis.__zuntaProbe = " << nlohmann::json{{"phase", phase}, {"token", token_}}.dump()
-                          << ";\n"
-                          << probe_;
+    const nlohmann::json setup = {
+        {"phase", phase}, {"token", token_}, {"relayPort", free_port()}, {"agentToken", agent_token_}};
+    std::ofstream(script) << "globalThis.__zuntaProbe = " << setup.dump() << ";\n" << probe_;
     Process program({ZUNTA_TEST_PROGRAM},
                     environment_with({{"DISPLAY", xvfb_.display()},
                                       {"HOME", home_.string()},
@@ -67,8 +90,14 @@ class DesktopTest : public ::testing::Test {
                     true);
     PhaseResult result;
     if (!program.started()) return result;
-    if (auto line = program.line_starting("ZUNTA-TEST ", 120s)) {
-      result.report = nlohmann::json::parse(*line, nullptr, false);
+    while (auto line = program.line_starting("ZUNTA-TEST ", 120s)) {
+      const auto message = nlohmann::json::parse(*line, nullptr, false);
+      if (message.is_object() && message.contains("relayReady")) {
+        result.agent = ask_relay(message["relayReady"].get<int>());
+        continue;
+      }
+      result.report = message;
+      break;
     }
     if (!screenshot.empty()) {
       // The first frame reaches the screen a little after the page is ready; wait for it.
@@ -86,6 +115,7 @@ class DesktopTest : public ::testing::Test {
   fs::path home_;
   std::string probe_;
   std::string token_;
+  std::string agent_token_;
 };
 
 nlohmann::json value_of(const nlohmann::json& report, const char* name) {
@@ -128,6 +158,30 @@ TEST_F(DesktopTest, PageRunsFromEmbeddedFilesTalksToTheShellAndKeepsItsStorage) 
   EXPECT_EQ(dwg["over"]["header"]["code"], "limit_input");
   EXPECT_EQ(dwg["cancelled"], nullptr);
   EXPECT_EQ(dwg["order"], (nlohmann::json{"cancel", "import"})) << "the big body is read off the main thread";
+  const auto relay = value_of(report, "relay");
+  EXPECT_EQ(relay["tokensSet"], nullptr);
+  EXPECT_EQ(relay["request"]["id"], 1);
+  EXPECT_EQ(relay["request"]["token"], true) << "the page receives the agent's token";
+  EXPECT_EQ(relay["request"]["body"], R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+  const auto& forwarded = relay["request"]["headers"];
+  EXPECT_NE(std::find(forwarded.begin(), forwarded.end(), nlohmann::json::array({"x-agent", "desktop-test"})),
+            forwarded.end())
+      << forwarded;
+  for (const auto& pair : forwarded) EXPECT_NE(pair[0], "authorization");
+  EXPECT_EQ(relay["responded"], nullptr);
+  EXPECT_EQ(relay["stats"]["requests"], 2);
+  EXPECT_EQ(relay["stats"]["forwarded"], 1);
+  EXPECT_EQ(relay["stopped"], nullptr);
+  EXPECT_EQ(relay["afterStop"], "not_running");
+  EXPECT_EQ(relay["cancels"], 0);
+  ASSERT_TRUE(first.agent) << "the page never announced its relay";
+  const std::string& answer = first.agent->answer;
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_NE(answer.find("\r\ncontent-type: application/json\r\n"), std::string::npos) << answer;
+  EXPECT_NE(answer.find("\r\ncache-control: no-store\r\n"), std::string::npos) << answer;
+  EXPECT_EQ(answer.find("ession=1"), std::string::npos) << "the page's cookie never reaches the agent: " << answer;
+  EXPECT_TRUE(answer.ends_with(R"({"echo":{"jsonrpc":"2.0","id":1,"method":"ping"}})")) << answer;
+  EXPECT_EQ(first.agent->refused, "405");
   EXPECT_EQ(value_of(report, "moduleWorker"), 42);
   EXPECT_EQ(value_of(report, "wasmStreaming"), 5);
   EXPECT_EQ(value_of(report, "leavingRefused"), (nlohmann::json{{"newWindow", false}, {"origin", "zunta://localhost"}}));

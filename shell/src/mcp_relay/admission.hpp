@@ -1,0 +1,50 @@
+#pragma once
+// The request checks of the relay, as plain functions over a request's parts. Headers come as
+// (name, value) pairs in arrival order, names lower-cased.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mcp_relay/messages.hpp"
+#include "mcp_relay/relay_state.hpp"
+
+namespace zunta::relay {
+
+using HeaderList = HeaderPairs;
+
+// Bytes 32 to 126 and tab only.
+bool visible_ascii(std::string_view text);
+// ASCII letters lower-cased, every other byte kept.
+std::string lower_ascii(std::string_view text);
+bool valid_utf8(std::string_view text);
+
+// Exactly one `host`, naming 127.0.0.1, localhost or [::1] with the relay's port.
+bool relay_host_header(const HeaderList& headers, std::uint16_t port);
+
+// The token of exactly one well-formed "Bearer <token>" authorization header.
+std::optional<std::string> relay_bearer_token(const HeaderList& headers);
+
+// SHA-256 of the token compared with every stored digest, all of them, whichever matches.
+bool relay_token_allowed(RelayShared& relay, std::string_view token);
+Digest sha256(std::string_view bytes);
+bool digest_listed(const Digest& digest, const std::vector<Digest>& digests);
+
+// 64 hexadecimal characters, either case.
+std::optional<Digest> relay_parse_token_digest(std::string_view text);
+
+// The origin form "/mcp" or an absolute form whose path and query are "/mcp".
+bool relay_target_is_mcp(std::string_view target);
+
+// The first `content-length`, read as an unsigned 64-bit decimal number.
+struct DeclaredLength {
+  enum class Kind { absent, invalid, value } kind = Kind::absent;
+  std::uint64_t bytes = 0;
+};
+DeclaredLength relay_declared_length(const HeaderList& headers);
+
+// The headers the page may see, grouped by name in order of first appearance, at most 64 pairs.
+HeaderPairs relay_forward_headers(const HeaderList& headers);
+
+}  // namespace zunta::relay
