@@ -13,13 +13,15 @@ import { normalizeLifecycle } from "./lifecycle";
 import { isRecord, type CodeFormatPart, type Device, type TypeSnapshot } from "./records";
 import { normalizeTitleBlock } from "./titleBlock";
 import { fillZoneIds, legacyNoZoneMarkers, migrateConnectionZoneKeys, migrateDeviceZoneKeys } from "./zoneKeys";
+// The one import from above this folder: every load, wherever it starts, must move older per-device
+// network data into network records, and that module depends only on the model.
 
 export interface NormalizeOptions {
   /** The zone catalog, hydrated from the same document; the document's own zones when absent. */
   zones?: readonly Zone[];
   /** Rack units of a type the live device library knows; undefined for a type it does not know. */
   liveRackUnits?: (typeId: string) => number | undefined;
-  /** Turns older per-device network data into network records (the network module provides it). */
+  /** Turns older per-device network data into network records; the network module's migration when absent. */
   migrateLegacyNetwork?: (bundle: ProjectBundle) => ProjectBundle;
 }
 

@@ -16,6 +16,7 @@ import type {
 } from "../model/records";
 import type { CableNumberingMode } from "../model/bundle";
 import type { SegmentField, SegmentFieldValues } from "../utils/cableSegments";
+import type { ReplacementRequest } from "../utils/typeReplacement";
 import type { Selection } from "./state";
 
 export interface PortEnd {
@@ -97,7 +98,7 @@ export interface ActionPayloads {
   RENAME_ALL_OF_TYPE: { typeId: string; label: string };
   REMOVE_DEVICE: { id: string };
   REMOVE_DEVICES_BULK: { deviceIds: readonly string[] };
-  REPLACE_DEVICE_TYPE: { request: AnyRecord; deviceId: string };
+  REPLACE_DEVICE_TYPE: { request: ReplacementRequest; deviceId: string };
   // Kits.
   ADD_KIT_INSTANCE: {
     productTypeId: string;
@@ -113,7 +114,7 @@ export interface ActionPayloads {
   REMOVE_KIT_COMPONENT: { kitInstanceId: string; deviceId: string };
   REMOVE_KIT_INSTANCE: { kitInstanceId: string; deviceIds: readonly string[] };
   DETACH_KIT_COMPONENT: { kitInstanceId: string; deviceId: string };
-  DUPLICATE_KIT_INSTANCE: { kitInstanceId: string };
+  DUPLICATE_KIT_INSTANCE: { kitInstanceId: string; newKitInstanceId?: string; deviceIds?: readonly (string | undefined)[] };
   // Racks.
   SET_DEVICE_RACK_SLOT: { id: string; rackId: string | null; rackPosition?: number | null; rackColumn?: RackColumn | null };
   SET_DEVICE_RACK_COLUMN: { id: string; column: RackColumn };
@@ -235,7 +236,7 @@ export interface ActionPayloads {
   ADD_NETWORK_INTERFACE: { iface: AnyRecord } & Stamp;
   UPDATE_NETWORK_INTERFACE: { id: string; patch: Patch } & Stamp;
   REMOVE_NETWORK_INTERFACE: { id: string };
-  ASSIGN_NEXT_IPV4: { id: string; subnetId: string } & Stamp;
+  ASSIGN_NEXT_IPV4: { id: string; subnetId?: string | null } & Stamp;
   ADD_SUBNET: { subnet: AnyRecord };
   UPDATE_SUBNET: { id: string; patch: Patch };
   REMOVE_SUBNET: { id: string };

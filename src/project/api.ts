@@ -3,35 +3,47 @@
 // the verified operations that answer whether the edit happened.
 import { getDeviceType } from "../library/deviceLibrary";
 import { cableSignalType } from "../library/signalTypes";
+import type { CableNumberingMode } from "../model/bundle";
+import type { PhysicalCableType } from "../model/catalogRecords";
 import { newId } from "../model/ids";
 import { isLifecycleState } from "../model/lifecycle";
-import type { AnyRecord, CableCodeTemplate, CableSegment, Connection, Point, Port, RackColumn } from "../model/records";
+import type { AnyRecord, CableCodeTemplate, CableSegment, CodeFormatPart, Connection, Point, Port, RackColumn } from "../model/records";
 import type { CadTransactionPayload } from "../stores/cadTransaction";
-import { physicalCableTypeForSignal } from "../stores/physicalCableTypeStore";
 import type { LayoutGeometry } from "../stores/layoutStores";
+import { getPhysicalCableTypes, physicalCableTypeCandidate, physicalCableTypeForSignal } from "../stores/physicalCableTypeStore";
+import { codesForNewCables, existingCodesOf, type NewCableCodeResult } from "../utils/cableCodeTemplates";
 import type { SegmentField, SegmentFieldValues } from "../utils/cableSegments";
+import { commissionBlockers, verifyBlockers, type Blocker } from "../utils/commissioning/blockers";
 import { isPortConnectionSource, isPortUsed } from "../utils/endpoints";
+import { checkKitProduct, checkKits, findKitInstance, kitFindingConcerns } from "../utils/kits";
+import { replacementVerdict, type ReplacementRequest } from "../utils/typeReplacement";
 import { fieldPatchVerdict, repatchVerdict, verifiedDispatch, type Verdict } from "../utils/verifiedOperations";
 import type { AlignmentDeviceUpdate, AuditEventDraftPayload, CableDraft, KitComponentDraft, PositionMove, ProjectAction, RevisionRestore } from "./actions";
 import { storeHistoryEnvironment, type HistoryEnvironment } from "./history";
+import { spareCount } from "./reducers/connections";
 import { rackSlotVerdict } from "./reducers/racks";
 import type { ProjectState, Selection } from "./state";
 import type { ProjectStore } from "./store";
 
 export type KitAnswer = { ok: true } | { ok: false; issues: readonly unknown[] };
+export type BlockerAnswer = { ok: true } | { ok: false; blockers: Blocker[] };
+export type CodeFailure = Extract<NewCableCodeResult, { ok: false }>;
 
-/** Rules of other modules the API asks before dispatching; each has a permissive default until its module joins. */
+/** Rules of other modules the API asks before dispatching. */
 export interface ProjectApiOptions {
   environment?: HistoryEnvironment;
-  /** Checks a composite product against the whole library before a kit is added. */
+  /** Checks a composite product against the whole library before a kit is added (the strict kit check by default). */
   validateKitProduct?: (productTypeId: string) => KitAnswer;
 }
+
+// Stands in for a physical cable type that adding the cable would create, while codes are computed.
+const PENDING_CABLE_TYPE = "pct-pending";
 
 const trimmed = (value: unknown) => (typeof value === "string" ? value.trim() : "");
 
 export function createProjectApi(store: ProjectStore, options: ProjectApiOptions = {}) {
   const env = options.environment ?? storeHistoryEnvironment;
-  const validateKitProduct = options.validateKitProduct ?? (() => ({ ok: true }) as const);
+  const validateKitProduct = options.validateKitProduct ?? checkKitProduct;
   const send = (action: ProjectAction) => store.dispatch(action);
   const state = () => store.getState();
   const verified = (action: ProjectAction, verdictOf: (current: ProjectState) => Verdict) =>
@@ -55,6 +67,26 @@ export function createProjectApi(store: ProjectStore, options: ProjectApiOptions
     const signalType = cableSignalType(fromPortType, toPortType ?? fromPortType);
     return { signalType, physicalCableTypeId: physicalCableTypeForSignal(signalType) };
   }
+
+  /**
+   * Template codes for cables about to be created, each counted among the existing ones for the
+   * next; null without a template (the reducer numbers classic codes itself). Nothing is created
+   * here: a cable type the cables would bring stands in with an empty code.
+   */
+  function templateCodes(signalType: string, drafts: readonly Connection[]): { ok: true; codes: string[] | null } | CodeFailure {
+    const current = state();
+    if (!current.cableCodeTemplate) return { ok: true, codes: null };
+    const candidate = physicalCableTypeCandidate(signalType);
+    const pending: PhysicalCableType[] = candidate && candidate.id === null ? [{ id: PENDING_CABLE_TYPE, label: candidate.label, code: "" }] : [];
+    const physicalCableTypeId = candidate ? (candidate.id ?? PENDING_CABLE_TYPE) : null;
+    return codesForNewCables(
+      current.cableCodeTemplate,
+      drafts.map((draft) => ({ ...draft, physicalCableTypeId })),
+      { devices: current.devices, zonesCatalog: env.zones(), cableTypes: [...getPhysicalCableTypes(), ...pending], existingCodes: existingCodesOf(current.connections) },
+    );
+  }
+
+  const now = () => new Date(env.now()).toISOString();
 
   return {
     // Devices.
@@ -80,6 +112,12 @@ export function createProjectApi(store: ProjectStore, options: ProjectApiOptions
       void send({ type: "ACCEPT_LIVE_PORT_DEFINITIONS", typeId, portIds, livePorts }),
     renameDevice: (id: string, label: string) => void send({ type: "RENAME_DEVICE", id, label }),
     renameAllOfType: (typeId: string, label: string) => void send({ type: "RENAME_ALL_OF_TYPE", typeId, label }),
+    /** Verified: the current type is taken as the type the user started from when the request names none. */
+    replaceDeviceType(request: ReplacementRequest): Verdict {
+      const device = state().devices.find((entry) => entry.id === request.deviceId);
+      const full = { ...request, fromTypeId: request.fromTypeId || device?.typeId || null };
+      return verified({ type: "REPLACE_DEVICE_TYPE", request: full, deviceId: full.deviceId }, (current) => replacementVerdict(current, full, { racks: env.racks() }));
+    },
     removeDevice: (id: string) => void send({ type: "REMOVE_DEVICE", id }),
     removeDevicesBulk: (deviceIds: readonly string[]) => void send({ type: "REMOVE_DEVICES_BULK", deviceIds }),
     // Kits.
@@ -87,6 +125,14 @@ export function createProjectApi(store: ProjectStore, options: ProjectApiOptions
     removeKitComponent: (kitInstanceId: string, deviceId: string) => void send({ type: "REMOVE_KIT_COMPONENT", kitInstanceId, deviceId }),
     removeKitInstance: (kitInstanceId: string, deviceIds: readonly string[]) => void send({ type: "REMOVE_KIT_INSTANCE", kitInstanceId, deviceIds }),
     detachKitComponent: (kitInstanceId: string, deviceId: string) => void send({ type: "DETACH_KIT_COMPONENT", kitInstanceId, deviceId }),
+    duplicateKitInstance(kitInstanceId: string): KitAnswer {
+      const current = state();
+      if (!findKitInstance(current.kitInstances, kitInstanceId)) return { ok: false, issues: [{ type: "missing-kit-instance" }] };
+      const findings = checkKits(current.devices, current.kitInstances).filter((finding) => kitFindingConcerns(finding, kitInstanceId));
+      if (findings.length > 0) return { ok: false, issues: findings };
+      send({ type: "DUPLICATE_KIT_INSTANCE", kitInstanceId });
+      return { ok: true };
+    },
     // Racks.
     setDeviceRackSlot(id: string, rackId: string | null, rackPosition?: number | null, rackColumn?: RackColumn | null): Verdict {
       const request = { id, rackId, rackPosition, rackColumn };
@@ -144,7 +190,11 @@ export function createProjectApi(store: ProjectStore, options: ProjectApiOptions
     // Cables.
     addConnection(fromDeviceId: string, fromPortId: string, toDeviceId: string, toPortId: string, fromPortType: string, toPortType?: string | null) {
       const id = newId("connection");
-      send({ type: "ADD_CONNECTION", id, fromDeviceId, fromPortId, toDeviceId, toPortId, ...cableKind(fromPortType, toPortType) });
+      const signalType = cableSignalType(fromPortType, toPortType ?? fromPortType);
+      const draft: Connection = { id, fromDeviceId, fromPortId, toDeviceId, toPortId, type: signalType, code: "" };
+      const coded = templateCodes(signalType, [draft]);
+      if (!coded.ok) return coded;
+      send({ type: "ADD_CONNECTION", id, fromDeviceId, fromPortId, toDeviceId, toPortId, ...cableKind(fromPortType, toPortType), code: coded.codes?.[0] });
       const made = state().connections.find((connection) => connection.id === id);
       return made ? { ok: true as const, code: made.code } : { ok: false as const };
     },
@@ -152,8 +202,11 @@ export function createProjectApi(store: ProjectStore, options: ProjectApiOptions
     addConnectionEndpoint: (connectionId: string, deviceId: string, portId: string) => void send({ type: "ADD_CONNECTION_ENDPOINT", connectionId, deviceId, portId }),
     removeConnectionEndpoint: (connectionId: string, deviceId: string, portId: string) => void send({ type: "REMOVE_CONNECTION_ENDPOINT", connectionId, deviceId, portId }),
     addSpareConnection(fromZone: string, toZone: string, signalType: string, fromZoneId?: string | null, toZoneId?: string | null, quantity: unknown = 1) {
-      send({ type: "ADD_SPARE_CONNECTION", fromZone, toZone, fromZoneId, toZoneId, quantity, ...cableKind(signalType) });
-      return { ok: true as const, codes: null };
+      const spare: Connection = { id: "", fromDeviceId: null, fromPortId: null, toDeviceId: null, toPortId: null, type: signalType, code: "", spare: true, fromZone, toZone, fromZoneId, toZoneId };
+      const coded = templateCodes(signalType, Array.from({ length: spareCount(quantity) }, () => spare));
+      if (!coded.ok) return coded;
+      send({ type: "ADD_SPARE_CONNECTION", fromZone, toZone, fromZoneId, toZoneId, quantity, ...cableKind(signalType), codes: coded.codes });
+      return { ok: true as const, codes: coded.codes };
     },
     repatchConnection(id: string, end: "from" | "to", deviceId: string, portId: string, signalType?: string | null): Verdict {
       const request = { id, end, deviceId, portId, signalType };
@@ -189,6 +242,11 @@ export function createProjectApi(store: ProjectStore, options: ProjectApiOptions
     // Project settings and print areas.
     setTitleBlock: (patch: AnyRecord) => void send({ type: "SET_TITLE_BLOCK", patch }),
     setCableCodeTemplate: (template: CableCodeTemplate | null) => void send({ type: "SET_CABLE_CODE_TEMPLATE", template }),
+    setCableNumberingMode: (mode: CableNumberingMode, { regenerateExisting = false } = {}) => void send({ type: "SET_CABLE_NUMBERING_MODE", mode, regenerateExisting }),
+    setLocalCableTagEnabled: (enabled: boolean) => void send({ type: "SET_LOCAL_CABLE_TAG_ENABLED", enabled }),
+    setCodeFormat: (codeFormat: readonly CodeFormatPart[], { regenerateExisting = false } = {}) => void send({ type: "SET_CODE_FORMAT", codeFormat, regenerateExisting }),
+    setTricicloBlockSize: (size: number, { regenerateExisting = false } = {}) => void send({ type: "SET_TRICICLO_BLOCK_SIZE", size, regenerateExisting }),
+    applyCableCodeRegenerationPlan: (plan: AnyRecord) => void send({ type: "APPLY_CABLE_CODE_REGENERATION", plan }),
     addCaptureWindow(name: string, x: number, y: number, width: number, height: number): string {
       const id = newId("printArea");
       send({ type: "ADD_CAPTURE_WINDOW", id, name, x, y, width, height });
@@ -197,6 +255,60 @@ export function createProjectApi(store: ProjectStore, options: ProjectApiOptions
     renameCaptureWindow: (id: string, name: string) => void send({ type: "RENAME_CAPTURE_WINDOW", id, name }),
     updateCaptureWindow: (id: string, patch: AnyRecord) => void send({ type: "UPDATE_CAPTURE_WINDOW", id, patch }),
     removeCaptureWindow: (id: string) => void send({ type: "REMOVE_CAPTURE_WINDOW", id }),
+    // Commissioning: each change carries the time and the actor.
+    setDeviceCommissioning: (id: string, patch: AnyRecord, by: unknown = null) => void send({ type: "SET_DEVICE_COMMISSIONING", id, patch, at: now(), by }),
+    commissionDevice(id: string, by: unknown = null): BlockerAnswer {
+      const blockers = commissionBlockers(state(), id);
+      if (blockers.length > 0) return { ok: false, blockers };
+      send({ type: "COMMISSION_DEVICE", id, at: now(), by });
+      return { ok: true };
+    },
+    setDeviceFieldData: (id: string, patch: AnyRecord, by: unknown = null) => void send({ type: "SET_DEVICE_FIELD_DATA", id, patch, at: now(), by }),
+    addCableTest(id: string, record: AnyRecord, by: unknown = null): string {
+      const testId = newId("cableTest");
+      send({ type: "ADD_CABLE_TEST", id, record: { ...record, id: testId }, at: now(), by });
+      return testId;
+    },
+    verifyCable(id: string, by: unknown = null): BlockerAnswer {
+      const blockers = verifyBlockers(state(), id);
+      if (blockers.length > 0) return { ok: false, blockers };
+      send({ type: "VERIFY_CABLE", id, at: now(), by });
+      return { ok: true };
+    },
+    addIssue(issue: AnyRecord, by: unknown = null): string {
+      const id = newId("issue");
+      send({ type: "ADD_ISSUE", issue: { ...issue, id }, at: now(), by });
+      return id;
+    },
+    updateIssue: (id: string, patch: AnyRecord, by: unknown = null) => void send({ type: "UPDATE_ISSUE", id, patch, at: now(), by }),
+    addIssueComment: (id: string, text: string, by: unknown = null) => void send({ type: "ADD_ISSUE_COMMENT", id, comment: { id: newId("issueComment"), text }, at: now(), by }),
+    removeIssue: (id: string) => void send({ type: "REMOVE_ISSUE", id }),
+    addAttachment(attachment: AnyRecord, by: unknown = null): string {
+      const id = newId("attachment");
+      send({ type: "ADD_ATTACHMENT", attachment: { ...attachment, id }, at: now(), by });
+      return id;
+    },
+    updateAttachment: (id: string, patch: AnyRecord) => void send({ type: "UPDATE_ATTACHMENT", id, patch }),
+    removeAttachment: (id: string) => void send({ type: "REMOVE_ATTACHMENT", id }),
+    // Network.
+    addNetworkInterface(iface: AnyRecord, by: unknown = null): string {
+      const id = newId("networkInterface");
+      send({ type: "ADD_NETWORK_INTERFACE", iface: { ...iface, id }, at: now(), by });
+      return id;
+    },
+    updateNetworkInterface: (id: string, patch: AnyRecord, by: unknown = null) => void send({ type: "UPDATE_NETWORK_INTERFACE", id, patch, at: now(), by }),
+    removeNetworkInterface: (id: string) => void send({ type: "REMOVE_NETWORK_INTERFACE", id }),
+    assignNextIpv4: (id: string, subnetId?: string | null, by: unknown = null) => void send({ type: "ASSIGN_NEXT_IPV4", id, subnetId, at: now(), by }),
+    addSubnet(subnet: AnyRecord): string {
+      const id = newId("subnet");
+      send({ type: "ADD_SUBNET", subnet: { ...subnet, id } });
+      return id;
+    },
+    updateSubnet: (id: string, patch: AnyRecord) => void send({ type: "UPDATE_SUBNET", id, patch }),
+    removeSubnet: (id: string) => void send({ type: "REMOVE_SUBNET", id }),
+    setSwitchPort: (deviceId: string, portId: string, patch: AnyRecord) => void send({ type: "SET_SWITCH_PORT", deviceId, portId, patch }),
+    setSwitchPorts: (entries: readonly { deviceId: string; portId: string; patch: AnyRecord }[]) => void send({ type: "SET_SWITCH_PORTS", entries }),
+    unassignVlan: (vlanId: string) => void send({ type: "UNASSIGN_VLAN", vlanId }),
     // Governance.
     setLifecycle(to: string, note?: string | null, auditSeed?: string) {
       if (isLifecycleState(to)) send({ type: "SET_LIFECYCLE", to, note, auditSeed });

@@ -1,15 +1,17 @@
 // What the reducer reads besides the state and the action: the catalog stores at reduction time,
-// the live library, and the rules of domain modules that plug into it. The domain modules that
-// come later (cable codes, agent batches) replace a default here; tests pass their own.
-import type { Rack, Zone } from "../model/catalogRecords";
+// the live library, and the rules of domain modules that plug into it. Agent batches replace their
+// default here when agent access joins; tests pass their own environment.
+import type { Floor, Rack, Zone } from "../model/catalogRecords";
 import type { NormalizeOptions } from "../model/normalize";
 import type { Connection } from "../model/records";
 import { liveRackUnits } from "../library/deviceLibrary";
 import { getDinPanels } from "../stores/dinPanelStore";
+import { getFloors } from "../stores/floorStore";
 import { getDrawings } from "../drawing/drawingsStore";
 import { getRacks } from "../stores/rackStore";
 import { getVlans } from "../stores/vlanStore";
 import { getZones } from "../stores/zoneStore";
+import { newCableCode } from "../utils/cableCodes";
 import type { ActionOf } from "./actions";
 import type { ProjectState } from "./state";
 
@@ -34,6 +36,7 @@ export interface CatalogIds {
 
 export interface ReducerEnvironment {
   zones(): readonly Zone[];
+  floors(): readonly Floor[];
   racks(): readonly Rack[];
   catalogIds(): CatalogIds;
   liveRackUnits(typeId: string): number | undefined;
@@ -51,12 +54,12 @@ const idsOf = (list: readonly { id: unknown }[]) => new Set(list.map((record) =>
 
 export const storeEnvironment: ReducerEnvironment = {
   zones: getZones,
+  floors: getFloors,
   racks: getRacks,
   catalogIds: () => ({ racks: idsOf(getRacks()), dinPanels: idsOf(getDinPanels()), drawings: idsOf(getDrawings()), vlans: idsOf(getVlans()) }),
   liveRackUnits,
   normalizeOptions: () => ({ zones: getZones(), liveRackUnits }),
-  // Numbering joins with the cable codes module; until then a new cable without a code gets none.
-  nextCableCode: () => "",
+  nextCableCode: (state, connections, ends) => newCableCode(state, connections, ends, { zones: getZones(), floors: getFloors() }),
   // Agent batches join with agent access; until then none applies.
   reduceAgentBatch: (state) => state,
 };

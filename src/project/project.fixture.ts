@@ -58,6 +58,7 @@ export function testEnvironment(overrides: Partial<HistoryEnvironment> = {}): Te
   let coded = 0;
   return {
     zones: () => ZONES,
+    floors: () => [],
     racks: () => [...ids.racks].map((id) => ({ id, name: id, totalU: 42 })),
     catalogIds: (): CatalogIds => ids,
     liveRackUnits,

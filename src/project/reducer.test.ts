@@ -15,7 +15,7 @@ describe("refusals leave the very same state", () => {
   const state = sampleState();
   it.each<[string, ProjectAction]>([
     ["an unknown action", { type: "NOT_AN_ACTION" } as unknown as ProjectAction],
-    ["an action of a module not joined yet", { type: "COMMISSION_DEVICE", id: "cam1", at: context.at }],
+    ["commissioning a missing device", { type: "COMMISSION_DEVICE", id: "nope", at: context.at }],
     ["a move of a missing device", { type: "MOVE_DEVICE", id: "nope", x: 1, y: 1 }],
     ["a move to where the device is", { type: "MOVE_DEVICE", id: "cam1", x: 0, y: 0 }],
     ["a cable onto a used port", { type: "ADD_CONNECTION", fromDeviceId: "cam2", fromPortId: "hdmi", toDeviceId: "sw", toPortId: "lan-1", signalType: "lan" }],

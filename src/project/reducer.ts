@@ -3,6 +3,8 @@
 // or unknown action answers the same state object, which the history records as no change.
 import type { ActionType, ProjectAction } from "./actions";
 import { storeEnvironment, type ReducerEnvironment } from "./environment";
+import { cableCodeHandlers } from "./reducers/cableCodes";
+import { commissioningHandlers } from "./reducers/commissioning";
 import { connectionHandlers } from "./reducers/connections";
 import { deviceHandlers } from "./reducers/devices";
 import { governanceHandlers } from "./reducers/governance";
@@ -11,8 +13,9 @@ import { interfaceHandlers } from "./reducers/interface";
 import { kitHandlers } from "./reducers/kits";
 import { layoutHandlers } from "./reducers/layout";
 import { networkHandlers } from "./reducers/network";
+import { productHandlers } from "./reducers/products";
 import { rackHandlers } from "./reducers/racks";
-import { removeWhere, withFields } from "./reducers/records";
+import { removeWhere, withFields } from "../utils/records";
 import { settingsHandlers } from "./reducers/settings";
 import { pruneDetachedCables } from "../utils/detachedCables";
 import { loadProjectState, type ProjectState } from "./state";
@@ -24,11 +27,14 @@ const projectHandlers: HandlerTable = {
 
 const FAMILIES: readonly HandlerTable[] = [
   deviceHandlers,
+  productHandlers,
   kitHandlers,
   rackHandlers,
   layoutHandlers,
   connectionHandlers,
   settingsHandlers,
+  cableCodeHandlers,
+  commissioningHandlers,
   networkHandlers,
   governanceHandlers,
   interfaceHandlers,

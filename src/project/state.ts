@@ -5,6 +5,7 @@ import { REDUCER_BUNDLE_KEYS, splitProjectBundle, type ProjectBundle, type Reduc
 import { normalizeProjectBundle, type NormalizeOptions } from "../model/normalize";
 import type { DetachedCable } from "../utils/detachedCables";
 import type { ZoneFilter } from "../utils/zones";
+import { migrateLegacyNetwork } from "../utils/network/legacy";
 
 export type SelectionKind = "device" | "connection" | "libraryType";
 
@@ -62,7 +63,7 @@ export function projectStateOf(bundle: ProjectBundle): ProjectState {
 
 /** A stored, downloaded or restored document as reducer state (the catalog stores are hydrated first). */
 export function loadProjectState(raw: unknown, options: NormalizeOptions = {}): ProjectState {
-  return projectStateOf(normalizeProjectBundle(raw, options));
+  return projectStateOf(normalizeProjectBundle(raw, { migrateLegacyNetwork, ...options }));
 }
 
 /** The 21 saved keys of the state. */

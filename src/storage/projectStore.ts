@@ -24,6 +24,7 @@ import {
 import { resetCopyGovernance } from "./projectCopy";
 import { assignRecoveryCopyOwners, visitRecoveryCopyDocuments } from "./recoveryCopies";
 import { removeRevisionSnapshots, visitRevisionSnapshotDocuments } from "./revisionSnapshots";
+import { migrateLegacyNetwork } from "../utils/network/legacy";
 
 export { emptyProjectBundle } from "../model/bundle";
 export {
@@ -71,7 +72,8 @@ const CLOUD_FIELDS = [
 // Whether a racked device leaves its rack depends on the live device library, which the reducer's
 // entry supplies when it normalises again. The store must not decide it from the document's own
 // type snapshots, so here every type counts as mountable.
-const STORE_NORMALIZE: NormalizeOptions = { liveRackUnits: () => Number.POSITIVE_INFINITY };
+// Every load migrates a legacy network; racks are left as stored (the live library is not at hand).
+const STORE_NORMALIZE: NormalizeOptions = { liveRackUnits: () => Number.POSITIVE_INFINITY, migrateLegacyNetwork };
 
 let backend: ProjectStoreBackend = browserProjectBackend();
 let legacyPass: Promise<void> | null = null;
@@ -126,7 +128,7 @@ export async function getProjectMeta(id: string): Promise<ProjectMeta | undefine
 export async function loadProjectBundle(id: string, options: NormalizeOptions = STORE_NORMALIZE): Promise<ProjectBundle | null> {
   const [meta, data] = await Promise.all([backend.getMeta(id), backend.getData(id)]);
   if (!isOwnedBy(meta, getLocalDataOwner()) || !isRecord(data)) return null;
-  return normalizeProjectBundle(data, options);
+  return normalizeProjectBundle(data, { migrateLegacyNetwork, ...options });
 }
 
 export async function createProject(

@@ -20,7 +20,7 @@ import type { CableDraft } from "../actions";
 import type { NewCableEnds, ReducerEnvironment } from "../environment";
 import type { ProjectState } from "../state";
 import type { HandlerTable } from "./handler";
-import { mapList, patched, removeWhere, updateById, withField, withFields, without } from "./records";
+import { mapList, patched, removeWhere, updateById, withField, withFields, without } from "../../utils/records";
 
 export const MAX_SPARE_CABLES = 500;
 

@@ -9,7 +9,7 @@ import { devicePrimaryZoneKeys } from "../../utils/zones";
 import type { ReducerEnvironment } from "../environment";
 import type { ProjectState } from "../state";
 import type { HandlerTable } from "./handler";
-import { mapList, patched, removeWhere, updateById, updateByIds, withField, withFields } from "./records";
+import { mapList, patched, removeWhere, updateById, updateByIds, withField, withFields } from "../../utils/records";
 
 /** A device as the add action makes it: the given type, position, label and zone, placed nowhere else. */
 export function newDevice(fields: { id?: string; typeId: string; label: string; x: number; y: number; zone?: string; zoneId?: string | null }): Device {

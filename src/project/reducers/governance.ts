@@ -6,7 +6,7 @@ import { isRecord, type AnyRecord, type RevisionRecord } from "../../model/recor
 import type { ReducerEnvironment } from "../environment";
 import { loadProjectState, type ProjectState } from "../state";
 import type { HandlerTable } from "./handler";
-import { mapList, withFields } from "./records";
+import { mapList, withFields } from "../../utils/records";
 
 const RECORDED_SUMMARY_LIMIT = 200;
 

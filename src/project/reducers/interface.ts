@@ -3,7 +3,7 @@
 import type { ActionType } from "../actions";
 import { MODE_FIELDS, type ModeField, type ProjectState } from "../state";
 import type { Handler, HandlerTable } from "./handler";
-import { withField, withFields } from "./records";
+import { withField, withFields } from "../../utils/records";
 
 const NOTHING: readonly string[] = Object.freeze([]);
 

@@ -2,10 +2,11 @@
 // product and the integrity of instances belongs to the kits module; these are the changes.
 import { newId } from "../../model/ids";
 import type { Device, KitInstance } from "../../model/records";
+import { checkKits, findKitInstance, kitFindingConcerns } from "../../utils/kits";
 import type { ProjectState } from "../state";
-import { newDevice, removeDevices } from "./devices";
+import { copiedDevice, newDevice, removeDevices } from "./devices";
 import type { HandlerTable } from "./handler";
-import { mapList, removeWhere, updateById, withFields, without } from "./records";
+import { mapList, removeWhere, updateById, withFields, without } from "../../utils/records";
 
 export const KIT_COMPONENT_SPACING = 180;
 
@@ -18,6 +19,25 @@ function withoutComponentDevice(kit: KitInstance, deviceId: string): KitInstance
 
 function setKit(state: ProjectState, kitInstanceId: string, change: (kit: KitInstance) => KitInstance): readonly KitInstance[] {
   return updateById(state.kitInstances, kitInstanceId, change);
+}
+
+/** A component's copy for a duplicated kit: placed nowhere but on the schematic, bound to the new kit. */
+function componentCopy(device: Device, id: string, kitInstanceId: string, role: string): Device {
+  return {
+    ...copiedDevice(device, id),
+    layoutDrawingId: null,
+    layoutX: null,
+    layoutY: null,
+    layoutFloorId: null,
+    layoutRotation: 0,
+    layoutWidthMm: null,
+    layoutHeightMm: null,
+    layoutDepthMm: null,
+    layoutPorts: null,
+    onSchematic: true,
+    kitInstanceId,
+    kitRole: role,
+  };
 }
 
 export const kitHandlers: HandlerTable = {
@@ -62,6 +82,26 @@ export const kitHandlers: HandlerTable = {
     if (!state.kitInstances.some((kit) => kit.id === kitInstanceId)) return state;
     const removed = removeDevices(state, new Set(Array.isArray(deviceIds) ? deviceIds : []));
     return withFields(removed, { kitInstances: removeWhere(state.kitInstances, (kit) => kit.id === kitInstanceId) });
+  },
+  DUPLICATE_KIT_INSTANCE: (state, { kitInstanceId, newKitInstanceId, deviceIds }) => {
+    const kit = findKitInstance(state.kitInstances, kitInstanceId);
+    if (!kit || checkKits(state.devices, state.kitInstances).some((finding) => kitFindingConcerns(finding, kit.id))) return state;
+    const copyId = newKitInstanceId ?? newId("kitInstance");
+    const copies: Device[] = [];
+    const components = kit.components.map((component, index) => {
+      const device = component.deviceId === null ? undefined : state.devices.find((entry) => entry.id === component.deviceId);
+      if (!device) return { role: component.role, deviceId: null };
+      const copy = componentCopy(device, deviceIds?.[index] ?? newId("device"), copyId, component.role);
+      copies.push(copy);
+      return { role: component.role, deviceId: copy.id };
+    });
+    const first = copies[0]?.id;
+    return {
+      ...state,
+      devices: [...state.devices, ...copies],
+      kitInstances: [...state.kitInstances, { id: copyId, productTypeId: kit.productTypeId, code: null, components }],
+      ...(first ? { selection: { kind: "device" as const, id: first }, selectedDeviceIds: [first] } : {}),
+    };
   },
   DETACH_KIT_COMPONENT: (state, { kitInstanceId, deviceId }) => {
     const kitInstances = setKit(state, kitInstanceId, (kit) => withoutComponentDevice(kit, deviceId));

@@ -7,7 +7,7 @@ import { CAD_STORE_KINDS, type CadDeviceUpdate, type CadStoreLists } from "../..
 import type { ProjectState } from "../state";
 import { copiedDevice } from "./devices";
 import type { HandlerTable } from "./handler";
-import { mapList, patched, updateById, withField, withFields } from "./records";
+import { mapList, patched, updateById, withField, withFields } from "../../utils/records";
 
 const UNPLACED = { layoutDrawingId: null, layoutX: null, layoutY: null, layoutFloorId: null, layoutRotation: 0 } as const;
 

@@ -6,7 +6,7 @@ import type { Verdict } from "../../utils/verifiedOperations";
 import type { ProjectState } from "../state";
 import { unracked } from "./devices";
 import type { HandlerTable } from "./handler";
-import { mapList, patched, removeWhere, updateById, withField, withFields } from "./records";
+import { mapList, patched, removeWhere, updateById, withField, withFields } from "../../utils/records";
 
 const COLUMNS: readonly RackColumn[] = ["full", "left", "right"];
 const columnOf = (column: unknown): RackColumn => (COLUMNS.includes(column as RackColumn) ? (column as RackColumn) : "full");

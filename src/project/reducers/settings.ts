@@ -1,10 +1,10 @@
-// Project settings held by the reducer (title block, cable code template) and the print areas of
-// the schematic.
+// Project settings held by the reducer (the title block; cable code settings have their own family)
+// and the print areas of the schematic.
 import { newId } from "../../model/ids";
 import { isRecord, type PrintArea } from "../../model/records";
 import type { ProjectState } from "../state";
 import type { HandlerTable } from "./handler";
-import { patched, removeWhere, updateById, withField } from "./records";
+import { patched, removeWhere, updateById, withField } from "../../utils/records";
 
 export const MIN_PRINT_AREA_SIZE = 40;
 const PAPERS = ["A4", "A3", "A2", "A1", "A0"];
@@ -35,7 +35,6 @@ function setAreas(state: ProjectState, captureWindows: readonly PrintArea[]): Pr
 
 export const settingsHandlers: HandlerTable = {
   SET_TITLE_BLOCK: (state, { patch }) => (isRecord(patch) ? withField(state, "titleBlock", patched(state.titleBlock, patch)) : state),
-  SET_CABLE_CODE_TEMPLATE: (state, { template }) => withField(state, "cableCodeTemplate", isRecord(template) ? template : null),
   ADD_CAPTURE_WINDOW: (state, { id, name, x, y, width, height }) =>
     [x, y, width, height].every(finite) && typeof name === "string"
       ? setAreas(state, [...state.captureWindows, { id: id ?? newId("printArea"), name, x, y, width, height }])

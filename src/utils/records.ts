@@ -1,7 +1,7 @@
 // Changing records without touching what does not change: every helper answers its input itself
 // when nothing differs, so unchanged lists and records keep their identity.
 
-type Keyed = { id: string };
+type Keyed = { readonly id?: unknown };
 
 /** The record with the fields set, or the record itself when each already holds its value. */
 export function patched<T extends object>(record: T, patch: Readonly<Partial<T>> | Readonly<Record<string, unknown>>): T {

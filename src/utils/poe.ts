@@ -1,0 +1,173 @@
+// The PoE budget: power follows unbranched cables from sourcing equipment (and pass-through devices
+// fed in turn) to powered devices; each powered device takes its power from the first source that
+// reaches it, in project order.
+import { getEffectiveDeviceTypeCached } from "../library/deviceLibrary";
+import type { Connection, Device, DeviceType, Port } from "../model/records";
+import { portKey, usedPortKeys } from "./endpoints";
+
+/** Watts available to a powered device by PoE class. */
+export const POE_CLASS_WATTS: Readonly<Record<string, number>> = { PoE: 12.95, "PoE+": 25.5, "PoE++": 51, "PoE Ultra": 71 };
+
+const POE_SIGNALS = new Set(["lan", "dante"]);
+
+export type PoeRole = "source" | "sink" | "passthrough" | "none" | "unknown";
+
+export interface PoeDeviceState {
+  deviceId: string;
+  role: PoeRole;
+  localPowerWatts: number;
+  poeSupplyBudgetWatts: number;
+  poeRequiredWatts: number;
+  poeReceivedWatts: number;
+  poeDeliveredWatts: number;
+  poweredByDeviceId: string | null;
+  rootSourceId: string | null;
+  unresolvedType: boolean;
+}
+
+export interface PoeSource {
+  deviceId: string;
+  budgetWatts: number;
+  allocatedWatts: number;
+  remainingWatts: number;
+  overBudget: boolean;
+  consumers: { deviceId: string; watts: number }[];
+}
+
+export type PoeWarning =
+  | { type: "POE_CYCLE"; deviceIds: string[] }
+  | { type: "POE_BUDGET_EXCEEDED"; deviceId: string; budgetWatts: number; allocatedWatts: number }
+  | { type: "POE_NO_SOURCE"; deviceId: string }
+  | { type: "POE_UNRESOLVED_DEVICE"; deviceId: string };
+
+export interface PoeAnalysis {
+  devices: Map<string, PoeDeviceState>;
+  sources: PoeSource[];
+  warnings: PoeWarning[];
+}
+
+/** The effective type of a placed device; null when its type is not known. */
+export function effectivePoeType(device: Device): DeviceType | null {
+  const type = getEffectiveDeviceTypeCached(device);
+  return type.unresolved ? null : type;
+}
+
+const watts = (value: unknown) => (typeof value === "number" && Number.isFinite(value) && value > 0 ? value : 0);
+
+interface Link {
+  ownPort: string;
+  peerId: string;
+  peerPort: string;
+}
+
+export function analyzePoe({
+  devices,
+  connections,
+  getDeviceType = effectivePoeType,
+}: {
+  devices: readonly Device[];
+  connections: readonly Connection[];
+  getDeviceType?: (device: Device) => DeviceType | null | undefined;
+}): PoeAnalysis {
+  const states = new Map<string, PoeDeviceState>();
+  const types = new Map<string, DeviceType>();
+  const used = usedPortKeys(connections);
+  const locallyPowered = new Set<string>();
+  for (const device of devices) {
+    if (states.has(device.id)) continue;
+    let type: DeviceType | null | undefined = null;
+    try {
+      type = getDeviceType(device);
+    } catch {
+      type = null;
+    }
+    const supply = watts(type?.poeSupplyWatts);
+    const draw = watts(type?.poeDrawWatts);
+    const role: PoeRole = !type ? "unknown" : supply > 0 && draw > 0 ? "passthrough" : supply > 0 ? "source" : draw > 0 ? "sink" : "none";
+    if (type) {
+      types.set(device.id, type);
+      const power = (Array.isArray(type.ports) ? type.ports : []).find((port) => port.type === "power");
+      if (power && used.has(portKey(device.id, power.id))) locallyPowered.add(device.id);
+    }
+    states.set(device.id, {
+      deviceId: device.id,
+      role,
+      localPowerWatts: watts(type?.wattsMax),
+      poeSupplyBudgetWatts: supply,
+      poeRequiredWatts: draw,
+      poeReceivedWatts: 0,
+      poeDeliveredWatts: 0,
+      poweredByDeviceId: null,
+      rootSourceId: null,
+      unresolvedType: role === "unknown",
+    });
+  }
+
+  const links = new Map<string, Link[]>();
+  const addLink = (from: string, link: Link) => links.set(from, [...(links.get(from) ?? []), link]);
+  for (const connection of connections) {
+    if (Array.isArray(connection.toEndpoints) && connection.toEndpoints.length > 0) continue;
+    const { fromDeviceId, fromPortId, toDeviceId, toPortId } = connection;
+    if (typeof fromDeviceId !== "string" || typeof toDeviceId !== "string") continue;
+    addLink(fromDeviceId, { ownPort: String(fromPortId), peerId: toDeviceId, peerPort: String(toPortId) });
+    addLink(toDeviceId, { ownPort: String(toPortId), peerId: fromDeviceId, peerPort: String(fromPortId) });
+  }
+  const portOf = (deviceId: string, portId: string): Port | undefined => types.get(deviceId)?.ports?.find((port) => port.id === portId);
+
+  const warnings: PoeWarning[] = [];
+  const walk = (current: PoeDeviceState, path: string[], root: string): void => {
+    for (const link of links.get(current.deviceId) ?? []) {
+      if (path.includes(link.peerId)) {
+        warnings.push({ type: "POE_CYCLE", deviceIds: [...path, link.peerId] });
+        continue;
+      }
+      const peer = states.get(link.peerId);
+      if (!peer || peer.role === "unknown" || peer.role === "source") continue;
+      const ownPort = portOf(current.deviceId, link.ownPort);
+      const peerPort = portOf(peer.deviceId, link.peerPort);
+      if (ownPort?.poeDirection === "in" || peerPort?.poeDirection === "out") continue;
+      if (peerPort && !POE_SIGNALS.has(peerPort.type)) continue;
+      let given = 0;
+      if (!locallyPowered.has(peer.deviceId)) {
+        const draw = watts(types.get(peer.deviceId)?.poeDrawWatts);
+        given = draw > 0 ? draw : peerPort?.poeClass ? (POE_CLASS_WATTS[peerPort.poeClass] ?? 0) : 0;
+      }
+      if (given === 0 || peer.poweredByDeviceId !== null) continue;
+      peer.poeReceivedWatts = given;
+      if (peer.poeRequiredWatts === 0) peer.poeRequiredWatts = given;
+      peer.poweredByDeviceId = current.deviceId;
+      peer.rootSourceId = root;
+      current.poeDeliveredWatts += given;
+      if (peer.role === "passthrough") walk(peer, [...path, peer.deviceId], root);
+    }
+  };
+  for (const state of states.values()) if (state.role === "source" || state.role === "passthrough") walk(state, [state.deviceId], state.deviceId);
+
+  const sources: PoeSource[] = [];
+  for (const state of states.values()) {
+    if (state.role !== "source" && state.role !== "passthrough") continue;
+    const allocated = state.poeDeliveredWatts;
+    const overBudget = allocated > state.poeSupplyBudgetWatts;
+    const consumers = [...states.values()]
+      .filter((other) => other.rootSourceId === state.deviceId && other !== state)
+      .map((other) => ({ deviceId: other.deviceId, watts: other.poeReceivedWatts }));
+    sources.push({ deviceId: state.deviceId, budgetWatts: state.poeSupplyBudgetWatts, allocatedWatts: allocated, remainingWatts: state.poeSupplyBudgetWatts - allocated, overBudget, consumers });
+    if (overBudget) warnings.push({ type: "POE_BUDGET_EXCEEDED", deviceId: state.deviceId, budgetWatts: state.poeSupplyBudgetWatts, allocatedWatts: allocated });
+  }
+  for (const state of states.values()) {
+    // A device powered from its own supply needs no PoE feeder.
+    const draw = watts(types.get(state.deviceId)?.poeDrawWatts);
+    if ((state.role === "sink" || state.role === "passthrough") && draw > 0 && state.poweredByDeviceId === null && !locallyPowered.has(state.deviceId)) {
+      warnings.push({ type: "POE_NO_SOURCE", deviceId: state.deviceId });
+    }
+  }
+  for (const state of states.values()) {
+    if (state.role !== "unknown") continue;
+    const linked = (links.get(state.deviceId) ?? []).some((link) => {
+      const role = states.get(link.peerId)?.role;
+      return role === "source" || role === "sink" || role === "passthrough";
+    });
+    if (linked) warnings.push({ type: "POE_UNRESOLVED_DEVICE", deviceId: state.deviceId });
+  }
+  return { devices: states, sources, warnings };
+}
