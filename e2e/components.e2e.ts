@@ -1,28 +1,13 @@
 // The page's shared pieces in Chromium, in a build of the real page whose App is replaced by a
 // probe (src/testing/ProbeApp.tsx): the error boundary and error ring, external links, drop zones.
 import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
 import type { Page, Request } from "playwright-core";
-import type { Plugin } from "vite";
 import { describe, expect, it } from "vitest";
 import type { ErrorEntry } from "../src/platform/errorRing";
 import { parseSettings, settingsPath } from "../vite.config";
-import { openPage, rootDir, serveBuild, useBrowser } from "./harness";
+import { openPage, serveAppReplacedBy, useBrowser } from "./harness";
 
-const APP = resolve(rootDir, "src/App/App.tsx");
-const PROBE = resolve(rootDir, "src/testing/ProbeApp.tsx");
 const SITE = parseSettings(readFileSync(settingsPath(), "utf8"), settingsPath()).vendorSite;
-
-function probeInsteadOfApp(): Plugin {
-  return {
-    name: "zunta-test:probe-app",
-    enforce: "pre",
-    async resolveId(source, importer, options) {
-      const resolved = await this.resolve(source, importer, { ...options, skipSelf: true });
-      return resolved?.id === APP ? PROBE : null;
-    },
-  };
-}
 
 // The probe hands out the page's error ring.
 const ring = (page: Page) =>
@@ -71,7 +56,7 @@ const intercepted = (page: Page) => page.evaluate(() => (window as unknown as { 
 const settle = (page: Page) => page.waitForTimeout(300);
 
 describe("the page's shared pieces", () => {
-  const session = useBrowser(() => serveBuild({ root: rootDir, configFile: resolve(rootDir, "vite.config.ts"), plugins: [probeInsteadOfApp()] }));
+  const session = useBrowser(() => serveAppReplacedBy("src/testing/ProbeApp.tsx"));
   const open = (options?: Parameters<typeof openPage>[2]) => openPage(session.browser, session.server.url, options);
 
   it("shows the error panel for an error thrown while rendering, and keeps it redacted in the ring", async () => {

@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium, type Browser, type Page } from "playwright-core";
-import { build, type InlineConfig } from "vite";
+import { build, type InlineConfig, type Plugin } from "vite";
 import { afterAll, beforeAll } from "vitest";
 
 export const rootDir = fileURLToPath(new URL("..", import.meta.url));
@@ -107,6 +107,25 @@ export async function serveBuild(config: InlineConfig): Promise<StaticServer> {
     await rm(outDir, { recursive: true, force: true });
     throw e;
   }
+}
+
+/** Builds the real page with `replacement` (a module exporting `App`) in place of src/App/App.tsx. */
+export function appReplacedBy(replacement: string): Plugin {
+  const app = resolve(rootDir, "src/App/App.tsx");
+  const probe = resolve(rootDir, replacement);
+  return {
+    name: "zunta-test:app-replaced",
+    enforce: "pre",
+    async resolveId(source, importer, options) {
+      const resolved = await this.resolve(source, importer, { ...options, skipSelf: true });
+      return resolved?.id === app ? probe : null;
+    },
+  };
+}
+
+/** Serves a build of the real page whose App is `replacement`. */
+export function serveAppReplacedBy(replacement: string): Promise<StaticServer> {
+  return serveBuild({ root: rootDir, configFile: resolve(rootDir, "vite.config.ts"), plugins: [appReplacedBy(replacement)] });
 }
 
 export interface BrowserSession {
