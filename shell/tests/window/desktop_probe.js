@@ -1,26 +1,10 @@
 // Injected by the desktop test into the test build's page (document end, application origin only).
 // It exercises the page from the inside and reports one record through the zuntaTest handler.
-// The harness prepends `globalThis.__zuntaProbe = { phase, token, relayPort, agentToken }`.
+// The harness prepends the probe kit (probe_kit.js) and
+// `globalThis.__zuntaProbe = { phase, token, relayPort, agentToken }`.
 (async () => {
   const { phase, token, relayPort, agentToken } = globalThis.__zuntaProbe;
-  const report = (message) => window.webkit.messageHandlers.zuntaTest.postMessage(message);
-  const results = {};
-  const check = async (name, fn) => {
-    try {
-      results[name] = { ok: true, value: await fn() };
-    } catch (e) {
-      results[name] = { ok: false, error: String((e && e.message) || e) };
-    }
-  };
-  const waitFor = async (fn, what, ms = 20000) => {
-    const end = Date.now() + ms;
-    for (;;) {
-      const value = await fn();
-      if (value) return value;
-      if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-      await new Promise((r) => setTimeout(r, 25));
-    }
-  };
+  const { check, report, results, waitFor, bridge: loadBridge } = globalThis.__zuntaProbeKit;
   const text = (id) => document.querySelector(`[data-testid="${id}"]`)?.textContent ?? "";
   const idb = (mode, fn) =>
     new Promise((resolve, reject) => {
@@ -50,12 +34,7 @@
   await check("pageRuntime", () => waitFor(() => text("runtime"), "the runtime label"));
   await check("pageVersion", () => waitFor(() => /\d/.test(text("version")) && text("version"), "the version"));
 
-  // The page loaded its bridge chunk on its own; import the same module (same address, same
-  // instance). Its hashed name is read from the entry module, which refers to it.
-  const entry = document.querySelector('script[type="module"]')?.src;
-  const entrySource = entry ? await (await fetch(entry)).text() : "";
-  const chunk = entrySource.match(/bridge-[A-Za-z0-9_-]+\.js/)?.[0];
-  const bridge = chunk ? await import(new URL(chunk, entry).href) : null;
+  const bridge = await loadBridge();
   await check("bridgeLoadedByPage", () => Boolean(bridge));
 
   if (bridge) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/desktop_session.hpp"
+#include "support/probe_report.hpp"
 #include "support/relay_harness.hpp"
 #include "testing/test_plugin.hpp"
 
@@ -28,6 +29,13 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using namespace zunta::testsupport;
 
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,11 +43,9 @@ class DesktopTest : public ::testing::Test {
     home_ = fs::temp_directory_path() / ("zunta-desktop-" + std::to_string(getpid()));
     fs::remove_all(home_);
     fs::create_directories(home_);
-    std::ifstream in(ZUNTA_PROBE_SCRIPT);
-    std::ostringstream text;
-    text << in.rdbuf();
-    probe_ = text.str();
-    ASSERT_FALSE(probe_.empty());
+    kit_ = slurp(ZUNTA_PROBE_KIT);
+    probe_ = slurp(ZUNTA_PROBE_SCRIPT);
+    ASSERT_FALSE(kit_.empty() || probe_.empty());
     std::mt19937_64 random(std::random_device{}());
     token_ = "token-" + std::to_string(random());
     agent_token_ = "agent-" + std::to_string(random());
@@ -79,7 +85,7 @@ class DesktopTest : public ::testing::Test {
     const fs::path script = home_ / ("probe-" + std::to_string(phase) + ".js");
     const nlohmann::json setup = {
         {"phase", phase}, {"token", token_}, {"relayPort", free_port()}, {"agentToken", agent_token_}};
-    std::ofstream(script) << "globalThis.__zuntaProbe = " << setup.dump() << ";\n" << probe_;
+    std::ofstream(script) << kit_ << "\nglobalThis.__zuntaProbe = " << setup.dump() << ";\n" << probe_;
     Process program({ZUNTA_TEST_PROGRAM},
                     environment_with({{"DISPLAY", xvfb_.display()},
                                       {"HOME", home_.string()},
@@ -113,17 +119,11 @@ class DesktopTest : public ::testing::Test {
 
   Xvfb xvfb_;
   fs::path home_;
+  std::string kit_;
   std::string probe_;
   std::string token_;
   std::string agent_token_;
 };
-
-nlohmann::json value_of(const nlohmann::json& report, const char* name) {
-  const auto results = report.value("results", nlohmann::json::object());
-  const auto entry = results.value(name, nlohmann::json::object());
-  EXPECT_TRUE(entry.value("ok", false)) << name << ": " << entry.dump();
-  return entry.value("value", nlohmann::json::object());
-}
 
 TEST_F(DesktopTest, PageRunsFromEmbeddedFilesTalksToTheShellAndKeepsItsStorage) {
   const fs::path shot = fs::current_path() / "test-artifacts" / "desktop.png";
@@ -132,23 +132,23 @@ TEST_F(DesktopTest, PageRunsFromEmbeddedFilesTalksToTheShellAndKeepsItsStorage) 
   const nlohmann::json& report = first.report;
   ASSERT_TRUE(report.is_object()) << "the probe never reported";
 
-  EXPECT_EQ(value_of(report, "origin"), "zunta://localhost");
-  EXPECT_EQ(value_of(report, "desktopFlag"), "ipc://localhost/");
-  EXPECT_EQ(value_of(report, "policyEnforced"), true);
-  EXPECT_EQ(value_of(report, "pageRuntime"), "App desktop");
-  EXPECT_EQ(value_of(report, "pageVersion"), "1.2.4");
-  EXPECT_EQ(value_of(report, "bridgeLoadedByPage"), true);
-  EXPECT_EQ(value_of(report, "version"), "1.2.4");
-  EXPECT_EQ(value_of(report, "notAllowed"), "Command plugin:window|set_title not allowed by ACL");
-  const auto channel = value_of(report, "channel");
+  EXPECT_EQ(probe_value(report, "origin"), "zunta://localhost");
+  EXPECT_EQ(probe_value(report, "desktopFlag"), "ipc://localhost/");
+  EXPECT_EQ(probe_value(report, "policyEnforced"), true);
+  EXPECT_EQ(probe_value(report, "pageRuntime"), "App desktop");
+  EXPECT_EQ(probe_value(report, "pageVersion"), "1.2.4");
+  EXPECT_EQ(probe_value(report, "bridgeLoadedByPage"), true);
+  EXPECT_EQ(probe_value(report, "version"), "1.2.4");
+  EXPECT_EQ(probe_value(report, "notAllowed"), "Command plugin:window|set_title not allowed by ACL");
+  const auto channel = probe_value(report, "channel");
   EXPECT_EQ(channel["sent"], 300);
   EXPECT_EQ(channel["received"], 300);
   EXPECT_EQ(channel["inOrder"], true);
   EXPECT_EQ(channel["text"], zunta::testing::kHostileText);
-  const auto raw = value_of(report, "rawBytes");
+  const auto raw = probe_value(report, "rawBytes");
   EXPECT_EQ(raw["same"], true);
   EXPECT_EQ(raw["tail"], "job-7");
-  const auto dwg = value_of(report, "dwgImport");
+  const auto dwg = probe_value(report, "dwgImport");
   const nlohmann::json not_installed = {{"status", "error"}, {"code", "unavailable"},
                                         {"message", "the local converter is not installed"}, {"report", nullptr}};
   EXPECT_EQ(dwg["small"], (nlohmann::json{{"n", 102}, {"header", not_installed}, {"payload", 0}}));
@@ -158,7 +158,7 @@ TEST_F(DesktopTest, PageRunsFromEmbeddedFilesTalksToTheShellAndKeepsItsStorage) 
   EXPECT_EQ(dwg["over"]["header"]["code"], "limit_input");
   EXPECT_EQ(dwg["cancelled"], nullptr);
   EXPECT_EQ(dwg["order"], (nlohmann::json{"cancel", "import"})) << "the big body is read off the main thread";
-  const auto relay = value_of(report, "relay");
+  const auto relay = probe_value(report, "relay");
   EXPECT_EQ(relay["tokensSet"], nullptr);
   EXPECT_EQ(relay["request"]["id"], 1);
   EXPECT_EQ(relay["request"]["token"], true) << "the page receives the agent's token";
@@ -182,17 +182,17 @@ TEST_F(DesktopTest, PageRunsFromEmbeddedFilesTalksToTheShellAndKeepsItsStorage) 
   EXPECT_EQ(answer.find("ession=1"), std::string::npos) << "the page's cookie never reaches the agent: " << answer;
   EXPECT_TRUE(answer.ends_with(R"({"echo":{"jsonrpc":"2.0","id":1,"method":"ping"}})")) << answer;
   EXPECT_EQ(first.agent->refused, "405");
-  EXPECT_EQ(value_of(report, "moduleWorker"), 42);
-  EXPECT_EQ(value_of(report, "wasmStreaming"), 5);
-  EXPECT_EQ(value_of(report, "leavingRefused"), (nlohmann::json{{"newWindow", false}, {"origin", "zunta://localhost"}}));
-  EXPECT_EQ(value_of(report, "storageWritten"), token_);
+  EXPECT_EQ(probe_value(report, "moduleWorker"), 42);
+  EXPECT_EQ(probe_value(report, "wasmStreaming"), 5);
+  EXPECT_EQ(probe_value(report, "leavingRefused"), (nlohmann::json{{"newWindow", false}, {"origin", "zunta://localhost"}}));
+  EXPECT_EQ(probe_value(report, "storageWritten"), token_);
   EXPECT_EQ(first.exit_code, 0) << "closing the window ends the program with 0";
 
   EXPECT_GT(first.screenshot_colours, kPaintedColours) << "the screenshot shows the painted page: " << shot;
 
   const PhaseResult second = run_phase(2);
   ASSERT_TRUE(second.report.is_object()) << "the probe never reported after the restart";
-  const auto kept = value_of(second.report, "storageKept");
+  const auto kept = probe_value(second.report, "storageKept");
   EXPECT_EQ(kept["indexedDB"], token_);
   EXPECT_EQ(kept["localStorage"], token_);
   EXPECT_EQ(kept["pagehide"], token_) << "the page's unload writes reach the disk";

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "support/desktop_session.hpp"
+#include "support/probe_report.hpp"
 
 namespace {
 
@@ -23,12 +24,6 @@ std::string slurp(const fs::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-json value_of(const json& report, const char* name) {
-  const auto entry = report.value("results", json::object()).value(name, json::object());
-  EXPECT_TRUE(entry.value("ok", false)) << name << ": " << entry.dump();
-  return entry.value("value", json());
 }
 
 TEST(PluginsTest, DialogsFilesAndLinks) {
@@ -72,21 +67,21 @@ TEST(PluginsTest, DialogsFilesAndLinks) {
   EXPECT_EQ(program.wait(30s), 0);
   const json report = json::parse(*line);
 
-  EXPECT_EQ(value_of(report, "openAndRead"),
+  EXPECT_EQ(probe_value(report, "openAndRead"),
             (json{{"path", (dir / "input.txt").string()}, {"content", "hello dialog"}}));
-  EXPECT_EQ(value_of(report, "saveNew"), report_pdf) << "the pdf extension is added before the dialog closes";
-  EXPECT_EQ(value_of(report, "saveDeclined"), nullptr);
-  EXPECT_EQ(value_of(report, "saveReplacing"), (dir / "REPORT.PDF").string());
+  EXPECT_EQ(probe_value(report, "saveNew"), report_pdf) << "the pdf extension is added before the dialog closes";
+  EXPECT_EQ(probe_value(report, "saveDeclined"), nullptr);
+  EXPECT_EQ(probe_value(report, "saveReplacing"), (dir / "REPORT.PDF").string());
   EXPECT_EQ(slurp(report_pdf), "PDF-1");
   EXPECT_EQ(slurp(dir / "REPORT.PDF"), "PDF-2");
 
-  const auto refused = value_of(report, "notPicked");
+  const auto refused = probe_value(report, "notPicked");
   for (const char* key : {"write", "readSaved", "readSystem"}) {
     EXPECT_TRUE(refused[key].get<std::string>().starts_with("forbidden path: ")) << key << ": " << refused[key];
   }
   EXPECT_FALSE(fs::exists(dir / "other.txt"));
 
-  const auto links = value_of(report, "links");
+  const auto links = probe_value(report, "links");
   EXPECT_EQ(links["direct"], "Not allowed to open url https://evil.example/");
   EXPECT_EQ(links["stillHere"], "zunta://localhost");
 

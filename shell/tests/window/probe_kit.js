@@ -14,7 +14,7 @@ globalThis.__zuntaProbeKit = (() => {
     async waitFor(fn, what, ms = 20000) {
       const end = Date.now() + ms;
       for (;;) {
-        const value = fn();
+        const value = await fn();
         if (value) return value;
         if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
         await new Promise((r) => setTimeout(r, 25));
