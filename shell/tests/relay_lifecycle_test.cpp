@@ -168,7 +168,9 @@ TEST_F(RelayLifecycleTest, StopWithRequestsPendingCancelsThemAndClosesEveryConne
   // The cancels were sent before the stop answered.
   auto cancelled = page_->ids("cancel");
   auto requested = page_->ids("request");
+  // Two clients race to be forwarded first: compare the sets, not the order.
   std::sort(cancelled.begin(), cancelled.end());
+  std::sort(requested.begin(), requested.end());
   EXPECT_EQ(cancelled, requested);
   for (auto& client : clients) EXPECT_EQ(client->read_until_closed(5s), "") << "closed without an answer";
   EXPECT_FALSE(RawClient(port).connected()) << "the listener is closed";

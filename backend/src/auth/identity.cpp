@@ -1,0 +1,39 @@
+#include "auth/identity.hpp"
+
+#include <chrono>
+
+#include "core/crypto.hpp"
+
+namespace zunta::backend::auth {
+
+std::int64_t unix_now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string_view bearer_token(const http::Request& request) {
+  std::string_view value = request.header("authorization");
+  if (value.size() < 7) return {};
+  const std::string_view scheme = value.substr(0, 7);
+  if (scheme != "Bearer " && scheme != "bearer ") return {};
+  value.remove_prefix(7);
+  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  return value;
+}
+
+std::variant<db::Identity, jwt::Failure> request_identity(const http::Request& request, const Settings& settings,
+                                                          std::int64_t now) {
+  const std::string_view token = bearer_token(request);
+  if (token.empty() || crypto::equal_constant_time(token, settings.publishable_key)) {
+    return db::Identity{"anon", R"({"role":"anon"})", std::nullopt};
+  }
+  auto verified = jwt::verify(token, settings.jwt_secret, now);
+  if (auto* failure = std::get_if<jwt::Failure>(&verified)) return *failure;
+  auto& claims = std::get<jwt::Verified>(verified).claims;
+  db::Identity identity;
+  identity.role = claims.at("role").get<std::string>();
+  identity.claims = claims.dump();
+  if (identity.role == "authenticated") identity.user_id = claims.at("sub").get<std::string>();
+  return identity;
+}
+
+}  // namespace zunta::backend::auth

@@ -1,0 +1,23 @@
+// Who a REST or file-service request runs as, from its Authorization header: no token, or the
+// publishable key itself, is `anon`; anything else must be one of our access tokens.
+#pragma once
+
+#include <cstdint>
+#include <variant>
+
+#include "core/jwt.hpp"
+#include "core/settings.hpp"
+#include "db/db.hpp"
+#include "http/message.hpp"
+
+namespace zunta::backend::auth {
+
+std::variant<db::Identity, jwt::Failure> request_identity(const http::Request& request, const Settings& settings,
+                                                          std::int64_t now);
+
+// The bearer token of an Authorization header, or "".
+std::string_view bearer_token(const http::Request& request);
+
+std::int64_t unix_now();
+
+}  // namespace zunta::backend::auth

@@ -1,0 +1,30 @@
+// Named limits of the stand-in, in one place.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace zunta::backend::limits {
+
+inline constexpr std::uint32_t kHeaderBytes = 64 * 1024;  // long in.(…) filters live in the URL
+inline constexpr std::uint64_t kAuthBodyBytes = 1024 * 1024;
+inline constexpr std::uint64_t kFileServiceBodyBytes = 64 * 1024;
+// Room for a 50 MiB project bundle (the page's own cap) inside a procedure call with patch operations.
+inline constexpr std::uint64_t kRestBodyBytes = 80ull * 1024 * 1024;
+// After answering 413 we read and drop this much before closing, so the client sees the answer
+// instead of a reset (a client still writing its body may not read the answer before a reset).
+inline constexpr std::uint64_t kDrainBytes = 128ull * 1024 * 1024;
+inline constexpr auto kDrainTime = std::chrono::seconds(10);
+
+inline constexpr auto kHeaderTimeout = std::chrono::seconds(30);
+inline constexpr auto kBodyTimeout = std::chrono::seconds(300);
+inline constexpr auto kIdleTimeout = std::chrono::seconds(60);
+
+inline constexpr std::size_t kMaxInListItems = 1000;
+inline constexpr std::size_t kMaxFilterDepth = 8;
+inline constexpr std::size_t kPasswordMinLength = 6;
+inline constexpr std::size_t kPasswordMaxBytes = 1024;
+inline constexpr std::size_t kEmailMaxLength = 254;
+inline constexpr std::size_t kMetadataMaxBytes = 16 * 1024;
+
+}  // namespace zunta::backend::limits

@@ -1,0 +1,57 @@
+// The server's settings: one JSON file generated outside the repository (scripts/lib/backend.sh).
+// Secrets live only there; nothing here has a default secret.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zunta::backend {
+
+struct DatabaseSettings {
+  std::string host = "127.0.0.1";
+  int port = 5432;
+  std::string name;
+  std::string admin_user;
+  std::string admin_password;
+  std::string authenticator_password;
+  int pool_size = 8;
+  int connect_timeout_seconds = 5;
+  int statement_timeout_ms = 15000;
+};
+
+struct Settings {
+  std::string listen_address = "127.0.0.1";
+  int api_port = 54321;   // 0 picks a free port (tests)
+  int file_port = 54322;  // 0 picks a free port
+  std::string public_url;        // empty: http://<listen address>:<bound api port>
+  std::string file_service_url;  // empty: http://<listen address>:<bound file port>
+  DatabaseSettings database;
+
+  std::string jwt_secret;
+  std::string publishable_key;
+  std::string file_signing_secret;
+
+  std::vector<std::string> redirect_allow_list;
+  bool require_email_confirmation = false;
+
+  std::filesystem::path outbox_dir;
+  std::filesystem::path files_dir;
+  std::filesystem::path migrations_dir;
+
+  int access_token_seconds = 3600;
+  int refresh_reuse_seconds = 10;  // two tabs may refresh with the same token at once
+  int one_time_token_seconds = 3600;
+  int upload_address_seconds = 600;
+  int download_address_seconds = 300;
+  std::int64_t max_upload_bytes = 256ll * 1024 * 1024;
+  int threads = 8;
+  bool log_requests = false;
+};
+
+// Throws std::runtime_error naming the file and the offending key.
+Settings load_settings(const std::filesystem::path& path);
+Settings parse_settings(const std::string& text, const std::string& source);
+
+}  // namespace zunta::backend

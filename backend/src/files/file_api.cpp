@@ -1,0 +1,293 @@
+#include "files/file_api.hpp"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "auth/identity.hpp"
+#include "blocking.hpp"
+#include "core/crypto.hpp"
+#include "core/ids.hpp"
+#include "core/limits.hpp"
+#include "core/signed_address.hpp"
+#include "errors.hpp"
+
+namespace zunta::backend::files {
+
+using nlohmann::json;
+using http::Request;
+using http::Response;
+namespace net = boost::asio;
+
+namespace {
+
+constexpr std::string_view kUploadPrefix = "/object/upload/";
+constexpr std::string_view kDownloadPrefix = "/object/download/";
+
+const db::Identity kService{"anon", R"({"role":"anon"})", std::nullopt};
+
+Response failure(int status, const std::string& message) { return Response::json(status, {{"error", message}}); }
+
+Response from_db_error(const db::Error& e) {
+  const int status = e.sqlstate() == "P0001" ? status_for_refusal(e.what()) : status_for(e, false);
+  if (status >= 500) return failure(status, "Il servizio dei file non riesce a raggiungere il database.");
+  return failure(status, e.what());
+}
+
+std::variant<json, Response> body_object(const Request& request) {
+  json body = json::parse(request.body, nullptr, false);
+  if (!body.is_object()) return failure(400, "Il corpo della richiesta deve essere un oggetto JSON.");
+  return body;
+}
+
+bool valid_mime(const std::string& s) {
+  static const std::regex pattern(R"(^[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]{0,126}/[A-Za-z0-9][A-Za-z0-9!#$&^_.+-]{0,126}$)");
+  return std::regex_match(s, pattern);
+}
+
+bool valid_kind(const std::string& s) {
+  return s == "drawing_source" || s == "drawing_raster" || s == "drawing_geometry" || s == "project_logo";
+}
+
+std::optional<std::int64_t> non_negative(const json& body, const char* key) {
+  const auto it = body.find(key);
+  if (it == body.end() || !it->is_number_integer() || it->get<std::int64_t>() < 0) return std::nullopt;
+  return it->get<std::int64_t>();
+}
+
+const std::string* uuid_field(const json& body, const char* key) {
+  const auto it = body.find(key);
+  if (it == body.end() || !it->is_string() || !is_uuid(it->get_ref<const std::string&>())) return nullptr;
+  return &it->get_ref<const std::string&>();
+}
+
+struct Digest {
+  std::uint64_t size = 0;
+  std::string sha256;
+};
+
+std::optional<Digest> digest_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
+  std::vector<char> buffer(1 << 20);
+  Digest d;
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto n = in.gcount();
+    if (n <= 0) break;
+    EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(n));
+    d.size += static_cast<std::uint64_t>(n);
+  }
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(ctx.get(), md, &len);
+  d.sha256 = crypto::hex({reinterpret_cast<const char*>(md), len});
+  return d;
+}
+
+std::string lower_hex(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool is_sha256_hex(const std::string& s) {
+  return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
+FileApi::FileApi(const Settings& settings, db::Pools& requests, net::any_io_executor blocking, std::string public_url)
+    : settings_(settings), requests_(requests), blocking_(std::move(blocking)), public_url_(std::move(public_url)) {}
+
+std::filesystem::path FileApi::object_path(const std::string& file_id) const {
+  // The id was checked to be a UUID: it cannot leave the folder.
+  return settings_.files_dir / "objects" / file_id.substr(0, 2) / file_id;
+}
+
+Response FileApi::too_large(std::uint64_t limit) const {
+  return failure(413, "TOO_LARGE: il corpo supera il limite di " + std::to_string(limit) + " byte.");
+}
+
+std::variant<http::BodyPlan, Response> FileApi::plan(const Request& head) {
+  if (head.method == "PUT" && head.path.rfind(kUploadPrefix, 0) == 0) {
+    const std::string file_id = head.path.substr(kUploadPrefix.size());
+    auto verified = signed_address::verify(signed_address::Action::upload, file_id, head.params,
+                                           settings_.file_signing_secret, auth::unix_now());
+    if (std::holds_alternative<signed_address::Failure>(verified)) {
+      return failure(403, "Questo indirizzo di caricamento non è valido o è scaduto.");
+    }
+    const auto& grant = std::get<signed_address::Grant>(verified);
+    const auto incoming = settings_.files_dir / "incoming";
+    std::filesystem::create_directories(incoming);
+    return http::BodyPlan{http::BodyPlan::Kind::file, static_cast<std::uint64_t>(grant.max_bytes),
+                          incoming / (crypto::random_token(12) + ".part")};
+  }
+  return http::BodyPlan{http::BodyPlan::Kind::memory, limits::kFileServiceBodyBytes, {}};
+}
+
+net::awaitable<Response> FileApi::handle(Request& request) {
+  try {
+    if (request.method == "PUT" && request.path.rfind(kUploadPrefix, 0) == 0) co_return co_await put_object(request);
+    if ((request.method == "GET" || request.method == "HEAD") && request.path.rfind(kDownloadPrefix, 0) == 0) {
+      co_return co_await get_object(request);
+    }
+    if (request.method != "POST") co_return failure(405, "Metodo non ammesso.");
+    if (request.path != "/upload" && request.path != "/finalize" && request.path != "/download") {
+      co_return failure(404, "Servizio non trovato.");
+    }
+    auto who = auth::request_identity(request, settings_, auth::unix_now());
+    if (std::holds_alternative<jwt::Failure>(who) || std::get<db::Identity>(who).role != "authenticated") {
+      co_return failure(401, "Accedi per gestire i file del progetto.");
+    }
+    const db::Identity& identity = std::get<db::Identity>(who);
+    if (request.path == "/upload") co_return co_await upload(request, identity);
+    if (request.path == "/finalize") co_return co_await finalize(request, identity);
+    co_return co_await download(request, identity);
+  } catch (const db::Error& e) {
+    co_return from_db_error(e);
+  }
+}
+
+net::awaitable<Response> FileApi::upload(const Request& request, const db::Identity& identity) {
+  auto parsed = body_object(request);
+  if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
+  const json& body = std::get<json>(parsed);
+  const std::string* project_id = uuid_field(body, "projectId");
+  if (!project_id) co_return failure(400, "projectId deve essere l'identificativo di un progetto cloud.");
+  const auto kind = body.find("fileKind");
+  if (kind == body.end() || !kind->is_string() || !valid_kind(kind->get<std::string>())) {
+    co_return failure(400, "fileKind non è un tipo di file previsto.");
+  }
+  const auto mime = body.find("mimeType");
+  if (mime == body.end() || !mime->is_string() || !valid_mime(mime->get<std::string>())) {
+    co_return failure(400, "mimeType non è un tipo MIME valido.");
+  }
+  db::Param original_name;
+  if (const auto it = body.find("originalName"); it != body.end() && !it->is_null()) {
+    if (!it->is_string() || it->get_ref<const std::string&>().size() > 255) {
+      co_return failure(400, "originalName deve essere un testo di al massimo 255 caratteri.");
+    }
+    original_name = it->get<std::string>();
+  }
+  const auto size = non_negative(body, "sizeBytes");
+  if (!size) co_return failure(400, "sizeBytes deve essere un intero non negativo.");
+  if (*size > settings_.max_upload_bytes) {
+    co_return failure(413, "TOO_LARGE: il file supera il limite di " + std::to_string(settings_.max_upload_bytes) + " byte.");
+  }
+
+  signed_address::Grant grant;
+  grant.action = signed_address::Action::upload;
+  grant.expires = auth::unix_now() + settings_.upload_address_seconds;
+  grant.max_bytes = *size;
+  grant.nonce = crypto::random_token(18);
+
+  auto lease = co_await requests_.at(request.loop).acquire();
+  db::RequestTx tx(*lease, identity, false);
+  const auto row = co_await tx.exec(
+      "select file_id, object_key from files.begin_upload($1, $2, $3, $4, $5, $6, to_timestamp($7::bigint))", db::params(*project_id, kind->get<std::string>(), mime->get<std::string>(), original_name, std::to_string(*size),
+       crypto::sha256_hex(grant.nonce), std::to_string(grant.expires)));
+  co_await tx.commit();
+  grant.file_id = std::string(row.get(0, 0));
+  const std::string url = public_url_ + signed_address::path(grant.action, grant.file_id) + "?" +
+                          signed_address::query(grant, settings_.file_signing_secret);
+  co_return Response::json(200, {{"fileId", grant.file_id}, {"objectKey", std::string(row.get(0, 1))}, {"uploadUrl", url}});
+}
+
+net::awaitable<Response> FileApi::put_object(const Request& request) {
+  const std::string file_id = request.path.substr(kUploadPrefix.size());
+  // plan() accepted the signature; read the nonce again to spend it.
+  const std::string* nonce = http::find_param(request.params, "nonce");
+  if (!nonce || request.body_file.empty()) co_return failure(400, "Caricamento non valido.");
+  const auto target = object_path(file_id);
+  std::filesystem::create_directories(target.parent_path());
+
+  auto lease = co_await requests_.at(request.loop).acquire();
+  db::RequestTx tx(*lease, kService, false);
+  const auto accepted = co_await tx.exec("select files.accept_upload($1, $2)", db::params(file_id, crypto::sha256_hex(*nonce)));
+  if (!accepted.boolean(0, 0)) {
+    co_return failure(403, "Questo indirizzo di caricamento è già stato usato, è scaduto o non vale più.");
+  }
+  std::filesystem::rename(request.body_file, target);
+  co_await tx.commit();
+  co_return Response::empty(200);
+}
+
+net::awaitable<Response> FileApi::finalize(const Request& request, const db::Identity& identity) {
+  auto parsed = body_object(request);
+  if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
+  const json& body = std::get<json>(parsed);
+  const std::string* file_id = uuid_field(body, "fileId");
+  if (!file_id) co_return failure(400, "fileId deve essere l'identificativo di un file.");
+  const auto size = non_negative(body, "sizeBytes");
+  if (!size) co_return failure(400, "sizeBytes deve essere un intero non negativo.");
+  std::optional<std::string> claimed_hash;
+  if (const auto it = body.find("contentHash"); it != body.end() && !it->is_null()) {
+    if (!it->is_string() || !is_sha256_hex(it->get<std::string>())) {
+      co_return failure(400, "contentHash deve essere un SHA-256 esadecimale o null.");
+    }
+    claimed_hash = lower_hex(it->get<std::string>());
+  }
+
+  auto lease = co_await requests_.at(request.loop).acquire();
+  db::RequestTx tx(*lease, identity, false);
+  co_await tx.exec("select object_key from files.begin_finalize($1)", db::params(*file_id));  // locks the row, checks the right
+  auto digesting = [path = object_path(*file_id)] { return digest_file(path); };
+  const auto stored = co_await on_blocking_pool(blocking_, std::move(digesting));
+  if (!stored) co_return failure(409, "CONFLICT: i byte del file non sono stati caricati.");
+  if (stored->size != static_cast<std::uint64_t>(*size)) {
+    co_return failure(400, "La dimensione indicata (" + std::to_string(*size) + " byte) non corrisponde ai byte caricati (" +
+                            std::to_string(stored->size) + " byte).");
+  }
+  if (claimed_hash && *claimed_hash != stored->sha256) {
+    co_return failure(400, "L'impronta SHA-256 indicata non corrisponde ai byte caricati.");
+  }
+  co_await tx.exec("select files.complete_finalize($1, $2, $3)", db::params(*file_id, std::to_string(stored->size), stored->sha256));
+  co_await tx.commit();
+  co_return Response::json(200, {{"fileId", *file_id}, {"sizeBytes", stored->size}, {"contentHash", stored->sha256}});
+}
+
+net::awaitable<Response> FileApi::download(const Request& request, const db::Identity& identity) {
+  auto parsed = body_object(request);
+  if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
+  const std::string* file_id = uuid_field(std::get<json>(parsed), "fileId");
+  if (!file_id) co_return failure(400, "fileId deve essere l'identificativo di un file.");
+  auto lease = co_await requests_.at(request.loop).acquire();
+  const auto row = co_await db::RequestTx::read_once(*lease, identity, "select mime_type from files.download_target($1)", db::params(*file_id));
+  signed_address::Grant grant;
+  grant.action = signed_address::Action::download;
+  grant.file_id = *file_id;
+  grant.expires = auth::unix_now() + settings_.download_address_seconds;
+  grant.nonce = crypto::random_token(12);
+  const std::string url = public_url_ + signed_address::path(grant.action, grant.file_id) + "?" +
+                          signed_address::query(grant, settings_.file_signing_secret);
+  co_return Response::json(200, {{"downloadUrl", url}, {"mimeType", std::string(row.get(0, 0))}});
+}
+
+net::awaitable<Response> FileApi::get_object(const Request& request) {
+  const std::string file_id = request.path.substr(kDownloadPrefix.size());
+  auto verified = signed_address::verify(signed_address::Action::download, file_id, request.params,
+                                         settings_.file_signing_secret, auth::unix_now());
+  if (std::holds_alternative<signed_address::Failure>(verified)) {
+    co_return failure(403, "Questo indirizzo di scaricamento non è valido o è scaduto.");
+  }
+  auto lease = co_await requests_.at(request.loop).acquire();
+  const auto row = co_await db::RequestTx::read_once(*lease, kService, "select mime_type from files.signed_download($1)", db::params(file_id));
+  const auto path = object_path(file_id);
+  if (row.rows() == 0 || !std::filesystem::exists(path)) co_return failure(404, "File non trovato.");
+  Response r;
+  r.status = 200;
+  r.file = path;
+  r.set("Content-Type", std::string(row.get(0, 0)));
+  r.set("Cache-Control", "private, max-age=" + std::to_string(settings_.download_address_seconds));
+  r.set("X-Content-Type-Options", "nosniff");
+  co_return r;
+}
+
+}  // namespace zunta::backend::files

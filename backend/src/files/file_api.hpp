@@ -1,0 +1,41 @@
+// The file service of project files: signed single-use upload addresses, finalize with a check of
+// the stored bytes, signed download addresses. Rights are the project's, decided in SQL under the
+// caller's identity; bytes live on local disk under the files folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <variant>
+
+#include "core/settings.hpp"
+#include "db/db.hpp"
+#include "http/message.hpp"
+
+namespace zunta::backend::files {
+
+class FileApi {
+ public:
+  FileApi(const Settings& settings, db::Pools& requests, boost::asio::any_io_executor blocking, std::string public_url);
+
+  std::variant<http::BodyPlan, http::Response> plan(const http::Request& head);
+  boost::asio::awaitable<http::Response> handle(http::Request& request);
+  http::Response too_large(std::uint64_t limit) const;
+  // The address the signed addresses start with, known once the port is bound.
+  void set_public_url(std::string url) { public_url_ = std::move(url); }
+
+ private:
+  boost::asio::awaitable<http::Response> upload(const http::Request& request, const db::Identity& identity);
+  boost::asio::awaitable<http::Response> finalize(const http::Request& request, const db::Identity& identity);
+  boost::asio::awaitable<http::Response> download(const http::Request& request, const db::Identity& identity);
+  boost::asio::awaitable<http::Response> put_object(const http::Request& request);
+  boost::asio::awaitable<http::Response> get_object(const http::Request& request);
+
+  std::filesystem::path object_path(const std::string& file_id) const;
+
+  const Settings& settings_;
+  db::Pools& requests_;
+  boost::asio::any_io_executor blocking_;
+  std::string public_url_;
+};
+
+}  // namespace zunta::backend::files
