@@ -6,6 +6,7 @@ const base = {
   vendorSite: "https://zunta.app",
   privacyMail: "privacy@zunta.app",
   backendUrl: "http://127.0.0.1:54321",
+  backendPublishableKey: "sb_publishable_test",
   fileServiceUrl: "http://127.0.0.1:54322",
   storageUrl: "http://127.0.0.1:54322",
 };
@@ -47,6 +48,8 @@ describe("parseSettings", () => {
     ["a non-web scheme", { storageUrl: "ftp://127.0.0.1" }],
     ["policy text smuggled into a URL", { fileServiceUrl: "http://a; script-src *" }],
     ["a missing URL", { backendUrl: undefined }],
+    ["a missing publishable key", { backendPublishableKey: undefined }],
+    ["a publishable key with a line break", { backendPublishableKey: "sb_key\nX-Other: 1" }],
     ["an empty version", { version: "" }],
     ["a numeric version", { version: 124 }],
     ["a vendor site over http", { vendorSite: "http://zunta.app" }],

@@ -15,6 +15,8 @@ export interface BuildSettings {
   vendorSite: string;
   privacyMail: string;
   backendUrl: string;
+  /** The hosted backend's public client key: not a secret, but a setting of the build. */
+  backendPublishableKey: string;
   fileServiceUrl: string;
   storageUrl: string;
 }
@@ -59,7 +61,10 @@ export function parseSettings(text: string, source: string): BuildSettings {
   if (typeof raw !== "object" || raw === null || Array.isArray(raw)) {
     throw new Error(`build settings ${source}: not a JSON object`);
   }
-  const { version, vendorSite, privacyMail, backendUrl, fileServiceUrl, storageUrl } = raw as Record<string, unknown>;
+  const { version, vendorSite, privacyMail, backendUrl, backendPublishableKey, fileServiceUrl, storageUrl } = raw as Record<
+    string,
+    unknown
+  >;
   if (typeof version !== "string" || version === "") {
     throw new Error(`build settings ${source}: "version" must be a non-empty string`);
   }
@@ -69,11 +74,15 @@ export function parseSettings(text: string, source: string): BuildSettings {
   if (typeof privacyMail !== "string" || !MAIL_ADDRESS.test(privacyMail)) {
     throw new Error(`build settings ${source}: "privacyMail" must be a plain mail address`);
   }
+  // Sent in a header with every backend call: a blank or one with spaces is a mistake of the file.
+  if (typeof backendPublishableKey !== "string" || !/^\S+$/.test(backendPublishableKey)) {
+    throw new Error(`build settings ${source}: "backendPublishableKey" must be a non-empty key without spaces`);
+  }
   const urls = { backendUrl, fileServiceUrl, storageUrl };
   for (const key of URL_KEYS) {
     if (!isHttpUrl(urls[key])) throw new Error(`build settings ${source}: "${key}" must be an http(s) URL`);
   }
-  return { version, vendorSite, privacyMail, backendUrl, fileServiceUrl, storageUrl } as BuildSettings;
+  return { version, vendorSite, privacyMail, backendUrl, backendPublishableKey, fileServiceUrl, storageUrl } as BuildSettings;
 }
 
 // Origins the page may reach besides itself and the bridge, in policy order, without repeats.
@@ -141,6 +150,9 @@ export default defineConfig(() => {
       "import.meta.env.ZUNTA_VERSION": JSON.stringify(settings.version),
       "import.meta.env.ZUNTA_VENDOR_SITE": JSON.stringify(settings.vendorSite),
       "import.meta.env.ZUNTA_PRIVACY_MAIL": JSON.stringify(settings.privacyMail),
+      "import.meta.env.ZUNTA_BACKEND_URL": JSON.stringify(settings.backendUrl),
+      "import.meta.env.ZUNTA_BACKEND_PUBLISHABLE_KEY": JSON.stringify(settings.backendPublishableKey),
+      "import.meta.env.ZUNTA_FILE_SERVICE_URL": JSON.stringify(settings.fileServiceUrl),
     },
     build: {
       outDir: "dist",

@@ -8,4 +8,9 @@ interface ImportMetaEnv {
   readonly ZUNTA_VENDOR_SITE: string;
   /** The vendor's privacy mail address, without "mailto:". */
   readonly ZUNTA_PRIVACY_MAIL: string;
+  /** The hosted backend's base address and its publishable client key. */
+  readonly ZUNTA_BACKEND_URL: string;
+  readonly ZUNTA_BACKEND_PUBLISHABLE_KEY: string;
+  /** The file service's base address (project files). */
+  readonly ZUNTA_FILE_SERVICE_URL: string;
 }

@@ -1,6 +1,7 @@
 // The device library's key-value cache: the library keys kept in a browser database instead of
 // local storage, read from memory, written in the background, kept in step across windows.
 // See CONTEXT.md for the migration from local storage and why it takes a lock and leaves markers.
+import { sha256Hex } from "../platform/digest";
 
 export const LIBRARY_CACHE_DATABASE = "zunta-library-cache";
 export const LIBRARY_KEY_PREFIX = "zunta-library-v2:";
@@ -92,10 +93,6 @@ function safeGet(storage: KeyValueStorage, key: string): string | null {
   }
 }
 
-async function sha256Hex(text: string): Promise<string> {
-  const digest = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(text));
-  return Array.from(new Uint8Array(digest), (byte) => byte.toString(16).padStart(2, "0")).join("");
-}
 
 function isJsonObject(text: string): boolean {
   try {

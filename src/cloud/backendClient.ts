@@ -1,0 +1,63 @@
+// The one backend client of the page, created on first use from the build settings, with the
+// session kept in `authSessionStorage`. Everything cloud-related asks `backend()` for it.
+import { createClient, type SupabaseClient } from "@supabase/supabase-js";
+import { authSessionStorage, type AuthSessionStorage } from "./authSessionStorage";
+
+export interface BackendSettings {
+  backendUrl: string;
+  publishableKey: string;
+  /** The file service's base address. */
+  fileServiceUrl: string;
+}
+
+export interface BackendConnection {
+  readonly settings: Readonly<BackendSettings>;
+  readonly client: SupabaseClient;
+  readonly storage: AuthSessionStorage;
+}
+
+export function buildBackendSettings(): BackendSettings {
+  return {
+    backendUrl: import.meta.env.ZUNTA_BACKEND_URL,
+    publishableKey: import.meta.env.ZUNTA_BACKEND_PUBLISHABLE_KEY,
+    fileServiceUrl: import.meta.env.ZUNTA_FILE_SERVICE_URL,
+  };
+}
+
+function connect(settings: BackendSettings, storage: AuthSessionStorage): BackendConnection {
+  const client = createClient(settings.backendUrl, settings.publishableKey, {
+    auth: { storage, persistSession: true, autoRefreshToken: true, detectSessionInUrl: true },
+  });
+  return Object.freeze({ settings: Object.freeze({ ...settings }), client, storage });
+}
+
+let current: BackendConnection | null = null;
+
+export function backend(): BackendConnection {
+  current ??= connect(buildBackendSettings(), authSessionStorage);
+  return current;
+}
+
+export function backendClient(): SupabaseClient {
+  return backend().client;
+}
+
+/**
+ * Points the page at another backend: the integration tests' stand-in servers. The previous
+ * client stops refreshing its session; its stored session stays where it was.
+ */
+export function connectBackend(settings: BackendSettings, storage: AuthSessionStorage): BackendConnection {
+  current?.client.auth.stopAutoRefresh().catch(() => undefined);
+  current = connect(settings, storage);
+  return current;
+}
+
+/** The access token of the signed-in session, or null (no session, or it could not be read). */
+export async function currentAccessToken(): Promise<string | null> {
+  try {
+    const { data } = await backendClient().auth.getSession();
+    return data.session?.access_token ?? null;
+  } catch {
+    return null;
+  }
+}

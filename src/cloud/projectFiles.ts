@@ -1,0 +1,167 @@
+// The file service's project files: upload (signed address for one PUT), finalize with the size
+// and SHA-256, download (signed address), all through the local file cache. The access token goes
+// to the file service only; the signed addresses carry their own authority and get no token.
+import { translate } from "../i18n";
+import { isRecord, type AnyRecord } from "../model/records";
+import { getCachedFile, putCachedFile } from "../storage/fileCache";
+import { backend, currentAccessToken } from "./backendClient";
+import { sha256Hex } from "../platform/digest";
+
+export type FileKind = "drawing_source" | "drawing_raster" | "drawing_geometry" | "project_logo";
+
+export class FileStoreError extends Error {
+  /** The HTTP status; 0 when the service could not be reached, 401 when nobody is signed in. */
+  readonly status: number;
+
+  constructor(message: string, status: number) {
+    super(message);
+    this.name = "FileStoreError";
+    this.status = status;
+  }
+}
+
+/** A Blob, or a File with its name. */
+export type UploadFile = Blob & { name?: string };
+
+export interface ProjectFileDeps {
+  endpoint(): string;
+  accessToken(): Promise<string | null>;
+  fetch(input: string, init?: RequestInit): Promise<Response>;
+  /** Lower-case hexadecimal SHA-256 of the bytes. */
+  digest(bytes: ArrayBuffer): Promise<string>;
+  getCached(fileId: string): Promise<Blob | null>;
+  putCached(fileId: string, blob: Blob, contentHash: string | null): Promise<void>;
+}
+
+/** The page's own: its file service, session, cache and the browser's fetch and digest. */
+export const pageProjectFileDeps: ProjectFileDeps = {
+  endpoint: () => backend().settings.fileServiceUrl,
+  accessToken: currentAccessToken,
+  fetch: (input, init) => globalThis.fetch(input, init),
+  digest: sha256Hex,
+  getCached: getCachedFile,
+  putCached: putCachedFile,
+};
+
+async function replyObject(response: Response): Promise<AnyRecord> {
+  try {
+    const body: unknown = await response.json();
+    return isRecord(body) ? body : {};
+  } catch {
+    return {};
+  }
+}
+
+function bytesToBase64(bytes: Uint8Array): string {
+  let binary = "";
+  // Chunks keep String.fromCharCode's argument list short.
+  for (let at = 0; at < bytes.length; at += 0x8000) binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+  return btoa(binary);
+}
+
+export interface ProjectFiles {
+  /** One call of the file service: POST of a JSON body with the session's token. */
+  callFileService(path: string, body: unknown): Promise<AnyRecord>;
+  uploadProjectFile(projectId: string, fileKind: FileKind, file: UploadFile): Promise<{ fileId: string; objectKey: string }>;
+  downloadProjectFile(fileId: string): Promise<{ blob: Blob; fromCache: boolean } | null>;
+  downloadProjectFileAsDataUrl(fileId: string): Promise<string | null>;
+}
+
+export function createProjectFiles(deps: ProjectFileDeps): ProjectFiles {
+  async function callFileService(path: string, body: unknown): Promise<AnyRecord> {
+    const token = await deps.accessToken();
+    if (!token) throw new FileStoreError(translate("Accedi per gestire i file del progetto."), 401);
+    let response: Response;
+    try {
+      response = await deps.fetch(`${deps.endpoint().replace(/\/+$/, "")}${path}`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
+        body: JSON.stringify(body),
+      });
+    } catch {
+      throw new FileStoreError(translate("Impossibile contattare il server dei file — controlla la connessione."), 0);
+    }
+    const reply = await replyObject(response);
+    if (!response.ok) {
+      const message = typeof reply.error === "string" && reply.error !== "" ? reply.error : translate("Errore imprevisto.");
+      throw new FileStoreError(message, response.status);
+    }
+    return reply;
+  }
+
+  async function uploadProjectFile(projectId: string, fileKind: FileKind, file: UploadFile) {
+    const started = await callFileService("/upload", {
+      projectId,
+      fileKind,
+      mimeType: file.type || "application/octet-stream",
+      originalName: file.name || null,
+      sizeBytes: file.size,
+    });
+    const fileId = String(started.fileId ?? "");
+    const objectKey = String(started.objectKey ?? "");
+    const failedPut = (status: number) => new FileStoreError(translate("Caricamento su R2 fallito — riprova."), status);
+    let put: Response;
+    try {
+      put = await deps.fetch(String(started.uploadUrl ?? ""), {
+        method: "PUT",
+        headers: file.type ? { "Content-Type": file.type } : {},
+        body: file,
+      });
+    } catch {
+      throw failedPut(0);
+    }
+    if (!put.ok) throw failedPut(put.status);
+    let contentHash: string | null;
+    try {
+      contentHash = await deps.digest(await file.arrayBuffer());
+    } catch {
+      contentHash = null;
+    }
+    await callFileService("/finalize", { fileId, sizeBytes: file.size, contentHash });
+    await deps.putCached(fileId, file, contentHash);
+    return { fileId, objectKey };
+  }
+
+  async function fetchFromService(fileId: string): Promise<Blob | null> {
+    try {
+      const link = await callFileService("/download", { fileId });
+      const response = await deps.fetch(String(link.downloadUrl ?? ""));
+      if (!response.ok) return null;
+      const fetched = await response.blob();
+      const mimeType = typeof link.mimeType === "string" ? link.mimeType : "";
+      return mimeType !== "" && fetched.type !== mimeType ? new Blob([fetched], { type: mimeType }) : fetched;
+    } catch {
+      return null;
+    }
+  }
+
+  async function downloadProjectFile(fileId: string) {
+    try {
+      const cached = await deps.getCached(fileId);
+      if (cached) return { blob: cached, fromCache: true };
+    } catch (error) {
+      console.warn("[file-cache] read failed; downloading instead", error);
+    }
+    const blob = await fetchFromService(fileId);
+    if (!blob) return null;
+    try {
+      await deps.putCached(fileId, blob, null);
+    } catch (error) {
+      // The file is here: a full cache only means it is downloaded again next time.
+      console.warn("[file-cache] write failed", error);
+    }
+    return { blob, fromCache: false };
+  }
+
+  async function downloadProjectFileAsDataUrl(fileId: string): Promise<string | null> {
+    const downloaded = await downloadProjectFile(fileId);
+    if (!downloaded) return null;
+    const { blob } = downloaded;
+    const base64 = bytesToBase64(new Uint8Array(await blob.arrayBuffer()));
+    return `data:${blob.type || "application/octet-stream"};base64,${base64}`;
+  }
+
+  return { callFileService, uploadProjectFile, downloadProjectFile, downloadProjectFileAsDataUrl };
+}
+
+export const { uploadProjectFile, downloadProjectFile, downloadProjectFileAsDataUrl } = createProjectFiles(pageProjectFileDeps);
