@@ -4,11 +4,13 @@ import { openPage, useBrowser } from "./harness";
 describe("the web application in a browser", () => {
   const session = useBrowser();
 
-  it("starts under its policy as the web build, on any route", async () => {
+  it("starts under its policy as the web build, on any route, at the sign-in screen", async () => {
     for (const route of ["", "projects/p-1"]) {
       const { page, errors } = await openPage(session.browser, session.server.url + route);
       await expect.poll(() => page.getByTestId("version").textContent()).toBe("1.2.4");
       expect(await page.getByTestId("runtime").textContent()).toBe("App web");
+      // Nobody is signed in on a fresh profile.
+      expect(await page.locator('[data-form="signIn"]').count()).toBe(1);
       expect(await page.evaluate(() => "__ZUNTA_DESKTOP__" in window)).toBe(false);
       expect(errors).toEqual([]);
       await page.close();

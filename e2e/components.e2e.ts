@@ -1,13 +1,11 @@
 // The page's shared pieces in Chromium, in a build of the real page whose App is replaced by a
 // probe (src/testing/ProbeApp.tsx): the error boundary and error ring, external links, drop zones.
-import { readFileSync } from "node:fs";
 import type { Page, Request } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { ErrorEntry } from "../src/platform/errorRing";
-import { parseSettings, settingsPath } from "../vite.config";
-import { openPage, serveAppReplacedBy, useBrowser } from "./harness";
+import { buildSettings, openPage, serveAppReplacedBy, useBrowser } from "./harness";
 
-const SITE = parseSettings(readFileSync(settingsPath(), "utf8"), settingsPath()).vendorSite;
+const SITE = buildSettings.vendorSite;
 
 // The probe hands out the page's error ring.
 const ring = (page: Page) =>

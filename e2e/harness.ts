@@ -1,7 +1,7 @@
 // Drives the built web application in Debian's Chromium: a static server for dist/ (answering
 // unknown routes with index.html, as the desktop shell does), builds of test pages, and a headless
 // browser.
-import { createReadStream, existsSync, statSync } from "node:fs";
+import { createReadStream, existsSync, readFileSync, statSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
@@ -11,6 +11,7 @@ import { fileURLToPath } from "node:url";
 import { chromium, type Browser, type Page } from "playwright-core";
 import { build, type InlineConfig, type Plugin } from "vite";
 import { afterAll, beforeAll } from "vitest";
+import { parseSettings, settingsPath } from "../vite.config";
 
 export const rootDir = fileURLToPath(new URL("..", import.meta.url));
 export const distDir = resolve(rootDir, "dist");
@@ -71,6 +72,32 @@ export function launchBrowser(): Promise<Browser> {
 export interface OpenOptions {
   /** Runs before the page is loaded: routes, init scripts. */
   prepare?: (page: Page) => Promise<void>;
+  /**
+   * "quiet" (the default) answers the build's backend address as a backend without published
+   * terms, so a page that meets the sign-in screen reaches no server; "live" lets the page talk to
+   * whatever its build points at.
+   */
+  backend?: "quiet" | "live";
+}
+
+/** The build settings the pages under test were built with (dist/ and the probe builds). */
+export const buildSettings = parseSettings(readFileSync(settingsPath(), "utf8"), settingsPath());
+
+// Every call to the backend's origin answers an empty list: no terms published, nothing stored.
+async function quietBackend(page: Page): Promise<void> {
+  const origin = new URL(buildSettings.backendUrl).origin;
+  await page.route(
+    (url) => url.origin === origin,
+    (route) => {
+      const headers = {
+        "Access-Control-Allow-Origin": "*",
+        "Access-Control-Allow-Headers": route.request().headers()["access-control-request-headers"] ?? "*",
+        "Access-Control-Allow-Methods": "GET,POST,PATCH,DELETE,OPTIONS",
+      };
+      if (route.request().method() === "OPTIONS") return route.fulfill({ status: 204, headers });
+      return route.fulfill({ status: 200, headers, contentType: "application/json", body: "[]" });
+    },
+  );
 }
 
 // A page that records console errors and uncaught exceptions, so a test can require none.
@@ -85,6 +112,7 @@ export async function openPage(
     if (message.type() === "error") errors.push(message.text());
   });
   page.on("pageerror", (error) => errors.push(error.message));
+  if (options.backend !== "live") await quietBackend(page);
   await options.prepare?.(page);
   await page.goto(url);
   return { page, errors };
@@ -109,21 +137,34 @@ export async function serveBuild(config: InlineConfig): Promise<StaticServer> {
   }
 }
 
-/** Builds the real page with `replacement` (a module exporting `App`) in place of src/App/App.tsx. */
-export function appReplacedBy(replacement: string): Plugin {
-  const app = resolve(rootDir, "src/App/App.tsx");
-  const probe = resolve(rootDir, replacement);
+/**
+ * Builds the real page with some of its modules replaced: each key (a path from the repository's
+ * root) by its value. Imports made by a replacement itself reach the real module, so a replacement
+ * can wrap what it replaces.
+ */
+export function modulesReplaced(replacements: Readonly<Record<string, string>>): Plugin {
+  const byModule = new Map(Object.entries(replacements).map(([from, to]) => [resolve(rootDir, from), resolve(rootDir, to)]));
+  const substitutes = new Set(byModule.values());
   return {
-    name: "zunta-test:app-replaced",
+    name: "zunta-test:modules-replaced",
     enforce: "pre",
     async resolveId(source, importer, options) {
+      if (importer && substitutes.has(importer)) return null;
       const resolved = await this.resolve(source, importer, { ...options, skipSelf: true });
-      return resolved?.id === app ? probe : null;
+      return (resolved && byModule.get(resolved.id)) ?? null;
     },
   };
 }
 
-/** Serves a build of the real page whose App is `replacement`. */
+/** The gates that let every probe build in without an account (src/testing/OpenGates.tsx). */
+const OPEN_GATES = { "src/App/gates.tsx": "src/testing/OpenGates.tsx" };
+
+/** Builds the real page with `replacement` (a module exporting `App`) in place of src/App/App.tsx, without the gates. */
+export function appReplacedBy(replacement: string): Plugin {
+  return modulesReplaced({ "src/App/App.tsx": replacement, ...OPEN_GATES });
+}
+
+/** Serves a build of the real page whose App is `replacement`, without the gates. */
 export function serveAppReplacedBy(replacement: string): Promise<StaticServer> {
   return serveBuild({ root: rootDir, configFile: resolve(rootDir, "vite.config.ts"), plugins: [appReplacedBy(replacement)] });
 }

@@ -67,7 +67,8 @@ describe("the page's start-up", () => {
         }),
     );
     expect(cacheRows).toBe(0);
-    expect(await storedKeys(page)).toEqual([["other-app"], ["other-app"]]);
+    // Of the program's keys only the tab's id is there again: the page that started after the wipe set it.
+    expect(await storedKeys(page)).toEqual([["other-app"], ["other-app", "zunta-tab-id"]]);
     expect(errors).toEqual([]);
     await page.close();
   });
@@ -92,7 +93,8 @@ describe("the page's start-up", () => {
     await page.reload();
     await expect.poll(() => wipeResult(page), { timeout: 15_000 }).toEqual({ ok: false, failed: ["av-schematic-projects"] });
     expect(Date.now() - reloaded).toBeGreaterThanOrEqual(3000);
-    expect(await storedKeys(page)).toEqual([["other-app", "zunta-device-wipe-pending"], ["other-app"]]);
+    await started(page);
+    expect(await storedKeys(page)).toEqual([["other-app", "zunta-device-wipe-pending"], ["other-app", "zunta-tab-id"]]);
     await context.close();
   });
 

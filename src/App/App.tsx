@@ -1,26 +1,162 @@
-import { useEffect, useState } from "react";
-import { currentLanguage, languageInfo, translate } from "../i18n";
-import { getAppVersion, isDesktop, RUNTIME_LABELS } from "../platform/runtimeInfo";
+// The application frame for the signed-in user: the dashboard while no project is open, else the
+// open project's workspace inside a provider of its own. It opens and closes projects, hosts the
+// views' print requests, and publishes its open function to the desktop shell.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { shellBridge } from "../agent/shellBridge";
+import { isDesktop } from "../platform/runtimeInfo";
+import { ProjectProvider } from "../provider/ProjectProvider";
+import { issueLocalWriteGrant } from "../storage/localDataOwner";
+import { getProjectMeta, loadProjectBundle, saveProjectBundle } from "../storage/projectStore";
+import { hydrateCatalogStores } from "../stores/catalogDocument";
+import { beginProjectHydration, endProjectHydration, persistBlockReason } from "../stores/projectHydration";
+import { isPhoneScreen } from "../components/useMediaQuery";
+import { Dashboard, type DashboardSection } from "./Dashboard";
+import { carryOutPrintRequest, PRINT_SLOTS, type PrintHost, type PrintRequest, type PrintRequests, type PrintSlot } from "./printRequests";
+import { finishClose, openProject, saveBeforeClose, type OpenedProject } from "./projectLifecycle";
+import { Workspace } from "./Workspace";
+import type { ViewId } from "./workspaceViews";
+import "./frame.css";
+import { translate } from "../i18n";
+import type { ProjectBundle } from "../model/bundle";
+import { isRecord } from "../model/records";
+
+/** How an opening ended: opened, no such project of this account, or the read failed. */
+export type OpenResult = "opened" | "missing" | { error: string };
+
+// The drawing geometry cache and the recent projects of the navigation preferences arrive with
+// drawing import and the search palettes; the frame already calls them where they belong.
+const clearGeometryCache = () => {};
+const rememberRecentProject = (_id: string) => {};
+
+const OPENING = {
+  getProjectMeta,
+  loadProjectBundle: (id: string) => loadProjectBundle(id),
+  clearGeometryCache,
+  beginProjectHydration,
+  hydrateCatalogStores,
+  isPhoneScreen,
+  rememberRecentProject,
+};
+
+const CLOSING = { persistBlockReason, saveProjectBundle, issueLocalWriteGrant };
+const CLOSED = { endProjectHydration, clearGeometryCache };
+
+// Until the PDF jobs exist, a PDF request fails the way a failed job does.
+const PRINT_HOST: PrintHost = {
+  queuePdfJob: () => Promise.reject(new Error(translate("la coda dei PDF non è ancora disponibile in questa versione"))),
+  printPage: () => window.print(),
+  alert: (message) => window.alert(message),
+  setTimeout: (run, ms) => window.setTimeout(run, ms),
+  clearTimeout: (handle) => window.clearTimeout(handle as number),
+};
+
+interface OpenState extends OpenedProject {
+  /** A new provider for every opening, even of the same project. */
+  opening: number;
+}
 
 export function App() {
-  const [version, setVersion] = useState<string | null>(null);
+  const [active, setActive] = useState<OpenState | null>(null);
+  const [section, setSection] = useState<DashboardSection>("projects");
+  const [view, setView] = useState<ViewId>("overview");
+  const [printRequests, setPrintRequests] = useState<PrintRequests>({});
+  const [closing, setClosing] = useState(false);
+  const [closeError, setCloseError] = useState<string | null>(null);
+  const [closed, setClosed] = useState(0);
+  const openings = useRef(0);
+  const activeRef = useRef<OpenState | null>(null);
+  activeRef.current = active;
 
-  useEffect(() => {
-    let live = true;
-    void getAppVersion().then((v) => live && setVersion(v));
-    return () => {
-      live = false;
-    };
+  const open = useCallback(async (id: string): Promise<OpenResult> => {
+    const current = activeRef.current;
+    // One open project at a time: another one opens only from the dashboard.
+    if (current) return current.id === id ? "opened" : { error: translate("Chiudi prima il progetto aperto.") };
+    const mine = ++openings.current;
+    try {
+      const opened = await openProject(id, OPENING, () => mine === openings.current && activeRef.current === null);
+      if (!opened) return mine === openings.current ? "missing" : { error: translate("Apertura annullata.") };
+      setView(opened.view);
+      setCloseError(null);
+      setPrintRequests({});
+      setActive({ ...opened, opening: mine });
+      return "opened";
+    } catch (cause) {
+      console.warn("[frame] the project could not be opened", cause);
+      const message = isRecord(cause) && typeof cause.message === "string" ? cause.message : String(cause);
+      return { error: translate("Apertura non riuscita: {0}", [message]) };
+    }
   }, []);
 
-  return (
-    <main className="app">
-      <h1>Zunta</h1>
-      <p data-testid="runtime">{RUNTIME_LABELS[isDesktop() ? "desktop" : "web"]}</p>
-      <p data-testid="language">
-        {translate("Lingua dell'interfaccia: {0}", [languageInfo(currentLanguage).label])}
-      </p>
-      <p data-testid="version">{version ?? "…"}</p>
-    </main>
+  const exit = useCallback(async (finalDocument: () => ProjectBundle | null) => {
+    const current = activeRef.current;
+    if (!current) return;
+    setClosing(true);
+    setCloseError(null);
+    const outcome = await saveBeforeClose(current.id, finalDocument, CLOSING);
+    setClosing(false);
+    if (activeRef.current !== current) return;
+    if (!outcome.ok) {
+      setCloseError(outcome.message);
+      return;
+    }
+    setActive(null);
+    setSection("projects");
+    setClosed((count) => count + 1);
+  }, []);
+
+  // Once the workspace is gone (its saving unbound with the project still hydrated), the stores
+  // stop belonging to the project.
+  useEffect(() => {
+    if (closed > 0) finishClose(CLOSED);
+  }, [closed]);
+  useEffect(
+    () => () => {
+      // Signed out (or another account) with a project open.
+      if (activeRef.current) finishClose(CLOSED);
+    },
+    [],
   );
+
+  useEffect(() => {
+    if (!isDesktop()) return undefined;
+    return shellBridge.publishShell({
+      open: async (id) => (await open(id)) === "opened",
+      activeId: () => activeRef.current?.id ?? null,
+    });
+  }, [open]);
+
+  const requestPrint = useCallback((slot: PrintSlot, request: PrintRequest | null) => {
+    setPrintRequests((was) => ({ ...was, [slot]: request ?? undefined }));
+  }, []);
+
+  if (!active) return <Dashboard section={section} onSectionChange={setSection} onOpenProject={open} />;
+
+  return (
+    <>
+      <ProjectProvider key={active.opening} initialProject={active.initialProject} initialCanEdit={active.canEdit} initialAccessRole={active.accessRole}>
+        <Workspace
+          projectId={active.id}
+          projectName={active.name}
+          view={view}
+          onViewChange={setView}
+          onExit={(finalDocument) => void exit(finalDocument)}
+          closing={closing}
+          closeError={closeError}
+          requestPrint={requestPrint}
+        />
+      </ProjectProvider>
+      {PRINT_SLOTS.map((slot) => {
+        const request = printRequests[slot];
+        return request ? <PrintRequestRunner key={slot} slot={slot} request={request} onDone={() => requestPrint(slot, null)} /> : null;
+      })}
+    </>
+  );
+}
+
+/** Carries out one pending print request; a replaced or withdrawn request is abandoned. */
+function PrintRequestRunner({ slot, request, onDone }: { slot: PrintSlot; request: PrintRequest; onDone(): void }) {
+  const done = useRef(onDone);
+  done.current = onDone;
+  useEffect(() => carryOutPrintRequest(slot, request, PRINT_HOST, () => done.current()), [slot, request]);
+  return null;
 }

@@ -6,7 +6,7 @@ import { usePublishOpenEditor } from "../agent/editorRegistry";
 import { LOCAL_PROJECT_ROLE } from "../audit/roles";
 import { setProjectDeviceTypeFallbackRegistry } from "../library/deviceLibrary";
 import type { ProjectState } from "../project/state";
-import { useProjectSnapshot } from "../project/useProjectStore";
+import { useHistoryShortcuts, useProjectSnapshot } from "../project/useProjectStore";
 import { useExportSnapshot } from "../stores/hooks";
 import { claimProvider } from "../stores/projectHydration";
 import { publishCommittedState } from "./committedPublication";
@@ -100,4 +100,11 @@ export function useOpenProjectSaving(projectId: string | null, name?: string | n
     if (!session || !projectId) return undefined;
     return bindOpenProjectSaving(projectId, session.store, { name: latestName.current });
   }, [session, projectId]);
+}
+
+/** The undo and redo keys, for as long as the calling component is mounted inside the provider. */
+export function useProjectHistoryShortcuts(): void {
+  const session = useContext(SessionContext);
+  if (!session) throw new Error("useProjectHistoryShortcuts must be used within a ProjectProvider");
+  useHistoryShortcuts(session.store);
 }

@@ -14,6 +14,7 @@ import { currentLanguage, currentLocale, translate } from "../../i18n";
 import { legalDocLabel, legalDocUrl, VENDOR } from "../../platform/externalLinks";
 import { useAuth } from "../../providers/AuthProvider";
 import { ExternalLink } from "../ExternalLink";
+import { withElement } from "../withElement";
 
 export interface ProfileViewProps {
   /** The frame's confirmation dialog. */
@@ -40,18 +41,6 @@ function Section({ title, hint, role, children }: { title: string; hint: string;
       <p className="profile-hint">{hint}</p>
       {children}
     </section>
-  );
-}
-
-/** A translated text with an element where its "{0}" stands. */
-function withElement(text: string, element: ReactNode): ReactNode {
-  const [before, after = ""] = text.split("{0}");
-  return (
-    <>
-      {before}
-      {element}
-      {after}
-    </>
   );
 }
 

@@ -1,0 +1,343 @@
+// The application frame in Chromium against the backend stand-in that the test command starts (its
+// test profile): sign-up with the terms, sign-out and sign-in, a project created, opened, switched
+// through every view, closed (also when its final save fails), reopened after a reload as it was,
+// the confirmation dialog by keyboard, the side and properties panels, and newer terms published
+// while the application is open.
+//
+// The page is built for the test profile's address (a build of its own, with the profile's
+// addresses and key in place of settings/build.json's), since the stand-in's test profile listens
+// on ports of its choosing; its App is the real one plus a handle on the confirmation dialog
+// (src/testing/FrameProbeApp.tsx).
+import { randomUUID } from "node:crypto";
+import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import type { BrowserContext, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { PASSWORD, publishTerms, server, uniqueEmail } from "../backend/tests/integration/harness";
+import { VIEW_IDS } from "../src/App/workspaceViews";
+import { settingsPath } from "../vite.config";
+import { launchBrowser, modulesReplaced, rootDir, serveBuild, type StaticServer } from "./harness";
+
+async function serveFrameForTestBackend(): Promise<StaticServer> {
+  const dir = await mkdtemp(join(tmpdir(), "zunta-frame-settings-"));
+  const file = join(dir, "build.json");
+  const settings = JSON.parse(await readFile(settingsPath(), "utf8")) as Record<string, unknown>;
+  await writeFile(
+    file,
+    JSON.stringify({
+      ...settings,
+      backendUrl: server.apiUrl,
+      backendPublishableKey: server.settings.publishableKey,
+      fileServiceUrl: server.fileUrl,
+      storageUrl: server.fileUrl,
+    }),
+  );
+  // The page's settings are read when Vite loads its configuration.
+  const previous = process.env.ZUNTA_SETTINGS;
+  process.env.ZUNTA_SETTINGS = file;
+  try {
+    return await serveBuild({
+      root: rootDir,
+      configFile: resolve(rootDir, "vite.config.ts"),
+      plugins: [modulesReplaced({ "src/App/App.tsx": "src/testing/FrameProbeApp.tsx" })],
+    });
+  } finally {
+    if (previous === undefined) delete process.env.ZUNTA_SETTINGS;
+    else process.env.ZUNTA_SETTINGS = previous;
+    await rm(dir, { recursive: true, force: true });
+  }
+}
+
+// What src/testing/FrameProbeApp.tsx hands out.
+interface FrameProbeWindow {
+  __zuntaFrameProbe: { confirm(message: string, options?: Record<string, string>): Promise<boolean | string> };
+}
+
+const newTerms = () => ({ version: `t-${randomUUID().slice(0, 8)}`, sha: randomUUID().replaceAll("-", "").repeat(2) });
+
+const workspace = (page: Page) => page.locator('[data-role="workspace"]');
+const dashboard = (page: Page) => page.locator('[data-role="dashboard"]');
+const signInForm = (page: Page) => page.locator('[data-form="signIn"]');
+const dialog = (page: Page) => page.getByRole("alertdialog");
+const projectRow = (page: Page, name: string) => page.locator(".project-row", { hasText: name });
+const focusedChoice = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute("data-choice") ?? null);
+
+async function signIn(page: Page, email: string): Promise<void> {
+  const form = signInForm(page);
+  await form.getByLabel("Email").fill(email);
+  await form.getByLabel("Password", { exact: true }).fill(PASSWORD);
+  await form.getByRole("button", { name: "Accedi" }).click();
+  await dashboard(page).waitFor();
+}
+
+async function signOutFromMenu(page: Page, email: string): Promise<void> {
+  await page.getByRole("button", { name: `Account: ${email}` }).click();
+  await page.getByRole("menuitem", { name: "Esci" }).click();
+  await signInForm(page).waitFor();
+}
+
+async function openFromDashboard(page: Page, name: string): Promise<void> {
+  await projectRow(page, name).getByRole("button", { name }).click();
+  await workspace(page).waitFor();
+}
+
+async function closeProject(page: Page): Promise<void> {
+  await page.getByRole("button", { name: "Progetti", exact: true }).click();
+  await dashboard(page).waitFor();
+}
+
+const deviceCount = (page: Page) => page.locator('[data-count="devices"]').textContent();
+
+// Puts a device into the stored document, as an earlier session would have left it.
+async function storeDevice(page: Page, projectId: string): Promise<void> {
+  await page.evaluate(async (id) => {
+    const db = await new Promise<IDBDatabase>((done, fail) => {
+      const request = indexedDB.open("av-schematic-projects");
+      request.onsuccess = () => done(request.result);
+      request.onerror = () => fail(request.error);
+    });
+    const tx = db.transaction("projectData", "readwrite");
+    const store = tx.objectStore("projectData");
+    const read = store.get(id);
+    read.onsuccess = () => {
+      const record = read.result as { id: string; data: { devices: unknown[] } };
+      record.data.devices = [{ id: "dev-1-e2e00", typeId: "switch-24p", label: "SW-01", x: 120, y: 80 }];
+      store.put(record);
+    };
+    await new Promise<void>((done, fail) => {
+      tx.oncomplete = () => done();
+      tx.onerror = () => fail(tx.error);
+    });
+    db.close();
+  }, projectId);
+}
+
+describe("the application frame against the backend stand-in", () => {
+  let site: StaticServer;
+  let context: BrowserContext;
+  let page: Page;
+  const errors: string[] = [];
+  const email = uniqueEmail("frame");
+  const firstTerms = newTerms();
+  let projectId = "";
+
+  beforeAll(async () => {
+    site = await serveFrameForTestBackend();
+    const browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+    page = await context.newPage();
+    page.on("pageerror", (error) => errors.push(error.message));
+    page.on("console", (message) => {
+      if (message.type() === "error") errors.push(message.text());
+    });
+  });
+
+  afterAll(async () => {
+    await context?.browser()?.close();
+    await site?.close();
+  });
+
+  it("creates an account that accepts the current terms, signs out and in again", async () => {
+    await publishTerms(firstTerms.version, firstTerms.sha);
+    await page.goto(site.url);
+    await signInForm(page).waitFor();
+    await page.getByRole("button", { name: "Crea account" }).click();
+    const form = page.locator('[data-form="signUp"]');
+    await form.getByLabel("Email").fill(email);
+    await form.getByLabel("Password", { exact: true }).fill(PASSWORD);
+    await form.getByLabel("Conferma password", { exact: true }).fill(PASSWORD);
+    const create = form.getByRole("button", { name: "Crea account" });
+
+    // The checks come in their order before anything is sent.
+    await create.click();
+    await expect.poll(() => page.getByRole("alert").textContent()).toBe("Per creare un account Zunta devi avere almeno 18 anni.");
+    await form.getByLabel("Dichiaro di avere almeno 18 anni.").check();
+    await create.click();
+    await expect.poll(() => page.getByRole("alert").textContent()).toBe("Per creare l’account accetta le Condizioni d’uso.");
+    const termsBox = form.getByLabel(/Ho letto e accetto le/);
+    expect(await termsBox.locator("xpath=..").textContent()).toContain(`(versione ${firstTerms.version})`);
+    await termsBox.check();
+    await create.click();
+
+    // Accepted at sign-up: straight to the dashboard, no terms page.
+    await dashboard(page).waitFor();
+    expect(await page.locator('[data-role="terms-gate"]').count()).toBe(0);
+    expect(await page.getByTestId("runtime").textContent()).toBe("App web");
+
+    await signOutFromMenu(page, email);
+    await signIn(page, email);
+  });
+
+  it("creates a project, opens it on the overview and switches through every view", async () => {
+    await page.getByLabel("Nome del nuovo progetto").fill("Villa Rossi");
+    await page.getByRole("button", { name: "Nuovo progetto" }).click();
+    await workspace(page).waitFor();
+    projectId = (await workspace(page).getAttribute("data-project-id")) ?? "";
+    expect(projectId).toMatch(/^proj-/);
+    expect(await workspace(page).getAttribute("data-view")).toBe("overview");
+    expect(await deviceCount(page)).toBe("0 dispositivi");
+
+    for (const view of VIEW_IDS) {
+      await page.locator(`[data-view-id="${view}"]`).click();
+      await expect.poll(() => workspace(page).getAttribute("data-view")).toBe(view);
+      expect(await page.locator(`[data-view-id="${view}"]`).getAttribute("aria-current")).toBe("page");
+      if (view === "schematic") {
+        expect(await page.locator('[data-role="properties-panel"]').getAttribute("data-section")).toBe("hint");
+      } else {
+        expect(await page.locator('.workspace-view [data-role="placeholder"]').count()).toBeGreaterThan(0);
+      }
+    }
+  });
+
+  it("answers the confirmation dialog by keyboard: Escape cancels, Enter confirms, the extra button gives its value", async () => {
+    const ask = (options: Record<string, string> = {}) =>
+      page.evaluate((given) => (window as unknown as FrameProbeWindow).__zuntaFrameProbe.confirm("Procedere?", given), options);
+
+    let answer = ask();
+    await dialog(page).waitFor();
+    expect(await focusedChoice(page)).toBe("confirm");
+    expect(await dialog(page).getByRole("button").allTextContents()).toEqual(["Annulla", "Conferma"]);
+    await page.keyboard.press("Escape");
+    expect(await answer).toBe(false);
+    await dialog(page).waitFor({ state: "detached" });
+
+    answer = ask({ confirmLabel: "Elimina" });
+    await dialog(page).waitFor();
+    await page.keyboard.press("Enter");
+    expect(await answer).toBe(true);
+
+    answer = ask({ extraLabel: "Solo questo", extraValue: "component" });
+    await dialog(page).waitFor();
+    expect(await dialog(page).getByRole("button").allTextContents()).toEqual(["Annulla", "Solo questo", "Conferma"]);
+    await page.keyboard.press("Shift+Tab");
+    expect(await focusedChoice(page)).toBe("extra");
+    await page.keyboard.press("Enter");
+    expect(await answer).toBe("component");
+
+    // A second question waits for the first, which is still answered.
+    const first = ask();
+    await dialog(page).waitFor();
+    const second = ask({ extraLabel: "Terzo" });
+    await page.keyboard.press("Escape");
+    expect(await first).toBe(false);
+    await expect.poll(() => dialog(page).getByRole("button").count()).toBe(3);
+    await dialog(page).getByRole("button", { name: "Terzo" }).click();
+    expect(await second).toBe("extra");
+  });
+
+  it("keeps the side panels and the properties panel's width", async () => {
+    await page.locator('[data-view-id="schematic"]').click();
+    const panel = page.locator('[data-role="properties-panel"]');
+    expect(await panel.evaluate((element) => element.getBoundingClientRect().width)).toBe(320);
+    const handle = await page.locator('[data-role="properties-resize"]').boundingBox();
+    if (!handle) throw new Error("no resize handle");
+    const x = handle.x + handle.width / 2;
+    const y = handle.y + 40;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x - 100, y, { steps: 4 });
+    await page.mouse.move(x - 400, y, { steps: 4 });
+    expect(await panel.evaluate((element) => element.getBoundingClientRect().width)).toBe(560);
+    await page.mouse.move(x - 100, y, { steps: 4 });
+    await page.mouse.up();
+    expect(await panel.evaluate((element) => element.getBoundingClientRect().width)).toBe(420);
+    expect(await page.evaluate(() => localStorage.getItem("av-schematic-properties-width"))).toBe("420");
+
+    // Narrower, the panels wait behind triggers; Escape closes one and gives the trigger the focus.
+    await page.setViewportSize({ width: 900, height: 700 });
+    const trigger = page.getByRole("button", { name: "Apri Proprietà" });
+    await trigger.click();
+    await page.getByRole("button", { name: "Chiudi Proprietà ×" }).waitFor();
+    await page.keyboard.press("Escape");
+    await page.getByRole("button", { name: "Chiudi Proprietà ×" }).waitFor({ state: "detached" });
+    expect(await trigger.evaluate((element) => element === document.activeElement)).toBe(true);
+    await page.setViewportSize({ width: 1280, height: 800 });
+  });
+
+  it("reports a failing final save and keeps the project open, then closes once the save goes through", async () => {
+    await page.evaluate(() => {
+      const put = IDBObjectStore.prototype.put;
+      const failing = window as unknown as { __failSaves: boolean };
+      failing.__failSaves = true;
+      IDBObjectStore.prototype.put = function (this: IDBObjectStore, ...args: Parameters<IDBObjectStore["put"]>) {
+        if (failing.__failSaves && this.name === "projectData") throw new DOMException("disco pieno (prova)", "QuotaExceededError");
+        return put.apply(this, args);
+      };
+    });
+    await page.getByRole("button", { name: "Progetti", exact: true }).click();
+    const problem = page.locator('[data-role="close-error"]');
+    await problem.waitFor();
+    expect(await problem.textContent()).toContain("Salvataggio finale non riuscito: disco pieno (prova).");
+    expect(await workspace(page).count()).toBe(1);
+    expect(await dashboard(page).count()).toBe(0);
+
+    await page.evaluate(() => ((window as unknown as { __failSaves: boolean }).__failSaves = false));
+    await problem.getByRole("button", { name: "Riprova" }).click();
+    await dashboard(page).waitFor();
+  });
+
+  it("finds a project as it was after a reload, on the field view on a phone", async () => {
+    await storeDevice(page, projectId);
+    await openFromDashboard(page, "Villa Rossi");
+    expect(await deviceCount(page)).toBe("1 dispositivo");
+    await closeProject(page);
+
+    await page.reload();
+    await dashboard(page).waitFor();
+    await openFromDashboard(page, "Villa Rossi");
+    expect(await deviceCount(page)).toBe("1 dispositivo");
+    await page.locator('[data-view-id="schematic"]').click();
+    expect(await page.locator('[data-role="properties-panel"]').evaluate((element) => element.getBoundingClientRect().width)).toBe(420);
+    await closeProject(page);
+
+    await page.setViewportSize({ width: 400, height: 760 });
+    await openFromDashboard(page, "Villa Rossi");
+    expect(await workspace(page).getAttribute("data-view")).toBe("field");
+    await closeProject(page);
+    await page.setViewportSize({ width: 1280, height: 800 });
+  });
+
+  it("deletes a project only when the question is confirmed", async () => {
+    await page.getByLabel("Nome del nuovo progetto").fill("Prova da eliminare");
+    await page.getByRole("button", { name: "Nuovo progetto" }).click();
+    await workspace(page).waitFor();
+    await closeProject(page);
+
+    const row = projectRow(page, "Prova da eliminare");
+    await row.getByRole("button", { name: "Elimina", exact: true }).click();
+    await dialog(page).waitFor();
+    expect(await dialog(page).textContent()).toContain("Eliminare il progetto \"Prova da eliminare\"? L'operazione non è reversibile.");
+    await page.keyboard.press("Escape");
+    await dialog(page).waitFor({ state: "detached" });
+    expect(await row.count()).toBe(1);
+
+    await row.getByRole("button", { name: "Elimina", exact: true }).click();
+    await dialog(page).waitFor();
+    await page.keyboard.press("Enter");
+    await expect.poll(() => row.count()).toBe(0);
+    expect(await projectRow(page, "Villa Rossi").count()).toBe(1);
+  });
+
+  it("shows newer terms over the open application, and signs out from there", async () => {
+    const newer = newTerms();
+    await publishTerms(newer.version, newer.sha);
+    // The gate checks again when the browser comes back online.
+    await context.setOffline(true);
+    await context.setOffline(false);
+    const gate = page.locator('[data-role="terms-gate"]');
+    await gate.waitFor();
+    expect(await gate.getAttribute("class")).toContain("terms-gate-overlay");
+    expect(await gate.getAttribute("data-status")).toBe("required");
+    expect(await gate.textContent()).toContain(`(versione ${newer.version})`);
+    // The application stays underneath.
+    expect(await dashboard(page).count()).toBe(1);
+    const accept = gate.getByRole("button", { name: "Accetta e continua" });
+    expect(await accept.isDisabled()).toBe(true);
+
+    await gate.getByRole("button", { name: "Esci" }).click();
+    await signInForm(page).waitFor();
+    expect(await gate.count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+});

@@ -1,0 +1,138 @@
+// The dashboard while no project is open, in its first, minimal form: the local projects (list,
+// new, open, delete) and the account's profile. The full dashboard (cloud lists, sections, search)
+// is still to come; until then this is where projects are created and opened.
+import { useCallback, useEffect, useState } from "react";
+import { AccountMenu } from "../components/Dashboard/AccountMenu";
+import { ProfileView } from "../components/Dashboard/ProfileView";
+import { ProjectsView } from "../components/Dashboard/ProjectsView";
+import { Placeholder } from "../components/Placeholder";
+import { translate } from "../i18n";
+import { isRecord } from "../model/records";
+import { createProject, deleteProject, listProjects, sweepUnreferencedAttachments, type ProjectMeta } from "../storage/projectStore";
+import { BuildInfo, useAppVersion } from "./BuildInfo";
+import { useConfirm } from "./ConfirmProvider";
+import type { OpenResult } from "./App";
+
+export type DashboardSection = "projects" | "profile";
+
+/** The sections this build has; the account menu offers only those. */
+const SECTIONS: ReadonlySet<string> = new Set<DashboardSection>(["projects", "profile"]);
+
+/** Raised by any part of the page that changed the local project list. */
+export const PROJECT_LIST_CHANGED_EVENT = "zunta:project-list-changed";
+
+export interface DashboardProps {
+  section: DashboardSection;
+  onSectionChange(section: DashboardSection): void;
+  onOpenProject(id: string): Promise<OpenResult>;
+}
+
+const messageOf = (error: unknown) => (isRecord(error) && typeof error.message === "string" && error.message !== "" ? error.message : String(error));
+
+export function Dashboard({ section, onSectionChange, onOpenProject }: DashboardProps) {
+  const confirm = useConfirm();
+  const version = useAppVersion();
+  const [projects, setProjects] = useState<readonly ProjectMeta[]>([]);
+  const [loading, setLoading] = useState(true);
+  const [busyId, setBusyId] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [rowErrors, setRowErrors] = useState<Record<string, string>>({});
+
+  const refresh = useCallback(async () => {
+    try {
+      setProjects(await listProjects());
+    } catch (cause) {
+      setError(messageOf(cause));
+    } finally {
+      setLoading(false);
+    }
+  }, []);
+
+  useEffect(() => {
+    void refresh();
+    const onChange = () => void refresh();
+    window.addEventListener(PROJECT_LIST_CHANGED_EVENT, onChange);
+    return () => window.removeEventListener(PROJECT_LIST_CHANGED_EVENT, onChange);
+  }, [refresh]);
+
+  const rowError = (id: string, message: string | null) =>
+    setRowErrors((was) => {
+      const next = { ...was };
+      if (message === null) delete next[id];
+      else next[id] = message;
+      return next;
+    });
+
+  const open = async (id: string) => {
+    setBusyId(id);
+    rowError(id, null);
+    const result = await onOpenProject(id);
+    // Opened: the dashboard is gone.
+    if (result === "opened") return;
+    setBusyId(null);
+    rowError(id, result === "missing" ? translate("Progetto non trovato.") : result.error);
+  };
+
+  const create = async (name: string) => {
+    setError(null);
+    let id: string;
+    try {
+      id = await createProject(name);
+    } catch (cause) {
+      console.warn("[dashboard] the project could not be created", cause);
+      setError(translate("Creazione non riuscita."));
+      return;
+    }
+    await refresh();
+    await open(id);
+  };
+
+  const remove = async (project: ProjectMeta) => {
+    const agreed = await confirm(translate("Eliminare il progetto \"{0}\"? L'operazione non è reversibile.", [project.name]));
+    if (agreed !== true) return;
+    setBusyId(project.id);
+    try {
+      await deleteProject(project.id);
+      rowError(project.id, null);
+      sweepUnreferencedAttachments().catch(() => {});
+    } catch (cause) {
+      rowError(project.id, messageOf(cause));
+    } finally {
+      setBusyId(null);
+    }
+    await refresh();
+  };
+
+  return (
+    <div className="dashboard" data-role="dashboard" data-section={section}>
+      <header className="dashboard-top">
+        <button type="button" className="dashboard-brand link" onClick={() => onSectionChange("projects")}>
+          <img src="/zunta-icon.png" alt="" width={28} height={28} />
+          <strong>Zunta</strong>
+          {version && <span className="dashboard-version">v{version}</span>}
+        </button>
+        <AccountMenu sections={SECTIONS} onOpenSection={(next) => SECTIONS.has(next) && onSectionChange(next as DashboardSection)} />
+      </header>
+      <main className="dashboard-content">
+        {section === "profile" ? (
+          <ProfileView confirm={async (message) => (await confirm(message)) === true} />
+        ) : (
+          <>
+            <ProjectsView
+              projects={projects}
+              loading={loading}
+              busyId={busyId}
+              error={error}
+              rowErrors={rowErrors}
+              onCreate={(name) => void create(name)}
+              onOpen={(project) => void open(project.id)}
+              onDelete={(project) => void remove(project)}
+            />
+            <Placeholder name={translate("Libreria dispositivi, organizzazione, clienti, supporto e aggiornamenti")} />
+          </>
+        )}
+      </main>
+      <BuildInfo />
+    </div>
+  );
+}

@@ -1,0 +1,231 @@
+// The open project's workspace, inside its provider: local saving and the undo keys for as long
+// as it is mounted, the way out (also for the desktop shell), a plain switch between the thirteen
+// views until the project navigation exists, the view toolbar, and each view or the honest
+// placeholder of a view that is not built yet.
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
+import { Placeholder } from "../components/Placeholder";
+import { SidePanel } from "../components/SidePanel/SidePanel";
+import { shellBridge } from "../agent/shellBridge";
+import { translate, translatePlural } from "../i18n";
+import type { ProjectBundle } from "../model/bundle";
+import { coarsePlatform, isDesktop } from "../platform/runtimeInfo";
+import { buildProjectBundle } from "../provider/projectBundle";
+import { presentProjectState, useOpenProjectSaving, useProject, useProjectHistoryShortcuts } from "../provider/ProjectProvider";
+import { retryLocalSaveNow } from "../provider/mutationBus";
+import { useLocalSaveError } from "../provider/useLocalSave";
+import { useZones } from "../stores/hooks";
+import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
+import type { PrintRequest, PrintSlot } from "./printRequests";
+import { WorkspaceContext, type WorkspaceControls } from "./workspaceContext";
+import { VIEW_IDS, VIEW_LABELS, type ViewId } from "./workspaceViews";
+
+export interface WorkspaceProps {
+  projectId: string;
+  projectName: string;
+  view: ViewId;
+  onViewChange(view: ViewId): void;
+  /** Leaves the project; the builder gives the document for the final save. */
+  onExit(finalDocument: () => ProjectBundle | null): void;
+  /** The project is being closed (its final save is running). */
+  closing: boolean;
+  /** Why the last attempt to close failed; the project stayed open. */
+  closeError: string | null;
+  requestPrint(slot: PrintSlot, request: PrintRequest | null): void;
+}
+
+function viewLabel(view: ViewId): string {
+  const { label, asWritten } = VIEW_LABELS[view];
+  // i18n-marked: the labels of VIEW_LABELS
+  return asWritten ? label : translate(label);
+}
+
+export function Workspace({ projectId, projectName, view, onViewChange, onExit, closing, closeError, requestPrint }: WorkspaceProps) {
+  const project = useProject();
+  useOpenProjectSaving(projectId, projectName);
+  useProjectHistoryShortcuts();
+  const [paletteOpen, setPaletteOpen] = useState(false);
+  const [propertiesSignal, setPropertiesSignal] = useState<number | null>(null);
+  const drawingEditorShown = project.drawingEditorTarget !== null && project.drawingEditorTarget !== undefined;
+  const portShapeEditorShown = project.portShapeEditorTypeId !== null;
+
+  const exit = useCallback(() => {
+    onExit(() => {
+      const state = presentProjectState();
+      return state ? buildProjectBundle(state) : null;
+    });
+  }, [onExit]);
+
+  // The shell's way out of the project (agent access) passes the current document like the button.
+  useEffect(() => (isDesktop() ? shellBridge.publishLeave(exit) : undefined), [exit]);
+
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (!isPaletteShortcut(event)) return;
+      if (drawingEditorShown || portShapeEditorShown) return;
+      event.preventDefault();
+      setPaletteOpen((was) => !was);
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [drawingEditorShown, portShapeEditorShown]);
+
+  const controls = useMemo<WorkspaceControls>(
+    () => ({
+      view,
+      openView: onViewChange,
+      openSchematicProperties() {
+        onViewChange("schematic");
+        setPropertiesSignal((was) => (was ?? 0) + 1);
+      },
+      requestPrint,
+    }),
+    [view, onViewChange, requestPrint],
+  );
+
+  if (drawingEditorShown) {
+    return (
+      <main className="workspace-editor" data-role="workspace" data-view={view}>
+        <Placeholder name={translate("Editor del disegno del dispositivo")} onClose={() => project.setDrawingEditorTarget(null)} />
+      </main>
+    );
+  }
+
+  return (
+    <WorkspaceContext.Provider value={controls}>
+      <div className="workspace" data-role="workspace" data-view={view} data-project-id={projectId}>
+        <ViewSwitch view={view} onViewChange={onViewChange} onExit={exit} closing={closing} onSearch={() => setPaletteOpen(true)} />
+        <div className="workspace-main">
+          <header className="view-toolbar" data-role="view-toolbar">
+            <h1 className="view-title">{viewLabel(view)}</h1>
+            <span className="view-project-name">{projectName}</span>
+            <span className="toolbar-placeholder" data-role="placeholder" data-feature="export">
+              {translate("Esportazione e stampa: non ancora disponibili")}
+            </span>
+            <span className="toolbar-placeholder" data-role="placeholder" data-feature="help">
+              {translate("Avvisi, guide e aiuto: non ancora disponibili")}
+            </span>
+            <div id="toolbar-sync-slot">
+              <LocalSaveProblem />
+            </div>
+          </header>
+          {closeError && (
+            <div className="close-error" role="alert" data-role="close-error">
+              <p>{closeError}</p>
+              <button type="button" onClick={exit} disabled={closing}>
+                {translate("Riprova")}
+              </button>
+            </div>
+          )}
+          <div className="workspace-view">
+            <ViewContent view={view} projectId={projectId} propertiesSignal={propertiesSignal} />
+          </div>
+        </div>
+        {portShapeEditorShown && (
+          <div className="workspace-cover">
+            <Placeholder name={translate("Editor delle forme delle porte")} onClose={() => project.setPortShapeEditorType(null)} />
+          </div>
+        )}
+        {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
+      </div>
+    </WorkspaceContext.Provider>
+  );
+}
+
+interface ViewSwitchProps {
+  view: ViewId;
+  onViewChange(view: ViewId): void;
+  onExit(): void;
+  closing: boolean;
+  onSearch(): void;
+}
+
+/** Stands in for the project navigation: a plain list of the views. */
+function ViewSwitch({ view, onViewChange, onExit, closing, onSearch }: ViewSwitchProps) {
+  const shortcut = paletteShortcutLabel(coarsePlatform());
+  return (
+    <nav className="view-switch" aria-label={translate("Viste del progetto")} data-role="view-switch">
+      <button type="button" className="view-switch-exit" onClick={onExit} disabled={closing}>
+        {closing ? translate("Chiusura…") : translate("Progetti")}
+      </button>
+      <button type="button" title={translate("Cerca e vai a… ({0})", [shortcut])} onClick={onSearch}>
+        {translate("Cerca")} <kbd>{shortcut}</kbd>
+      </button>
+      <ul>
+        {VIEW_IDS.map((id) => (
+          <li key={id}>
+            <button type="button" data-view-id={id} aria-current={id === view ? "page" : undefined} onClick={() => onViewChange(id)}>
+              {viewLabel(id)}
+            </button>
+          </li>
+        ))}
+      </ul>
+      <p className="view-switch-note">{translate("Navigazione del progetto provvisoria: la barra completa non è ancora disponibile.")}</p>
+    </nav>
+  );
+}
+
+function LocalSaveProblem() {
+  const error = useLocalSaveError();
+  if (!error) return null;
+  return (
+    <span className="local-save-problem" role="status">
+      {translate("Salvataggio locale non riuscito: {0}", [error.message])}{" "}
+      <button type="button" onClick={retryLocalSaveNow}>
+        {translate("Riprova")}
+      </button>
+    </span>
+  );
+}
+
+function PalettePlaceholder({ onClose }: { onClose(): void }) {
+  useEffect(() => {
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key === "Escape") onClose();
+    };
+    window.addEventListener("keydown", onKeyDown);
+    return () => window.removeEventListener("keydown", onKeyDown);
+  }, [onClose]);
+  return (
+    <div className="dialog-backdrop" onClick={onClose}>
+      <div className="dialog" role="dialog" aria-modal="true" aria-label={translate("Cerca")} onClick={(event) => event.stopPropagation()}>
+        <Placeholder name={translate("Ricerca nel progetto (palette dei comandi)")} onClose={onClose} />
+      </div>
+    </div>
+  );
+}
+
+function ViewContent({ view, projectId, propertiesSignal }: { view: ViewId; projectId: string; propertiesSignal: number | null }) {
+  if (view === "overview") return <OverviewPlaceholder />;
+  if (view === "schematic") {
+    return (
+      <div className="schematic-layout">
+        <SidePanel label={translate("Libreria e zone")} side="left" resetKey={projectId} desktopCollapsible>
+          <Placeholder name={translate("Libreria e zone")} />
+        </SidePanel>
+        <div className="schematic-canvas-area">
+          <Placeholder name={viewLabel("schematic")} />
+        </div>
+        <SidePanel label={translate("Proprietà")} side="right" resetKey={projectId} openSignal={propertiesSignal} desktopCollapsible>
+          <PropertiesPanel />
+        </SidePanel>
+      </div>
+    );
+  }
+  return <Placeholder name={viewLabel(view)} />;
+}
+
+/** Until the project overview exists: what the project holds, so the user sees it is the right one. */
+function OverviewPlaceholder() {
+  const project = useProject();
+  const zones = useZones();
+  return (
+    <Placeholder name={viewLabel("overview")}>
+      <ul className="overview-counts" data-role="overview-counts">
+        <li data-count="devices">{translatePlural(project.devices.length, "{n} dispositivo", "{n} dispositivi")}</li>
+        <li data-count="connections">{translatePlural(project.connections.length, "{n} cavo", "{n} cavi")}</li>
+        <li data-count="zones">{translatePlural(zones.length, "{n} zona", "{n} zone")}</li>
+      </ul>
+    </Placeholder>
+  );
+}

@@ -1,0 +1,83 @@
+// The print requests the views hand to the frame: one pending request per kind of output. A PDF
+// request becomes a PDF job; any other prints the page with the browser's print function.
+import { translate } from "../i18n";
+import { isRecord } from "../model/records";
+
+export const PRINT_SLOTS = [
+  "schematicZones",
+  "fullProject",
+  "deviceLayout",
+  "rack",
+  "dinPanel",
+  "frontPanel",
+  "cableList",
+  "printArea",
+] as const;
+
+export type PrintSlot = (typeof PRINT_SLOTS)[number];
+
+export interface PrintRequest {
+  format: string;
+  filename: string;
+  /** What the view asks for (scope, rows …); the frame only passes it on. */
+  [detail: string]: unknown;
+}
+
+export type PrintRequests = Readonly<Partial<Record<PrintSlot, PrintRequest>>>;
+
+/** The browser's print function runs this long after the request, once the print sheets rendered. */
+export const PRINT_DELAY_MS = 50;
+
+export interface PrintHost {
+  /** Queues a PDF job; settles when the job ends. */
+  queuePdfJob(slot: PrintSlot, request: PrintRequest): Promise<void>;
+  printPage(): void;
+  alert(message: string): void;
+  setTimeout(run: () => void, ms: number): unknown;
+  clearTimeout(handle: unknown): void;
+}
+
+/**
+ * Carries out one request and calls `clear` when it is done with. Answers a function that
+ * abandons it (the request was replaced or the workspace closed): nothing is printed or cleared.
+ */
+export function carryOutPrintRequest(slot: PrintSlot, request: PrintRequest, host: PrintHost, clear: () => void): () => void {
+  let live = true;
+  if (request.format === "pdf") {
+    host.queuePdfJob(slot, request).then(
+      () => {
+        if (live) clear();
+      },
+      (error: unknown) => {
+        if (!live) return;
+        const message = isRecord(error) && typeof error.message === "string" ? error.message : String(error);
+        host.alert(translate("Esportazione PDF non riuscita: ") + message);
+        clear();
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }
+  const handle = host.setTimeout(() => {
+    if (!live) return;
+    host.printPage();
+    clear();
+  }, PRINT_DELAY_MS);
+  return () => {
+    live = false;
+    host.clearTimeout(handle);
+  };
+}
+
+export type CombinedPrint = "fullProject" | "chosenZones" | "allZones";
+
+/**
+ * The PDF file name of a print of the full project or of several zones whose sections are not one
+ * page each, from the title block's project name.
+ */
+export function combinedPrintFileName(kind: CombinedPrint, titleBlockProjectName: string | null | undefined): string {
+  const name = typeof titleBlockProjectName === "string" ? titleBlockProjectName.trim() : "";
+  if (kind === "fullProject") return `${name || "progetto"}_completo.pdf`;
+  return `${name || "schema"}_${kind === "chosenZones" ? "zone-selezionate" : "tutte-le-zone"}.pdf`;
+}

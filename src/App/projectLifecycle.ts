@@ -1,0 +1,124 @@
+// Opening and closing the one open project: what the frame does before it mounts a project's
+// provider and after the user leaves it. Plain TypeScript over injected dependencies, so the
+// frame's tests drive it without databases.
+import type { ProjectBundle } from "../model/bundle";
+import type { LocalWriteGrant } from "../storage/localDataOwner";
+import type { ProjectMeta } from "../storage/projectStore";
+import { LOCAL_PROJECT_ROLE } from "../audit/roles";
+import { translate } from "../i18n";
+import { isRecord } from "../model/records";
+import { initialView, type ViewId } from "./workspaceViews";
+
+export interface OpenedProject {
+  id: string;
+  name: string;
+  /** The stored document; an empty object when nothing is stored (the provider then starts empty). */
+  initialProject: ProjectBundle | Record<string, never>;
+  canEdit: boolean;
+  accessRole: string;
+  view: ViewId;
+}
+
+export interface OpeningDependencies {
+  getProjectMeta(id: string): Promise<ProjectMeta | undefined>;
+  /** Null when nothing is stored; throws when the document cannot be read. */
+  loadProjectBundle(id: string): Promise<ProjectBundle | null>;
+  clearGeometryCache(): void;
+  beginProjectHydration(id: string): unknown;
+  hydrateCatalogStores(document: Partial<ProjectBundle>): void;
+  isPhoneScreen(): boolean;
+  rememberRecentProject(id: string): void;
+}
+
+// Roles that open a cloud project without the edit right.
+const READ_ONLY_ROLES: ReadonlySet<string> = new Set(["viewer", "technician"]);
+
+/**
+ * Reads the project and fills the catalog stores for it; null when there is no such project of the
+ * signed-in account, or when `stillWanted` answers false once the reads are done (another opening
+ * came meanwhile: its stores must not be overwritten). A document that cannot be read throws: it
+ * is never taken for an empty project, which the next save would write over the stored one.
+ */
+export async function openProject(id: string, deps: OpeningDependencies, stillWanted: () => boolean = () => true): Promise<OpenedProject | null> {
+  const meta = await deps.getProjectMeta(id);
+  if (!meta) return null;
+  const document = await deps.loadProjectBundle(id);
+  if (!stillWanted()) return null;
+  deps.clearGeometryCache();
+  deps.beginProjectHydration(id);
+  deps.hydrateCatalogStores(document ?? {});
+  const role = typeof meta.cloudAccessRole === "string" && meta.cloudAccessRole !== "" ? meta.cloudAccessRole : null;
+  const opened: OpenedProject = {
+    id,
+    name: meta.name,
+    initialProject: document ?? {},
+    canEdit: role === null || !READ_ONLY_ROLES.has(role),
+    accessRole: role ?? LOCAL_PROJECT_ROLE,
+    view: initialView(deps.isPhoneScreen()),
+  };
+  deps.rememberRecentProject(id);
+  return opened;
+}
+
+/** How long closing waits for the final save before it gives up and keeps the project open. */
+export const FINAL_SAVE_TIMEOUT_MS = 20_000;
+
+export interface ClosingDependencies {
+  persistBlockReason(projectId: string): string | null;
+  saveProjectBundle(id: string, bundle: ProjectBundle, grant: LocalWriteGrant | null): Promise<void>;
+  /** A write grant of the signed-in account; throws when nobody is signed in. */
+  issueLocalWriteGrant(): LocalWriteGrant;
+  timeoutMs?: number;
+}
+
+export type CloseOutcome = { ok: true } | { ok: false; message: string };
+
+/** The document to save when closing, or how to build it (its failure is a failed save). */
+export type FinalDocument = ProjectBundle | (() => ProjectBundle | null) | null | undefined;
+
+function failureText(error: unknown): string {
+  const message = isRecord(error) ? error.message : undefined;
+  return typeof message === "string" && message !== "" ? message : translate("Salvataggio locale non riuscito.");
+}
+
+/**
+ * The final save of a project being closed. A blocked save is skipped (the scheduler already
+ * holds the state); a failed one, or one that does not answer in time, is reported and the
+ * project must stay open: the user keeps the data and can try again.
+ */
+export async function saveBeforeClose(projectId: string, finalDocument: FinalDocument, deps: ClosingDependencies): Promise<CloseOutcome> {
+  if (!finalDocument || deps.persistBlockReason(projectId) !== null) return { ok: true };
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const deadline = new Promise<never>((_, reject) => {
+    timer = setTimeout(
+      () => reject(new Error(translate("Il salvataggio non ha risposto in tempo."))),
+      deps.timeoutMs ?? FINAL_SAVE_TIMEOUT_MS,
+    );
+  });
+  try {
+    const save = Promise.resolve().then(() => {
+      const document = typeof finalDocument === "function" ? finalDocument() : finalDocument;
+      return document ? deps.saveProjectBundle(projectId, document, deps.issueLocalWriteGrant()) : undefined;
+    });
+    await Promise.race([save, deadline]);
+    return { ok: true };
+  } catch (error) {
+    return {
+      ok: false,
+      message: translate("Salvataggio finale non riuscito: {0}. Il progetto resta aperto con i suoi dati: puoi riprovare a chiuderlo.", [failureText(error)]),
+    };
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+export interface ClosedDependencies {
+  endProjectHydration(): void;
+  clearGeometryCache(): void;
+}
+
+/** After the workspace is gone: the stores belong to no project any more. */
+export function finishClose(deps: ClosedDependencies): void {
+  deps.endProjectHydration();
+  deps.clearGeometryCache();
+}

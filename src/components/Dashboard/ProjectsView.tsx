@@ -1,0 +1,81 @@
+// The projects section of the dashboard, in its first, minimal form: the local projects of the
+// signed-in account, a new project, opening and deleting. Everything else of the projects page
+// (cloud projects, import, backups, duplicates, renames, recovery copies) is still to come.
+import { useState, type FormEvent } from "react";
+import { currentLocale, translate } from "../../i18n";
+import type { ProjectMeta } from "../../storage/projectStore";
+import { Placeholder } from "../Placeholder";
+
+export interface ProjectsViewProps {
+  projects: readonly ProjectMeta[];
+  loading: boolean;
+  /** The id of the row being worked on. */
+  busyId: string | null;
+  /** A message about the list as a whole (creation, loading). */
+  error: string | null;
+  /** Messages of single rows, by project id. */
+  rowErrors: Readonly<Record<string, string>>;
+  onCreate(name: string): void;
+  onOpen(project: ProjectMeta): void;
+  onDelete(project: ProjectMeta): void;
+}
+
+const modifiedAt = (time: number) =>
+  new Intl.DateTimeFormat(currentLocale, { day: "numeric", month: "short", year: "numeric", hour: "2-digit", minute: "2-digit" }).format(time);
+
+export function ProjectsView({ projects, loading, busyId, error, rowErrors, onCreate, onOpen, onDelete }: ProjectsViewProps) {
+  const [name, setName] = useState("");
+
+  const create = (event: FormEvent) => {
+    event.preventDefault();
+    onCreate(name);
+    setName("");
+  };
+
+  return (
+    <section className="projects-view" data-role="projects-view">
+      <h1>{translate("Progetti")}</h1>
+      <form className="projects-create" onSubmit={create}>
+        <input
+          aria-label={translate("Nome del nuovo progetto")}
+          placeholder={translate("Nome del nuovo progetto")}
+          value={name}
+          onChange={(event) => setName(event.target.value)}
+        />
+        <button type="submit" className="primary" disabled={busyId !== null}>
+          {translate("Nuovo progetto")}
+        </button>
+      </form>
+      {error && (
+        <p className="form-error" role="alert">
+          {error}
+        </p>
+      )}
+      {loading ? (
+        <p>{translate("Caricamento…")}</p>
+      ) : projects.length === 0 ? (
+        <p className="projects-empty">{translate("Nessun progetto su questo dispositivo.")}</p>
+      ) : (
+        <ul className="projects-list">
+          {projects.map((project) => (
+            <li key={project.id} className="project-row" data-project-id={project.id}>
+              <button type="button" className="project-name link" disabled={busyId !== null} onClick={() => onOpen(project)}>
+                {project.name}
+              </button>
+              <span className="project-modified">{translate("Modificato {0}", [modifiedAt(project.updatedAt)])}</span>
+              <button type="button" disabled={busyId !== null} onClick={() => onDelete(project)}>
+                {translate("Elimina")}
+              </button>
+              {rowErrors[project.id] && (
+                <p className="form-error" role="alert">
+                  {rowErrors[project.id]}
+                </p>
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
+      <Placeholder name={translate("Progetti cloud, importazione, backup e copie di recupero")} />
+    </section>
+  );
+}

@@ -1,0 +1,86 @@
+// The schematic's right-hand panel: the section that edits the current selection, with a handle
+// on its inner edge that sets the panel's width (kept between sessions).
+import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from "react";
+import { translate } from "../../i18n";
+import { rearImageAvailable } from "../../library/deviceLibrary";
+import { useProject } from "../../provider/ProjectProvider";
+import { Placeholder } from "../Placeholder";
+import { draggedPropertiesWidth, readPropertiesWidth, storePropertiesWidth } from "./panelWidth";
+import { chooseSection, rearImageToggle, type PropertiesSection } from "./sectionChoice";
+
+export function PropertiesPanel() {
+  const project = useProject();
+  const [width, setWidth] = useState(readPropertiesWidth);
+  const drag = useRef<{ startWidth: number; startX: number; width: number } | null>(null);
+  const stopDrag = useRef<() => void>(() => {});
+  useEffect(() => () => stopDrag.current(), []);
+
+  const startResize = (event: ReactMouseEvent) => {
+    if (event.button !== 0) return;
+    event.preventDefault();
+    drag.current = { startWidth: width, startX: event.clientX, width };
+    const move = (moved: MouseEvent) => {
+      if (!drag.current) return;
+      drag.current.width = draggedPropertiesWidth(drag.current.startWidth, drag.current.startX, moved.clientX);
+      setWidth(drag.current.width);
+    };
+    const release = () => {
+      stopDrag.current();
+      if (!drag.current) return;
+      storePropertiesWidth(drag.current.width);
+      drag.current = null;
+    };
+    stopDrag.current = () => {
+      window.removeEventListener("mousemove", move);
+      window.removeEventListener("mouseup", release);
+      stopDrag.current = () => {};
+    };
+    window.addEventListener("mousemove", move);
+    window.addEventListener("mouseup", release);
+  };
+
+  const section = chooseSection(project);
+  return (
+    <div className="properties-panel" data-role="properties-panel" data-section={section.kind} style={{ width }}>
+      <div className="properties-resize" title={translate("Trascina per ridimensionare")} data-role="properties-resize" onMouseDown={startResize} />
+      <h2 className="properties-title">{translate("Proprietà")}</h2>
+      <SectionView section={section} />
+    </div>
+  );
+}
+
+function SectionView({ section }: { section: PropertiesSection }) {
+  switch (section.kind) {
+    case "multi":
+      return <MultiSelectionSection deviceIds={section.deviceIds} />;
+    case "device":
+      return <Placeholder name={translate("Sezione del dispositivo")} />;
+    case "connection":
+      return <Placeholder name={translate("Sezione del cavo")} />;
+    case "libraryType":
+      return <Placeholder name={translate("Tipo di dispositivo in libreria")} />;
+    case "hint":
+      return <p className="properties-hint">{translate("Seleziona un dispositivo o un cavo sul canvas per vederne e modificarne le proprietà.")}</p>;
+  }
+}
+
+function MultiSelectionSection({ deviceIds }: { deviceIds: readonly string[] }) {
+  const project = useProject();
+  const toggle = rearImageToggle(deviceIds, project.devices, rearImageAvailable);
+  return (
+    <div className="properties-multi" data-role="properties-multi">
+      <p>
+        {translate(
+          "Cmd/Ctrl-click o Shift-click su un dispositivo per aggiungerlo/rimuoverlo dalla selezione. Trascina uno dei dispositivi selezionati per spostarli insieme.",
+        )}
+      </p>
+      {toggle && (
+        <button type="button" onClick={() => project.setDevicesStyle(toggle.deviceIds, { showRearImage: toggle.show })}>
+          {toggle.show
+            ? translate("Mostra immagine retro ({0})", [String(toggle.deviceIds.length)])
+            : translate("Nascondi immagine retro ({0})", [String(toggle.deviceIds.length)])}
+        </button>
+      )}
+    </div>
+  );
+}

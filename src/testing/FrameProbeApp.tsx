@@ -1,0 +1,25 @@
+// Stands in for App in the browser test of the application frame (e2e/frame.e2e.ts): the real App
+// (the build's replacement reaches it), plus a handle on the frame's confirmation dialog, so the
+// test can ask the questions no built view asks yet (a third button). The product never imports it.
+import { App as FrameApp } from "../App/App";
+import { useConfirm, type ConfirmAnswer, type ConfirmOptions } from "../App/ConfirmProvider";
+
+declare global {
+  interface Window {
+    __zuntaFrameProbe?: { confirm(message: string, options?: ConfirmOptions): Promise<ConfirmAnswer> };
+  }
+}
+
+function ConfirmHandle() {
+  window.__zuntaFrameProbe = { confirm: useConfirm() };
+  return null;
+}
+
+export function App() {
+  return (
+    <>
+      <FrameApp />
+      <ConfirmHandle />
+    </>
+  );
+}
