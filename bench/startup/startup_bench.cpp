@@ -32,11 +32,7 @@ struct Subject {
 
 // Milliseconds from spawning `subject` to its paint report, or a negative value on failure.
 double measure(Subject& subject, const std::string& display, const fs::path& home) {
-  const auto env = environment_with({{"DISPLAY", display},
-                                     {"HOME", home.string()},
-                                     {"XDG_DATA_HOME", (home / "data").string()},
-                                     {"XDG_CACHE_HOME", (home / "cache").string()},
-                                     {"ZUNTA_TEST_SCRIPT", ZUNTA_FIRST_PAINT_SCRIPT}});
+  const auto env = desktop_environment(display, home, ZUNTA_FIRST_PAINT_SCRIPT);
   const auto start = Clock::now();
   Process process({subject.program}, env, true);
   const auto line = process.line_starting("ZUNTA-TEST ", 60s);

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -200,6 +202,45 @@ std::string run_shell(const std::string& command) {
 int screenshot(const std::string& display, const std::string& png_path) {
   run_shell("xwd -root -silent -display " + display + " | convert xwd:- png:" + png_path);
   return std::atoi(run_shell("convert " + png_path + " -format %k info:").c_str());
+}
+
+int painted_screenshot(const std::string& display, const std::filesystem::path& png_path, std::chrono::milliseconds within) {
+  std::filesystem::create_directories(png_path.parent_path());
+  std::filesystem::remove(png_path);
+  const auto end = std::chrono::steady_clock::now() + within;
+  std::string previous;
+  for (;;) {
+    const int colours = screenshot(display, png_path.string());
+    std::string current = read_text(png_path);
+    if ((colours > kPaintedColours && current == previous) || std::chrono::steady_clock::now() >= end) return colours;
+    previous = std::move(current);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+}
+
+std::vector<std::string> desktop_environment(const std::string& display, const std::filesystem::path& home,
+                                             const std::filesystem::path& script,
+                                             const std::vector<std::pair<std::string, std::string>>& extra) {
+  std::vector<std::pair<std::string, std::string>> vars = {{"DISPLAY", display},
+                                                           {"HOME", home.string()},
+                                                           {"XDG_DATA_HOME", (home / "data").string()},
+                                                           {"XDG_CACHE_HOME", (home / "cache").string()},
+                                                           {"XDG_CONFIG_HOME", (home / "config").string()},
+                                                           {"ZUNTA_TEST_SCRIPT", script.string()}};
+  vars.insert(vars.end(), extra.begin(), extra.end());
+  return environment_with(vars);
+}
+
+std::string read_text(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void write_probe(const std::filesystem::path& script, const std::string& kit, const std::string& setup_json,
+                 const std::string& probe) {
+  std::ofstream(script) << kit << "\nglobalThis.__zuntaProbe = " << setup_json << ";\n" << probe;
 }
 
 }  // namespace zunta::testsupport

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,6 +44,19 @@ class Process {
 // This process's environment with some variables replaced or added.
 std::vector<std::string> environment_with(const std::vector<std::pair<std::string, std::string>>& overrides);
 
+// The environment of the program under test on `display`, with a home of its own below `home` and
+// `script` as its test script, plus `extra` variables.
+std::vector<std::string> desktop_environment(const std::string& display, const std::filesystem::path& home,
+                                             const std::filesystem::path& script,
+                                             const std::vector<std::pair<std::string, std::string>>& extra = {});
+
+// A whole text file ("" when it cannot be read).
+std::string read_text(const std::filesystem::path& path);
+
+// Writes a test script: the probe kit, the probe's setup as `globalThis.__zuntaProbe`, the probe.
+void write_probe(const std::filesystem::path& script, const std::string& kit, const std::string& setup_json,
+                 const std::string& probe);
+
 // An X server of our own; display() is empty when it did not start.
 class Xvfb {
  public:
@@ -66,5 +80,12 @@ std::string run_shell(const std::string& command);
 
 // Saves the whole screen as PNG and answers how many distinct colours it holds.
 int screenshot(const std::string& display, const std::string& png_path);
+
+// An unpainted screen holds the window's background and the root's black.
+inline constexpr int kPaintedColours = 8;
+
+// The screen follows the page a few frames behind: shoots until two painted shots agree or
+// `within` has passed, and answers the last shot's colour count.
+int painted_screenshot(const std::string& display, const std::filesystem::path& png_path, std::chrono::milliseconds within);
 
 }  // namespace zunta::testsupport

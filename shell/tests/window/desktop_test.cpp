@@ -29,13 +29,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using namespace zunta::testsupport;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class DesktopTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,8 +36,8 @@ class DesktopTest : public ::testing::Test {
     home_ = fs::temp_directory_path() / ("zunta-desktop-" + std::to_string(getpid()));
     fs::remove_all(home_);
     fs::create_directories(home_);
-    kit_ = slurp(ZUNTA_PROBE_KIT);
-    probe_ = slurp(ZUNTA_PROBE_SCRIPT);
+    kit_ = read_text(ZUNTA_PROBE_KIT);
+    probe_ = read_text(ZUNTA_PROBE_SCRIPT);
     ASSERT_FALSE(kit_.empty() || probe_.empty());
     std::mt19937_64 random(std::random_device{}());
     token_ = "token-" + std::to_string(random());
@@ -78,22 +71,12 @@ class DesktopTest : public ::testing::Test {
     return exchange;
   }
 
-  // An unpainted screen holds the window's background and the root's black.
-  static constexpr int kPaintedColours = 8;
-
   PhaseResult run_phase(int phase, const fs::path& screenshot = {}) {
     const fs::path script = home_ / ("probe-" + std::to_string(phase) + ".js");
     const nlohmann::json setup = {
         {"phase", phase}, {"token", token_}, {"relayPort", free_port()}, {"agentToken", agent_token_}};
-    std::ofstream(script) << kit_ << "\nglobalThis.__zuntaProbe = " << setup.dump() << ";\n" << probe_;
-    Process program({ZUNTA_TEST_PROGRAM},
-                    environment_with({{"DISPLAY", xvfb_.display()},
-                                      {"HOME", home_.string()},
-                                      {"XDG_DATA_HOME", (home_ / "data").string()},
-                                      {"XDG_CACHE_HOME", (home_ / "cache").string()},
-                                      {"XDG_CONFIG_HOME", (home_ / "config").string()},
-                                      {"ZUNTA_TEST_SCRIPT", script.string()}}),
-                    true);
+    write_probe(script, kit_, setup.dump(), probe_);
+    Process program({ZUNTA_TEST_PROGRAM}, desktop_environment(xvfb_.display(), home_, script), true);
     PhaseResult result;
     if (!program.started()) return result;
     while (auto line = program.line_starting("ZUNTA-TEST ", 120s)) {
@@ -105,14 +88,7 @@ class DesktopTest : public ::testing::Test {
       result.report = message;
       break;
     }
-    if (!screenshot.empty()) {
-      // The first frame reaches the screen a little after the page is ready; wait for it.
-      fs::create_directories(screenshot.parent_path());
-      const auto end = Clock::now() + 20s;
-      do {
-        result.screenshot_colours = zunta::testsupport::screenshot(xvfb_.display(), screenshot.string());
-      } while (result.screenshot_colours <= kPaintedColours && Clock::now() < end);
-    }
+    if (!screenshot.empty()) result.screenshot_colours = painted_screenshot(xvfb_.display(), screenshot, 20s);
     if (request_close(xvfb_.display(), "Zunta")) result.exit_code = program.wait(30s);
     return result;
   }
@@ -127,7 +103,6 @@ class DesktopTest : public ::testing::Test {
 
 TEST_F(DesktopTest, PageRunsFromEmbeddedFilesTalksToTheShellAndKeepsItsStorage) {
   const fs::path shot = fs::current_path() / "test-artifacts" / "desktop.png";
-  fs::remove(shot);
   const PhaseResult first = run_phase(1, shot);
   const nlohmann::json& report = first.report;
   ASSERT_TRUE(report.is_object()) << "the probe never reported";

@@ -19,12 +19,6 @@ using namespace std::chrono_literals;
 using namespace zunta::testsupport;
 using json = nlohmann::json;
 
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(PluginsTest, DialogsFilesAndLinks) {
   Xvfb xvfb;
@@ -35,7 +29,7 @@ TEST(PluginsTest, DialogsFilesAndLinks) {
   fs::create_directories(dir);
   std::ofstream(dir / "input.txt") << "hello dialog";
 
-  const json settings = json::parse(slurp(ZUNTA_SETTINGS_FILE));
+  const json settings = json::parse(read_text(ZUNTA_SETTINGS_FILE));
   const std::string site = settings["vendorSite"], mail = settings["privacyMail"];
   const std::string report_pdf = (dir / "report.pdf").string();
 
@@ -48,17 +42,12 @@ TEST(PluginsTest, DialogsFilesAndLinks) {
   }).dump();
   // REPORT.PDF keeps its own extension (case ignored) and is a new name on this file system; the
   // overwrite case is the second dialog, where "report" becomes the existing report.pdf.
-  std::ofstream(home / "probe.js") << slurp(ZUNTA_PROBE_KIT) << "\nglobalThis.__zuntaProbe = "
-                                   << json{{"dir", dir.string()}, {"site", site}, {"mail", mail}}.dump() << ";\n"
-                                   << slurp(ZUNTA_PLUGINS_PROBE);
+  write_probe(home / "probe.js", read_text(ZUNTA_PROBE_KIT),
+              json{{"dir", dir.string()}, {"site", site}, {"mail", mail}}.dump(), read_text(ZUNTA_PLUGINS_PROBE));
 
   Process program({ZUNTA_TEST_PROGRAM},
-                  environment_with({{"DISPLAY", xvfb.display()},
-                                    {"HOME", home.string()},
-                                    {"XDG_DATA_HOME", (home / "data").string()},
-                                    {"XDG_CACHE_HOME", (home / "cache").string()},
-                                    {"ZUNTA_TEST_SCRIPT", (home / "probe.js").string()},
-                                    {"ZUNTA_TEST_DIALOGS", (home / "dialogs.json").string()}}),
+                  desktop_environment(xvfb.display(), home, home / "probe.js",
+                                      {{"ZUNTA_TEST_DIALOGS", (home / "dialogs.json").string()}}),
                   true);
   ASSERT_TRUE(program.started());
   const auto line = program.line_starting("ZUNTA-TEST ", 120s);
@@ -72,8 +61,8 @@ TEST(PluginsTest, DialogsFilesAndLinks) {
   EXPECT_EQ(probe_value(report, "saveNew"), report_pdf) << "the pdf extension is added before the dialog closes";
   EXPECT_EQ(probe_value(report, "saveDeclined"), nullptr);
   EXPECT_EQ(probe_value(report, "saveReplacing"), (dir / "REPORT.PDF").string());
-  EXPECT_EQ(slurp(report_pdf), "PDF-1");
-  EXPECT_EQ(slurp(dir / "REPORT.PDF"), "PDF-2");
+  EXPECT_EQ(read_text(report_pdf), "PDF-1");
+  EXPECT_EQ(read_text(dir / "REPORT.PDF"), "PDF-2");
 
   const auto refused = probe_value(report, "notPicked");
   for (const char* key : {"write", "readSaved", "readSystem"}) {

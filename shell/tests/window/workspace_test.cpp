@@ -30,15 +30,6 @@ using json = nlohmann::json;
 const json kViews = {"overview",        "field", "history",      "proposals", "schematic", "frontPanel", "equipmentSchedule",
                      "rack",            "dinPanels", "deviceLayout", "cableList", "commissioning", "network"};
 
-// An unpainted screen holds the window's background and the root's black.
-constexpr int kPaintedColours = 8;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The port of an http address of the build settings ("http://127.0.0.1:54321" gives 54321).
 int port_of(const std::string& url) {
@@ -61,11 +52,11 @@ TEST(WorkspaceTest, SignsUpOpensAProjectAndFindsItAgain) {
 
   // The embedded page talks to the addresses of its build settings, so the stand-in listens there,
   // with the build's key, over the test profile's database.
-  const json build = json::parse(slurp(ZUNTA_SETTINGS_FILE));
+  const json build = json::parse(read_text(ZUNTA_SETTINGS_FILE));
   const fs::path profile_settings = backend_profile() / "settings.json";
   ASSERT_TRUE(fs::exists(profile_settings)) << profile_settings
                                             << " is missing: the backend test profile is not running (scripts/test starts it)";
-  json settings = json::parse(slurp(profile_settings));
+  json settings = json::parse(read_text(profile_settings));
   settings["apiPort"] = port_of(build["backendUrl"]);
   settings["filePort"] = port_of(build["fileServiceUrl"]);
   settings["publishableKey"] = build["backendPublishableKey"];
@@ -99,35 +90,15 @@ TEST(WorkspaceTest, SignsUpOpensAProjectAndFindsItAgain) {
                       {"projectName", "Villa desktop"},
                       {"termsVersion", terms_version},
                       {"views", kViews}};
-  std::ofstream(home / "probe.js") << slurp(ZUNTA_PROBE_KIT) << "\nglobalThis.__zuntaProbe = " << setup.dump() << ";\n"
-                                   << slurp(ZUNTA_WORKSPACE_PROBE);
+  write_probe(home / "probe.js", read_text(ZUNTA_PROBE_KIT), setup.dump(), read_text(ZUNTA_WORKSPACE_PROBE));
 
-  Process program({ZUNTA_TEST_PROGRAM},
-                  environment_with({{"DISPLAY", xvfb.display()},
-                                    {"HOME", home.string()},
-                                    {"XDG_DATA_HOME", (home / "data").string()},
-                                    {"XDG_CACHE_HOME", (home / "cache").string()},
-                                    {"XDG_CONFIG_HOME", (home / "config").string()},
-                                    {"ZUNTA_TEST_SCRIPT", (home / "probe.js").string()}}),
-                  true);
+  Process program({ZUNTA_TEST_PROGRAM}, desktop_environment(xvfb.display(), home, home / "probe.js"), true);
   ASSERT_TRUE(program.started());
   const auto line = program.line_starting("ZUNTA-TEST ", 180s);
   ASSERT_TRUE(line) << "the probe never reported";
 
   const fs::path shot = fs::current_path() / "test-artifacts" / "workspace.png";
-  fs::create_directories(shot.parent_path());
-  fs::remove(shot);
-  // The screen follows the page a few frames behind: shoot until two painted shots agree.
-  int colours = 0;
-  std::string previous;
-  const auto end = std::chrono::steady_clock::now() + 20s;
-  for (;;) {
-    colours = screenshot(xvfb.display(), shot.string());
-    std::string current = slurp(shot);
-    if ((colours > kPaintedColours && current == previous) || std::chrono::steady_clock::now() >= end) break;
-    previous = std::move(current);
-    std::this_thread::sleep_for(250ms);
-  }
+  const int colours = painted_screenshot(xvfb.display(), shot, 20s);
   ASSERT_TRUE(request_close(xvfb.display(), "Zunta"));
   EXPECT_EQ(program.wait(30s), 0) << "closing the window with a project open ends the program with 0";
 
