@@ -65,13 +65,14 @@ Outcome drive(const Options& o, Make make_worker) {
   for (int i = 0; i < o.connections; ++i) {
     threads.emplace_back([&, i] {
       auto step = make_worker(i);
-      while (!stop.load(std::memory_order_relaxed)) {
+      // Each thread looks at the clock every 64 of its own steps, failed ones included.
+      for (unsigned long steps = 1; !stop.load(std::memory_order_relaxed); ++steps) {
         if (step()) {
           if (done.fetch_add(1, std::memory_order_relaxed) + 1 >= o.max) stop = true;
         } else {
           failed.fetch_add(1, std::memory_order_relaxed);
         }
-        if ((done.load(std::memory_order_relaxed) & 63) == 0 && Clock::now() >= deadline) stop = true;
+        if ((steps & 63) == 0 && Clock::now() >= deadline) stop = true;
       }
     });
   }

@@ -11,7 +11,7 @@
 #                           Test builds only.
 #   zunta_acl_test_support  interface target carrying what tests/acl_test.cpp needs except GoogleTest:
 #                             add_executable(acl_test tests/acl_test.cpp)
-#                             target_link_libraries(acl_test PRIVATE zunta_acl_test_support GTest::gtest_main)
+#                             target_link_libraries(acl_test PRIVATE zunta_acl_test_support zunta_plugins GTest::gtest_main)
 # Both libraries put shell/src on the include path ("framework/acl.hpp").
 #
 # Every data file, the settings file and the generator are dependencies of the generated sources, so

@@ -10,11 +10,13 @@
 
 #include "framework/acl.hpp"
 #include "gen_acl/resolve.hpp"
+#include "plugins/opener_scope.hpp"
 
 namespace {
 
 namespace acl = zunta::acl;
 namespace gen = zunta::acl::gen;
+namespace plugins = zunta::plugins;
 using nlohmann::json;
 
 constexpr std::string_view kAppOrigin = "zunta://localhost";
@@ -159,7 +161,7 @@ TEST(AclOpenerScope, AllowsOnlyTheVendorSiteAndPrivacyMail) {
   const acl::Grant* grant = main_grant("plugin:opener|open_url");
   ASSERT_NE(grant, nullptr);
   for (const std::string& url : {site + "/", site + "/privacy", site + "/a/b?c=d#e", "mailto:" + mail}) {
-    EXPECT_TRUE(acl::scope_allows_url(*grant, url)) << url;
+    EXPECT_TRUE(plugins::url_in_scope(grant->allowed_urls, url)) << url;
   }
   const std::vector<std::string> refused{
       "https://evil.example/", site + ".evil.example/", site + "@evil.example/", site + ":8443/",
@@ -167,12 +169,12 @@ TEST(AclOpenerScope, AllowsOnlyTheVendorSiteAndPrivacyMail) {
       site + "/\nx", site + "/\x7f", "mailto:someone@evil.example", "mailto:" + mail + ".evil.example",
       "mailto:" + mail + "?cc=x@evil.example", "", "javascript:alert(1)", "file:///etc/passwd"};
   for (const std::string& url : refused) {
-    EXPECT_FALSE(acl::scope_allows_url(*grant, url)) << url;
+    EXPECT_FALSE(plugins::url_in_scope(grant->allowed_urls, url)) << url;
   }
   // A grant without a scope opens nothing.
   const acl::Grant* unscoped = main_grant("plugin:app|version");
   ASSERT_NE(unscoped, nullptr);
-  EXPECT_FALSE(acl::scope_allows_url(*unscoped, site + "/"));
+  EXPECT_FALSE(plugins::url_in_scope(unscoped->allowed_urls, site + "/"));
 }
 
 // ---- resolver on a small fixture ----

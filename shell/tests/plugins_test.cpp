@@ -104,6 +104,17 @@ TEST_F(WholeFileTest, ReplacesKeepingPermissionsAndLeavesNothingBehind) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
 }
 
+TEST_F(WholeFileTest, ANewFileGetsThePermissionsTheUmaskLeaves) {
+  const mode_t was = ::umask(027);
+  const auto path = (dir / "new.pdf").string();
+  const auto error = write_whole_file(path, {'x'});
+  ::umask(was);
+  EXPECT_EQ(error, "");
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
 TEST_F(WholeFileTest, AFailedWriteKeepsTheOldFile) {
   const auto missing_dir = (dir / "gone" / "report.pdf").string();
   EXPECT_NE(write_whole_file(missing_dir, {'x'}), "");

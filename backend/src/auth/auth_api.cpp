@@ -7,6 +7,7 @@
 #include "blocking.hpp"
 #include "auth/rules.hpp"
 #include "core/crypto.hpp"
+#include "core/ids.hpp"
 #include "core/jwt.hpp"
 #include "core/limits.hpp"
 #include "http/query_string.hpp"
@@ -74,12 +75,6 @@ struct AuthApi::Session {
     return {{"access_token", access_token}, {"token_type", "bearer"},       {"expires_in", expires_in},
             {"expires_at", expires_at},     {"refresh_token", refresh_token}, {"user", json::parse(user_json)}};
   }
-};
-
-// The signed-in caller of /user and /logout.
-struct AuthApi::Caller {
-  std::string user_id;
-  std::string session_id;
 };
 
 AuthApi::AuthApi(const Settings& settings, db::Pools& admin, net::any_io_executor blocking, std::string public_url)
@@ -321,9 +316,14 @@ net::awaitable<Caller> caller_of(const Request& request, const Settings& setting
   }
   const std::string user_id = claims.at("sub").get<std::string>();
   const std::string session_id = sid->get<std::string>();
-  const auto exists = co_await conn.run(
-      "select 1 from auth.sessions where id::text = $1 and user_id::text = $2", db::params(session_id, user_id));
-  if (exists.rows() == 0 && !session_optional) {
+  // Compared as uuids so the lookup uses the key; ids of any other shape name no session.
+  bool exists = false;
+  if (is_uuid(user_id) && is_uuid(session_id)) {
+    const auto found = co_await conn.run("select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid",
+                                         db::params(session_id, user_id));
+    exists = found.rows() > 0;
+  }
+  if (!exists && !session_optional) {
     co_return auth_error(403, "session_not_found", "Session from session_id claim in JWT does not exist");
   }
   co_return Caller(std::make_pair(user_id, session_id));
@@ -405,12 +405,13 @@ net::awaitable<Response> AuthApi::logout(const Request& request) {
   auto caller = co_await caller_of(request, settings_, *lease, true);
   if (auto* r = std::get_if<Response>(&caller)) co_return *r;
   const auto& [user_id, session_id] = std::get<0>(caller);
+  if (!is_uuid(user_id) || !is_uuid(session_id)) co_return Response::empty(204);  // no session of that shape exists
   if (scope == "local") {
-    co_await lease->run("delete from auth.sessions where id::text = $1 and user_id::text = $2", db::params(session_id, user_id));
+    co_await lease->run("delete from auth.sessions where id = $1::uuid and user_id = $2::uuid", db::params(session_id, user_id));
   } else if (scope == "others") {
-    co_await lease->run("delete from auth.sessions where user_id::text = $1 and id::text <> $2", db::params(user_id, session_id));
+    co_await lease->run("delete from auth.sessions where user_id = $1::uuid and id <> $2::uuid", db::params(user_id, session_id));
   } else {
-    co_await lease->run("delete from auth.sessions where user_id::text = $1", db::params(user_id));
+    co_await lease->run("delete from auth.sessions where user_id = $1::uuid", db::params(user_id));
   }
   co_return Response::empty(204);
 }

@@ -23,7 +23,6 @@ class AuthApi {
 
  private:
   struct Session;
-  struct Caller;
 
   boost::asio::awaitable<http::Response> signup(const http::Request& request);
   boost::asio::awaitable<http::Response> token(const http::Request& request);

@@ -88,10 +88,6 @@ bool Result::is_null(int row, int column) const { return PQgetisnull(result_, ro
 std::string_view Result::get(int row, int column) const {
   return {PQgetvalue(result_, row, column), static_cast<std::size_t>(PQgetlength(result_, row, column))};
 }
-Param Result::optional(int row, int column) const {
-  if (is_null(row, column)) return std::nullopt;
-  return std::string(get(row, column));
-}
 std::int64_t Result::integer(int row, int column) const {
   const auto text = get(row, column);
   std::int64_t n = 0;

@@ -71,7 +71,6 @@ class Result {
   int columns() const;
   bool is_null(int row, int column) const;
   std::string_view get(int row, int column) const;
-  Param optional(int row, int column) const;
   std::int64_t integer(int row, int column) const;
   bool boolean(int row, int column) const;
   // Rows touched by INSERT, UPDATE or DELETE without RETURNING.

@@ -20,10 +20,6 @@ std::string_view Request::header(std::string_view name) const {
   return {};
 }
 
-bool Request::has_header(std::string_view name) const {
-  return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return iequals(h.first, name); });
-}
-
 void Response::set(std::string name, std::string value) {
   for (auto& [k, v] : headers) {
     if (iequals(k, name)) {

@@ -23,12 +23,10 @@ struct Request {
   std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
   std::string body;
   std::filesystem::path body_file;  // set instead of body for requests streamed to disk
-  std::uint64_t body_size = 0;
   std::size_t loop = 0;  // the event loop serving the connection (which pool to use)
 
   // First value of a header (case-insensitive name), or "".
   std::string_view header(std::string_view name) const;
-  bool has_header(std::string_view name) const;
 };
 
 struct Response {

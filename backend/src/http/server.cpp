@@ -147,7 +147,7 @@ class Session : public std::enable_shared_from_this<Session> {
       std::ofstream(plan_.file, std::ios::binary).close();
       request_.body_file = plan_.file;
     }
-    finish_request(0);
+    finish_request();
   }
 
   void read_body() {
@@ -169,7 +169,7 @@ class Session : public std::enable_shared_from_this<Session> {
     bhttp::async_read(stream_, buffer_, *file_, beast::bind_front_handler(&Session::on_body, shared_from_this()));
   }
 
-  void on_body(beast::error_code ec, std::size_t bytes) {
+  void on_body(beast::error_code ec, std::size_t) {
     if (file_) file_->get().body().close();
     if (ec == bhttp::error::body_limit) {
       keep_alive_ = false;
@@ -180,18 +180,14 @@ class Session : public std::enable_shared_from_this<Session> {
       if (file_) std::filesystem::remove(plan_.file, ec);
       return close();
     }
-    finish_request(bytes);
+    finish_request();
   }
 
-  void finish_request(std::size_t bytes) {
-    request_.body_size = bytes;
+  void finish_request() {
     if (plan_.kind == BodyPlan::Kind::memory) {
       if (text_) request_.body = std::move(text_->get().body());
-      request_.body_size = request_.body.size();
     } else {
       request_.body_file = plan_.file;
-      std::error_code size_ec;
-      request_.body_size = std::filesystem::file_size(plan_.file, size_ec);
     }
     net::co_spawn(stream_.get_executor(), service_->handle(request_),
                   [self = shared_from_this()](std::exception_ptr error, Response answer) {
@@ -409,12 +405,10 @@ Server::~Server() { stop(); }
 unsigned short Server::port() const { return listener_->acceptor.local_endpoint().port(); }
 
 void Server::stop() {
-  beast::error_code ec;
   net::post(listener_->acceptor.get_executor(), [l = listener_] {
     beast::error_code ignored;
     l->acceptor.close(ignored);
   });
-  (void)ec;
 }
 
 }  // namespace zunta::backend::http

@@ -305,13 +305,6 @@ std::variant<std::vector<std::string>, ParseError> parse_names(std::string_view 
 
 }  // namespace
 
-const char* op_name(Op op) {
-  for (const auto& entry : kOps) {
-    if (entry.op == op) return entry.name;
-  }
-  return "?";
-}
-
 std::variant<Query, ParseError> parse_query(const http::Params& params,
                                             const std::function<bool(const std::string&)>& is_argument) {
   Query query;

@@ -63,6 +63,4 @@ struct Query {
 std::variant<Query, ParseError> parse_query(const http::Params& params,
                                             const std::function<bool(const std::string&)>& is_argument = {});
 
-const char* op_name(Op op);
-
 }  // namespace zunta::backend::rest

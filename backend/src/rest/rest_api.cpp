@@ -258,7 +258,9 @@ net::awaitable<Response> RestApi::handle(const Request& request, std::string_vie
         const auto declared = std::find_if(fn->args.begin(), fn->args.end(), [&](const FunctionArg& a) { return a.name == it.key(); });
         values.push_back(argument(it.key(), it.value(), declared == fn->args.end() ? nullptr : &*declared));
       }
-      auto built = build_call(*fn, values, query, {prefer.count, single});
+      // A procedure returning one row answers it as an object, so its first row is asked for too.
+      const bool as_object = single || !fn->returns_set;
+      auto built = build_call(*fn, values, query, {prefer.count, as_object});
       if (auto* e = std::get_if<SqlError>(&built)) co_return from_sql_error(*e);
       const Statement& st = std::get<Statement>(built);
 
@@ -274,7 +276,6 @@ net::awaitable<Response> RestApi::handle(const Request& request, std::string_vie
         co_return Response::json_text(200, method == "HEAD" ? std::string() : std::string(result.get(0, 0)));
       }
       Rows rows(result);
-      const bool as_object = single || !fn->returns_set;
       if (single && rows.n != 1) co_return single_refusal(rows.n);  // rolled back: nothing it did stays
       co_await tx.commit();
       if (!fn->returns_set && !rows.first) rows.first = "null";

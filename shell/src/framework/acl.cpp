@@ -22,16 +22,6 @@ std::string not_allowed_message(std::string_view command) {
   return out;
 }
 
-bool scope_allows_url(const Grant& grant, std::string_view url) {
-  const bool clean = !url.empty() && std::none_of(url.begin(), url.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u <= 0x20 || u == 0x7f;
-  });
-  if (!clean) return false;
-  return std::any_of(grant.allowed_urls.begin(), grant.allowed_urls.end(),
-                     [&](std::string_view pattern) { return glob_match(pattern, url); });
-}
-
 bool glob_match(std::string_view pattern, std::string_view text) {
   // Greedy with backtracking to the last '*': linear for the patterns we use, no recursion.
   std::size_t p = 0, t = 0;

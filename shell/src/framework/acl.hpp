@@ -36,10 +36,6 @@ const Grant* resolve(const Table& table, std::string_view command, const Caller&
 // Error text the page receives for a refused command.
 std::string not_allowed_message(std::string_view command);
 
-// Whether `url` matches one of the grant's allowed URL patterns. URLs holding spaces or control
-// characters are refused outright.
-bool scope_allows_url(const Grant& grant, std::string_view url);
-
 // Whole-string match where '*' stands for any run of characters (also none) and every other
 // character only for itself.
 bool glob_match(std::string_view pattern, std::string_view text);

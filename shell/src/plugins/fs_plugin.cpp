@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "framework/args.hpp"
@@ -41,9 +42,17 @@ std::string write_whole_file(const std::string& path, const fw::Bytes& bytes) {
   const auto slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = dir + "." + name + ".zunta-XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) return std::strerror(errno);
+  // Created with 0666 so the kernel applies the umask: reading the umask would mean changing it,
+  // which races with files other threads create.
+  std::random_device random;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = dir + "." + name + ".zunta-" + std::to_string(random()) + std::to_string(random());
+    fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return std::strerror(errno);
+  }
+  if (fd < 0) return std::strerror(EEXIST);
   std::size_t done = 0;
   std::string error;
   while (done < bytes.size() && error.empty()) {
@@ -52,14 +61,9 @@ std::string write_whole_file(const std::string& path, const fw::Bytes& bytes) {
     if (n < 0) error = std::strerror(errno);
     else done += static_cast<std::size_t>(n);
   }
-  // Keep the permissions of the file being replaced; a new file gets the usual ones.
+  // Keep the permissions of the file being replaced; a new file keeps the usual ones.
   struct stat old {};
-  const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~[] {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
-  }());
-  if (error.empty() && ::fchmod(fd, mode) != 0) error = std::strerror(errno);
+  if (error.empty() && ::stat(path.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 07777) != 0) error = std::strerror(errno);
   if (error.empty() && ::fsync(fd) != 0) error = std::strerror(errno);
   if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
   if (error.empty() && ::rename(temp.c_str(), path.c_str()) != 0) error = std::strerror(errno);
