@@ -32,16 +32,6 @@ namespace net = boost::asio;
 #define ZUNTA_MIGRATIONS_DIR "migrations"
 #endif
 
-db::ConnectionOptions admin_connection(const Settings& s) {
-  return {s.database.host, s.database.port, s.database.name, s.database.admin_user, s.database.admin_password,
-          s.database.connect_timeout_seconds, s.database.statement_timeout_ms, "zunta-backend-admin"};
-}
-
-db::ConnectionOptions request_connection(const Settings& s) {
-  return {s.database.host, s.database.port, s.database.name, "authenticator", s.database.authenticator_password,
-          s.database.connect_timeout_seconds, s.database.statement_timeout_ms, "zunta-backend"};
-}
-
 std::filesystem::path migrations_dir(const Settings& s) {
   return s.migrations_dir.empty() ? std::filesystem::path(ZUNTA_MIGRATIONS_DIR) : s.migrations_dir;
 }
@@ -126,7 +116,7 @@ std::string local_url(const Settings& s, unsigned short port) {
 // Connects as the administrator, or explains why not in one line.
 std::unique_ptr<db::Connection> connect_admin(const Settings& settings) {
   try {
-    return std::make_unique<db::Connection>(admin_connection(settings));
+    return std::make_unique<db::Connection>(db::admin_connection(settings));
   } catch (const db::Error& e) {
     std::cerr << "zunta-backend: " << e.what()
               << "\nzunta-backend: is the database running? scripts/run and scripts/test start it "
@@ -181,7 +171,7 @@ int serve(const Settings& settings) {
   admin.reset();
 
   try {
-    db::Connection probe(request_connection(settings));  // fail now, not at the first request
+    db::Connection probe(db::request_connection(settings));  // fail now, not at the first request
   } catch (const db::Error& e) {
     std::cerr << "zunta-backend: the request role cannot log in: " << e.what() << std::endl;
     return 1;
@@ -192,8 +182,8 @@ int serve(const Settings& settings) {
   const std::size_t per_loop = std::max<std::size_t>(
       2, (static_cast<std::size_t>(settings.database.pool_size) + loops.size() - 1) / loops.size());
   // Sign-in holds an administrator connection while the password is checked on the blocking pool.
-  db::Pools admin_pools(admin_connection(settings), 4, loops.executors(), wait);
-  db::Pools request_pools(request_connection(settings), per_loop, loops.executors(), wait);
+  db::Pools admin_pools(db::admin_connection(settings), 4, loops.executors(), wait);
+  db::Pools request_pools(db::request_connection(settings), per_loop, loops.executors(), wait);
   net::thread_pool blocking(4);
 
   std::unique_ptr<http::Server> api_server, file_server;

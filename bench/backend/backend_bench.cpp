@@ -118,15 +118,13 @@ int main(int argc, char** argv) {
     const std::string host = api_url.substr(7, colon - 7), port = api_url.substr(colon + 1);
     if (host != "127.0.0.1" && host != "localhost") throw std::runtime_error("the benchmark only talks to loopback");
 
-    const db::ConnectionOptions admin_connection{settings.database.host, settings.database.port, settings.database.name,
-                                        settings.database.admin_user, settings.database.admin_password, 5, 15000,
-                                        "zunta-backend-bench"};
-    db::ConnectionOptions request_connection = admin_connection;
-    request_connection.user = "authenticator";
-    request_connection.password = settings.database.authenticator_password;
+    // The server's connections, named so the bench's sessions stand apart in pg_stat_activity.
+    db::ConnectionOptions admin_options = db::admin_connection(settings);
+    db::ConnectionOptions request_options = db::request_connection(settings);
+    admin_options.application_name = request_options.application_name = "zunta-backend-bench";
 
     // One account with one project, removed at the end.
-    db::Connection admin(admin_connection);
+    db::Connection admin(admin_options);
     const std::string user_id(admin.exec(
         "insert into auth.users (email, encrypted_password, email_confirmed_at) "
         "values ('bench-' || gen_random_uuid() || '@example.com', 'not-a-hash', now()) returning id").get(0, 0));
@@ -169,7 +167,7 @@ int main(int argc, char** argv) {
 
     const Outcome same = drive(o, [&](int) {
       auto ioc = std::make_shared<net::io_context>(1);
-      auto conn = std::make_shared<db::Connection>(request_connection);
+      auto conn = std::make_shared<db::Connection>(request_options);
       conn->attach(ioc->get_executor());
       return [ioc, conn, &identity, &statement, project_id]() {
         auto answer = net::co_spawn(*ioc, select_as_the_server(*conn, identity, statement, project_id), net::use_future);
@@ -180,7 +178,7 @@ int main(int argc, char** argv) {
     });
 
     const Outcome direct = drive(o, [&](int) {
-      auto conn = std::make_shared<db::Connection>(request_connection);
+      auto conn = std::make_shared<db::Connection>(request_options);
       conn->exec("select set_config('role', 'authenticated', false), set_config('request.jwt.claims', $1, false)",
                  {claims.dump()});
       return [conn, project_id]() {

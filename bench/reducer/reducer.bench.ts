@@ -1,17 +1,21 @@
 // Edits through the whole dispatch pipeline (rights, audit context, history with its audit diff)
 // on a large project, beside the cheapest immutable step there is: a plain spread of the state.
 // Before the timed runs, one measured run of 1,000 edits prints the time per action and the heap
-// the undo history keeps.
+// the undo history keeps. Then the actions that code many cables at once: regenerating every code
+// and adding the most spare cables one action allows.
 import { bench, describe } from "vitest";
 import { liveRackUnits } from "../../src/library/deviceLibrary";
 import { splitProjectBundle } from "../../src/model/bundle";
 import { normalizeProjectBundle } from "../../src/model/normalize";
 import type { ProjectAction } from "../../src/project/actions";
 import { storeHistoryEnvironment } from "../../src/project/history";
+import { projectReducer } from "../../src/project/reducer";
+import { MAX_SPARE_CABLES } from "../../src/project/reducers/connections";
 import type { ProjectState } from "../../src/project/state";
 import { createProjectStore, type ProjectStore } from "../../src/project/store";
 import { hydrateCatalogStores } from "../../src/stores/catalogDocument";
 import { beginProjectHydration } from "../../src/stores/projectHydration";
+import { planCodeRegeneration } from "../../src/utils/cableCodeTemplates";
 import { generateProject } from "../model/generate";
 
 const SIZE = { devices: 5_000, connections: 20_000 };
@@ -114,5 +118,41 @@ describe("one edit", () => {
       void { ...state };
     },
     settings,
+  );
+});
+
+describe(`codes of all ${SIZE.connections} cables`, () => {
+  // Each run takes a good part of a second: a few samples suffice.
+  const heavy = { ...settings, iterations: 5 };
+  const zone = bundle.zones[0]!;
+  const lookups = { connections: state.connections, devices: state.devices, zonesCatalog: bundle.zones, floorsCatalog: bundle.floors, cableTypes: bundle.physicalCableTypes };
+  bench(
+    "regenerate classic codes by zone",
+    () => {
+      projectReducer(state, { type: "SET_CABLE_NUMBERING_MODE", mode: "zone", regenerateExisting: true });
+    },
+    heavy,
+  );
+  bench(
+    "regenerate classic codes in triciclo blocks",
+    () => {
+      projectReducer(state, { type: "SET_CABLE_NUMBERING_MODE", mode: "triciclo", regenerateExisting: true });
+    },
+    heavy,
+  );
+  bench(
+    "plan template codes",
+    () => {
+      planCodeRegeneration({ ...lookups, settings: { cableCodeTemplate: { tokens: ["SRC_ZONE", "TYPE", "N"], separator: "-", pad: 2 } } });
+    },
+    heavy,
+  );
+  bench(
+    `add ${MAX_SPARE_CABLES} spare cables`,
+    () => {
+      const action = { type: "ADD_SPARE_CONNECTION", fromZone: zone.name, toZone: zone.name, fromZoneId: zone.id, toZoneId: zone.id, signalType: "lan", quantity: MAX_SPARE_CABLES } as const;
+      projectReducer(state, action);
+    },
+    heavy,
   );
 });

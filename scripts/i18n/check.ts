@@ -7,7 +7,7 @@
 // - each of the other tables' coverage of the code's keys is reported (missing keys fall back).
 import { LANGUAGES, SOURCE_LANGUAGE } from "../../src/i18n/languages";
 import { pluralCategories } from "../../src/i18n/plural";
-import { isPluralForms, PLURAL_KEY_PREFIX, pluralKey, type TranslationTable } from "../../src/i18n/runtime";
+import { contextKey, isPluralForms, PLURAL_KEY_PREFIX, pluralKey, type TranslationTable } from "../../src/i18n/runtime";
 import type { FoundKey } from "./extract";
 
 export interface Coverage {
@@ -42,14 +42,14 @@ function unknownPlaceholders(value: string, key: string): string[] {
 /** The table keys one code key needs in English. */
 function englishKeysOf({ key }: FoundKey): string[] {
   if (key.kind === "plain") return [key.text];
-  if (key.kind === "context") return [`${key.context}|${key.text}`];
+  if (key.kind === "context") return [contextKey(key.context, key.text)];
   return key.singular === key.plural ? [key.singular, pluralKey(key.plural)] : [key.singular, key.plural];
 }
 
 /** The table key that covers one code key in a language other than English. */
 function otherKeyOf({ key }: FoundKey): string {
   if (key.kind === "plain") return key.text;
-  if (key.kind === "context") return `${key.context}|${key.text}`;
+  if (key.kind === "context") return contextKey(key.context, key.text);
   return pluralKey(key.plural);
 }
 

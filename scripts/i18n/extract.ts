@@ -2,6 +2,7 @@
 // and of the marking functions. A call whose text is not a literal is refused unless a comment
 // right before it says `i18n-marked` (its texts are then marked where they are written).
 import { parseSync } from "vite";
+import { contextKey } from "../../src/i18n/runtime";
 
 export type CodeKey =
   | { readonly kind: "plain"; readonly text: string }
@@ -105,7 +106,7 @@ function makeKey(kind: CodeKey["kind"], texts: readonly string[]): CodeKey {
 
 export function keyIdentity(key: CodeKey): string {
   if (key.kind === "plain") return key.text;
-  if (key.kind === "context") return `${key.context}|${key.text}`;
+  if (key.kind === "context") return contextKey(key.context, key.text);
   return `plural|${key.plural}\u0000${key.singular}`;
 }
 

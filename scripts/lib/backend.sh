@@ -156,16 +156,21 @@ backend_url_port() {
   node -e 'const u = new URL(process.argv[1]); process.stdout.write(u.port || (u.protocol === "https:" ? "443" : "80"))' "$1"
 }
 
+# The profile's database: the run profile's own, every other profile the test one.
+backend_database_name() {
+  if [ "$1" = run ]; then printf 'zunta\n'; else printf 'zunta_test\n'; fi
+}
+
 # Writes <profile>/settings.json from the profile's secrets and the cluster's passwords.
 backend_write_settings() {
   local profile="$1" dir="$BACKEND_STATE/$1"
   mkdir -p "$dir"
   chmod 700 "$dir"
-  local api_port=0 file_port=0 database=zunta_test key confirm=false
+  local api_port=0 file_port=0 database key confirm=false
+  database="$(backend_database_name "$profile")"
   if [ "$profile" = run ]; then
     api_port="$(backend_url_port "$(backend_build_setting backendUrl)")"
     file_port="$(backend_url_port "$(backend_build_setting fileServiceUrl)")"
-    database=zunta
     key="$(backend_build_setting backendPublishableKey)"
     [ "${ZUNTA_REQUIRE_EMAIL_CONFIRMATION:-0}" = 1 ] && confirm=true
   else
@@ -270,9 +275,7 @@ backend_build() {
 backend_start() {
   local profile="$1"
   backend_cluster_start || return 1
-  local database=zunta_test
-  [ "$profile" = run ] && database=zunta
-  backend_database_ensure "$database" || return 1
+  backend_database_ensure "$(backend_database_name "$profile")" || return 1
   BACKEND_PROFILE="$profile"
   backend_server_start "$profile"
 }

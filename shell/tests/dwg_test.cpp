@@ -102,16 +102,16 @@ TEST(JobsTest, CancelsBeforeAndDuringImportsShareTheFlag) {
 
   cancel_job(std::string(65, 'x'), jobs);
   cancel_job("bad id", jobs);
-  EXPECT_EQ(jobs.lock()->map().size(), 1u) << "ill-formed ids store nothing";
+  EXPECT_EQ((*jobs.lock())->size(), 1u) << "ill-formed ids store nothing";
 }
 
 TEST(JobsTest, CancelsFillTheTableOnlyUpTo64) {
   Jobs jobs;
   const auto known = register_job("known", jobs);
-  for (int i = 0; jobs.lock()->map().size() < kMaxCancelEntries; ++i) cancel_job("c" + std::to_string(i), jobs);
+  for (int i = 0; (*jobs.lock())->size() < kMaxCancelEntries; ++i) cancel_job("c" + std::to_string(i), jobs);
   cancel_job("one-too-many", jobs);
-  EXPECT_EQ(jobs.lock()->map().size(), kMaxCancelEntries);
-  EXPECT_FALSE(jobs.lock()->map().contains("one-too-many"));
+  EXPECT_EQ((*jobs.lock())->size(), kMaxCancelEntries);
+  EXPECT_FALSE((*jobs.lock())->contains("one-too-many"));
   cancel_job("known", jobs);
   EXPECT_TRUE((*known)->load()) << "a known id is cancelled at any size";
   EXPECT_TRUE(register_job("import-past-the-cap", jobs)) << "imports register whatever the count";
@@ -122,7 +122,7 @@ TEST(JobsTest, AHolderThatFailedPoisonsTheTable) {
   const auto flag = register_job("a", jobs);
   try {
     auto guard = jobs.lock();
-    guard->map().clear();
+    (*guard)->clear();
     throw std::runtime_error("failed while holding the lock");
   } catch (const std::runtime_error&) {
   }
@@ -186,7 +186,7 @@ TEST_F(ImportTest, ConvertsUpToTheLimitAndAnswersFrames) {
   const auto limited = import(std::move(over), {{"x-zunta-job", "dwg-over"}});
   EXPECT_EQ(limited.status, 200);
   EXPECT_EQ(text(limited), frame(0x73, kLimitHeader));
-  EXPECT_TRUE(jobs->lock()->map().empty()) << "no job stays registered";
+  EXPECT_TRUE((*jobs->lock())->empty()) << "no job stays registered";
 }
 
 TEST_F(ImportTest, APoisonedTableIsAnInternalStateError) {
@@ -206,8 +206,8 @@ TEST_F(ImportTest, CancelAnswersNullForAnyValidOrInvalidId) {
     EXPECT_TRUE(call.invoke.resolver.answered()) << "cancel answers inline";
     EXPECT_EQ(call.sink->wait()->body, "null");
   }
-  EXPECT_EQ(jobs->lock()->map().size(), 1u);
-  EXPECT_TRUE(jobs->lock()->map().at("dwg-7")->load());
+  EXPECT_EQ((*jobs->lock())->size(), 1u);
+  EXPECT_TRUE((*jobs->lock())->at("dwg-7")->load());
 }
 
 }  // namespace

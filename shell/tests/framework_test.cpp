@@ -63,6 +63,8 @@ Context test_context() {
   context.config.version = "1.2.4";
   context.config.windows.push_back({"main", "Zunta", "index.html", 1440, 900, 1024, 700});
   context.acl = &acl::release_table();
+  static const EmbeddedAssets kNoFiles{};
+  context.assets = std::make_shared<AssetService>(kNoFiles);
   return context;
 }
 
@@ -144,9 +146,10 @@ TEST(StartupDeathTest, SuccessfulStartCreatesTheWindowThenRunsTheHook) {
       {
         FakeHost host;
         Builder builder;
-        builder.setup([&host](App&) -> MaybeError {
+        builder.setup([&host](App& app) -> MaybeError {
           // The window exists and the assets are served before the hook runs.
           if (host.windows.size() != 1 || host.windows[0].label != "main") std::_Exit(3);
+          if (!host.assets || host.assets != app.context().assets.get()) std::_Exit(3);
           std::_Exit(7);
         });
         builder.run(test_context(), host);

@@ -18,7 +18,7 @@ using json = nlohmann::json;
 
 TEST(RelayRulesTest, HostMustNameALoopbackWithTheRelaysPort) {
   struct Case {
-    HeaderList headers;
+    HeaderPairs headers;
     bool accepted;
   };
   const std::vector<Case> cases = {
@@ -49,7 +49,7 @@ TEST(RelayRulesTest, HostMustNameALoopbackWithTheRelaysPort) {
 TEST(RelayRulesTest, BearerTokenShape) {
   const std::string t8(8, 'a'), t200(200, 'Z'), t201(201, 'Z');
   struct Case {
-    HeaderList headers;
+    HeaderPairs headers;
     std::optional<std::string> token;
   };
   const std::vector<Case> cases = {
@@ -108,7 +108,7 @@ TEST(RelayRulesTest, OnlyTheMcpPathMatches) {
 TEST(RelayRulesTest, DeclaredLengthReadsTheFirstValue) {
   using Kind = DeclaredLength::Kind;
   struct Case {
-    HeaderList headers;
+    HeaderPairs headers;
     Kind kind;
     std::uint64_t bytes;
   };
@@ -134,7 +134,7 @@ TEST(RelayRulesTest, DeclaredLengthReadsTheFirstValue) {
 }
 
 TEST(RelayRulesTest, ForwardedHeadersKeepTheMapOrderAndLeaveCredentialsBehind) {
-  HeaderList headers = {{"x-a", "1"},         {"cookie", "c=1"},     {"x-b", "2"},          {"x-a", "3"},
+  HeaderPairs headers = {{"x-a", "1"},         {"cookie", "c=1"},     {"x-b", "2"},          {"x-a", "3"},
                         {"authorization", "Bearer t"}, {"host", "h"}, {"origin", "o"},       {"te", "x"},
                         {"expect", "100-continue"},   {"upgrade", "x"}, {"trailer", "x"},    {"connection", "x"},
                         {"keep-alive", "x"},          {"content-length", "1"},               {"transfer-encoding", "x"},
@@ -143,7 +143,7 @@ TEST(RelayRulesTest, ForwardedHeadersKeepTheMapOrderAndLeaveCredentialsBehind) {
   const HeaderPairs expected = {{"x-a", "1"}, {"x-a", "3"}, {"x-b", "2"}, {"x-tab", "a\tb"}, {"x-empty", ""}};
   EXPECT_EQ(relay_forward_headers(headers), expected);
 
-  HeaderList many;
+  HeaderPairs many;
   for (int i = 0; i < 70; ++i) {
     many.emplace_back("cookie", "skipped pairs do not count");
     many.emplace_back("x-h" + std::to_string(i), std::to_string(i));

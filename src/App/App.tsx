@@ -18,7 +18,7 @@ import type { ViewId } from "./workspaceViews";
 import "./frame.css";
 import { translate } from "../i18n";
 import type { ProjectBundle } from "../model/bundle";
-import { isRecord } from "../model/records";
+import { errorMessage } from "../platform/errorMessage";
 
 /** How an opening ended: opened, no such project of this account, or the read failed. */
 export type OpenResult = "opened" | "missing" | { error: string };
@@ -82,8 +82,7 @@ export function App() {
       return "opened";
     } catch (cause) {
       console.warn("[frame] the project could not be opened", cause);
-      const message = isRecord(cause) && typeof cause.message === "string" ? cause.message : String(cause);
-      return { error: translate("Apertura non riuscita: {0}", [message]) };
+      return { error: translate("Apertura non riuscita: {0}", [errorMessage(cause)]) };
     }
   }, []);
 

@@ -7,7 +7,7 @@ import { ProfileView } from "../components/Dashboard/ProfileView";
 import { ProjectsView } from "../components/Dashboard/ProjectsView";
 import { Placeholder } from "../components/Placeholder";
 import { translate } from "../i18n";
-import { isRecord } from "../model/records";
+import { errorMessage } from "../platform/errorMessage";
 import { createProject, deleteProject, listProjects, sweepUnreferencedAttachments, type ProjectMeta } from "../storage/projectStore";
 import { BuildInfo, useAppVersion } from "./BuildInfo";
 import { useConfirm } from "./ConfirmProvider";
@@ -27,7 +27,6 @@ export interface DashboardProps {
   onOpenProject(id: string): Promise<OpenResult>;
 }
 
-const messageOf = (error: unknown) => (isRecord(error) && typeof error.message === "string" && error.message !== "" ? error.message : String(error));
 
 export function Dashboard({ section, onSectionChange, onOpenProject }: DashboardProps) {
   const confirm = useConfirm();
@@ -42,7 +41,7 @@ export function Dashboard({ section, onSectionChange, onOpenProject }: Dashboard
     try {
       setProjects(await listProjects());
     } catch (cause) {
-      setError(messageOf(cause));
+      setError(errorMessage(cause));
     } finally {
       setLoading(false);
     }
@@ -96,7 +95,7 @@ export function Dashboard({ section, onSectionChange, onOpenProject }: Dashboard
       rowError(project.id, null);
       sweepUnreferencedAttachments().catch(() => {});
     } catch (cause) {
-      rowError(project.id, messageOf(cause));
+      rowError(project.id, errorMessage(cause));
     } finally {
       setBusyId(null);
     }

@@ -121,8 +121,8 @@ export function SignInScreen() {
         )}
         {(privacyUrl || termsUrl) && (
           <p className="sign-in-legal">
-            {privacyUrl && <ExternalLink href={privacyUrl}>{legalDocLabel("privacy", "it")}</ExternalLink>}
-            {termsUrl && <ExternalLink href={termsUrl}>{legalDocLabel("terms", "it")}</ExternalLink>}
+            {privacyUrl && <ExternalLink href={privacyUrl}>{legalDocLabel("privacy", currentLanguage)}</ExternalLink>}
+            {termsUrl && <ExternalLink href={termsUrl}>{legalDocLabel("terms", currentLanguage)}</ExternalLink>}
           </p>
         )}
       </div>
@@ -221,12 +221,12 @@ function SignUpForm({ email, setEmail, setMessage, switchTo }: FormProps) {
           <Check checked={termsAccepted} onChange={setTermsAccepted}>
             {withElement(
               translate("Ho letto e accetto le {0} (versione {1}), incluso l’allegato per l’app desktop.", ["{0}", terms.version]),
-              <ExternalLink href={termsUrl}>{legalDocLabel("terms", "it")}</ExternalLink>,
+              <ExternalLink href={termsUrl}>{legalDocLabel("terms", currentLanguage)}</ExternalLink>,
             )}
           </Check>
           {privacyUrl && (
             <p className="form-hint">
-              {translate("Come trattiamo i tuoi dati:")} <ExternalLink href={privacyUrl}>{legalDocLabel("privacy", "it")}</ExternalLink>
+              {translate("Come trattiamo i tuoi dati:")} <ExternalLink href={privacyUrl}>{legalDocLabel("privacy", currentLanguage)}</ExternalLink>
             </p>
           )}
         </>

@@ -75,9 +75,9 @@ function TermsGatePage({ gate, state, overlay }: { gate: TermsGateModel; state: 
   const privacyUrl = legalDocUrl("privacy", currentLanguage, terms);
   const links = termsUrl && privacyUrl
     ? [
-        { href: termsUrl, label: translate("{0}, con l’allegato per l’app desktop", [legalDocLabel("terms", "it")]) },
+        { href: termsUrl, label: translate("{0}, con l’allegato per l’app desktop", [legalDocLabel("terms", currentLanguage)]) },
         { href: `${termsUrl}#dpa`, label: translate("Accordo sul trattamento dei dati (DPA), parte delle Condizioni") },
-        { href: privacyUrl, label: legalDocLabel("privacy", "it") },
+        { href: privacyUrl, label: legalDocLabel("privacy", currentLanguage) },
       ]
     : [];
 

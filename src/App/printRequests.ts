@@ -1,7 +1,7 @@
 // The print requests the views hand to the frame: one pending request per kind of output. A PDF
 // request becomes a PDF job; any other prints the page with the browser's print function.
 import { translate } from "../i18n";
-import { isRecord } from "../model/records";
+import { errorMessage } from "../platform/errorMessage";
 
 export const PRINT_SLOTS = [
   "schematicZones",
@@ -50,8 +50,7 @@ export function carryOutPrintRequest(slot: PrintSlot, request: PrintRequest, hos
       },
       (error: unknown) => {
         if (!live) return;
-        const message = isRecord(error) && typeof error.message === "string" ? error.message : String(error);
-        host.alert(translate("Esportazione PDF non riuscita: ") + message);
+        host.alert(translate("Esportazione PDF non riuscita: ") + errorMessage(error));
         clear();
       },
     );

@@ -6,7 +6,7 @@ import type { LocalWriteGrant } from "../storage/localDataOwner";
 import type { ProjectMeta } from "../storage/projectStore";
 import { LOCAL_PROJECT_ROLE } from "../audit/roles";
 import { translate } from "../i18n";
-import { isRecord } from "../model/records";
+import { errorMessage } from "../platform/errorMessage";
 import { initialView, type ViewId } from "./workspaceViews";
 
 export interface OpenedProject {
@@ -77,8 +77,7 @@ export type CloseOutcome = { ok: true } | { ok: false; message: string };
 export type FinalDocument = ProjectBundle | (() => ProjectBundle | null) | null | undefined;
 
 function failureText(error: unknown): string {
-  const message = isRecord(error) ? error.message : undefined;
-  return typeof message === "string" && message !== "" ? message : translate("Salvataggio locale non riuscito.");
+  return errorMessage(error, translate("Salvataggio locale non riuscito."));
 }
 
 /**

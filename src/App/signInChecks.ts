@@ -1,5 +1,5 @@
 // The sign-in screens' own checks, run before any request, in the order the user meets them.
-import { MIN_PASSWORD_LENGTH } from "../accounts/profile";
+import { passwordLengthParams, passwordTooShort } from "../accounts/profile";
 import { translate } from "../i18n";
 
 export interface SignUpDraft {
@@ -22,6 +22,6 @@ export function signUpProblem(draft: SignUpDraft): string | null {
 /** Why the new password chosen after a recovery link cannot be set, or null. */
 export function recoveryPasswordProblem(password: string, confirmation: string): string | null {
   if (password !== confirmation) return translate("Le due password non coincidono.");
-  if (Array.from(password).length < MIN_PASSWORD_LENGTH) return translate("La password deve avere almeno 6 caratteri.");
+  if (passwordTooShort(password)) return translate("La password deve avere almeno {0} caratteri.", passwordLengthParams());
   return null;
 }

@@ -4,6 +4,7 @@
 import type { AuthSnapshot } from "../accounts/authState";
 import type { CurrentTerms, LegalAcceptanceRow, TermsAcceptance } from "../accounts/terms";
 import { isRecord } from "../model/records";
+import { errorMessage } from "../platform/errorMessage";
 import { translate } from "../i18n";
 
 export type AuthScreen = "loading" | "sign-in" | "application";
@@ -74,8 +75,7 @@ function validTerms(terms: CurrentTerms | null): terms is CurrentTerms {
 const kindOf = (error: unknown): unknown => (isRecord(error) ? error.kind : undefined);
 
 function messageOf(error: unknown): string {
-  const message = isRecord(error) ? error.message : undefined;
-  return typeof message === "string" && message !== "" ? message : translate("Si è verificato un errore imprevisto. Riprova.");
+  return errorMessage(error, translate("Si è verificato un errore imprevisto. Riprova."));
 }
 
 class InvalidAnswer extends Error {}

@@ -22,7 +22,13 @@ export interface ProfileFields {
 
 export const PROFILE_FIELDS: readonly (keyof ProfileFields)[] = ["first_name", "last_name", "phone", "job_title"];
 
-export const MIN_PASSWORD_LENGTH = 6;
+const MIN_PASSWORD_LENGTH = 6;
+
+/** Counted in characters, not UTF-16 units, as the backend counts them. */
+export const passwordTooShort = (password: string): boolean => Array.from(password).length < MIN_PASSWORD_LENGTH;
+
+/** The parameters of a message that states the minimum length as {0}. */
+export const passwordLengthParams = (): [string] => [String(MIN_PASSWORD_LENGTH)];
 
 export interface Profile {
   firstName: string;
@@ -89,9 +95,7 @@ export function profileChanged(user: AccountUser | null | undefined, draft: Prof
 
 /** Why the new password cannot be set, checked before any request; null when it can. */
 export function newPasswordProblem(current: string, next: string, confirmation: string): string | null {
-  if (Array.from(next).length < MIN_PASSWORD_LENGTH) {
-    return translate("La nuova password deve avere almeno {0} caratteri.", [String(MIN_PASSWORD_LENGTH)]);
-  }
+  if (passwordTooShort(next)) return translate("La nuova password deve avere almeno {0} caratteri.", passwordLengthParams());
   if (next !== confirmation) return translate("Le due password non coincidono.");
   if (next === current) return translate("La nuova password deve essere diversa da quella attuale.");
   return null;

@@ -1,8 +1,7 @@
 // The terms of use as the backend publishes them: the current version, the user's acceptances,
 // and recording an acceptance. The terms gate of the application frame builds on these.
-import { backendClient } from "../cloud/backendClient";
+import { backendClient, firstRow } from "../cloud/backendClient";
 import { toCloudError } from "../cloud/cloudError";
-import { isRecord } from "../model/records";
 
 export interface CurrentTerms {
   version: string;
@@ -25,11 +24,6 @@ export interface LegalAcceptanceRow {
 
 // The procedure or the table is missing: a backend without terms, not a failure.
 const MISSING_FEATURE_CODES: ReadonlySet<string> = new Set(["PGRST202", "42883", "PGRST205", "42P01"]);
-
-function firstRow(data: unknown): Record<string, unknown> | null {
-  const row = Array.isArray(data) ? data[0] : data;
-  return isRecord(row) ? row : null;
-}
 
 const textOf = (value: unknown): string => (typeof value === "string" ? value : "");
 

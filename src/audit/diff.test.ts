@@ -64,6 +64,16 @@ describe("cable events", () => {
     ]);
   });
 
+  it.each<[string, Record<string, unknown>, string]>([
+    ["a known result without method", { result: "not_tested" }, "A-01: test Non testato"],
+    ["a failed signal check", { result: "fail", method: "signal" }, "A-01: test FAIL (Verifica segnale)"],
+    ["values outside the lists, kept as stored", { result: "parziale", method: "termografia" }, "A-01: test parziale"],
+    ["the record's own method label first", { result: "pass", method: "other", methodLabel: "Riflettometro" }, "A-01: test PASS (Riflettometro)"],
+  ])("the test summary names %s", (_name, record, summary) => {
+    const [recorded] = diff(doc(), withCable({ testRecords: [{ id: "test-1", ...record }] }));
+    expect(recorded).toMatchObject({ type: "cable_test_recorded", summary });
+  });
+
   it.each<[string, Partial<Connection>, string, unknown]>([
     ["moved end", { toPortId: "hdmi" }, "connection_endpoint_changed", { before: ["to:d2/lan"], after: ["to:d2/hdmi"] }],
     ["new branch", { toEndpoints: [{ id: "b1", deviceId: "d3", portId: "p" }] }, "connection_endpoint_changed", { before: [], after: ["branch:b1:d3/p"] }],

@@ -3,6 +3,8 @@
 // cheap on large projects (an action replaces only the records it changes).
 import type { ReducerDocument } from "../model/bundle";
 import { isRecord, type AnyRecord, type Connection, type Device } from "../model/records";
+import { TEST_METHODS, TEST_RESULTS } from "../utils/commissioning/vocabulary";
+import type { VocabularyEntry } from "../utils/vocabulary";
 import type { AuditDraft, AuditTarget } from "./events";
 import { cableChangeSummary, commissioningSummary, cut, orNone, renameSummary } from "./summaries";
 
@@ -172,15 +174,8 @@ function endpointTexts(connection: Connection): string[] {
 
 const STATUS_FIELDS = ["installStatus", "terminationStatus", "testStatus", "verifyStatus"] as const;
 
-const TEST_RESULTS: Readonly<Record<string, string>> = { pass: "PASS", fail: "FAIL", not_tested: "Non testato" };
-const TEST_METHODS: Readonly<Record<string, string>> = {
-  continuity: "Continuità",
-  certification: "Certificazione",
-  optical_loss: "Attenuazione ottica",
-  signal: "Verifica segnale",
-  functional: "Test funzionale",
-  other: "Altro",
-};
+// Summaries store the Italian labels untranslated.
+const labelOf = (list: readonly VocabularyEntry[], value: string): string | undefined => list.find((entry) => entry.value === value)?.label;
 
 function testRecords(connection: Connection): AnyRecord[] {
   return Array.isArray(connection.testRecords) ? (connection.testRecords as unknown[]).filter(isRecord) : [];
@@ -189,8 +184,8 @@ function testRecords(connection: Connection): AnyRecord[] {
 function testDraft(label: string, target: AuditTarget, record: AnyRecord): AuditDraft {
   const result = text(record.result);
   const method = text(record.method);
-  const methodLabel = cut(record.methodLabel) || (Object.hasOwn(TEST_METHODS, method) ? TEST_METHODS[method]! : "");
-  const resultLabel = Object.hasOwn(TEST_RESULTS, result) ? TEST_RESULTS[result]! : cut(result);
+  const methodLabel = cut(record.methodLabel) || (labelOf(TEST_METHODS, method) ?? "");
+  const resultLabel = labelOf(TEST_RESULTS, result) ?? cut(result);
   return {
     type: "cable_test_recorded",
     domain: "commissioning",

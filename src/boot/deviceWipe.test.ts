@@ -1,5 +1,11 @@
 import { IDBFactory } from "fake-indexeddb";
 import { describe, expect, it } from "vitest";
+import { ATTACHMENTS_DATABASE } from "../storage/attachments";
+import { FILE_CACHE_DATABASE } from "../storage/fileCache";
+import { LIBRARY_CACHE_DATABASE } from "../storage/libraryCache";
+import { PROJECTS_DATABASE } from "../storage/projectBackends";
+import { RECOVERY_DATABASE } from "../storage/recoveryCopies";
+import { REVISIONS_DATABASE } from "../storage/revisionSnapshots";
 import { MemoryStorage } from "../storage/testing/fakes";
 import { runDeviceWipe, WIPE_DATABASES, WIPE_FLAG_KEY } from "./deviceWipe";
 
@@ -90,5 +96,19 @@ describe("runDeviceWipe", () => {
     const { local, session } = await device("1");
     expect(await runDeviceWipe({ indexedDB: null, localStorage: local, sessionStorage: session })).toEqual({ ok: true, failed: [] });
     expect(local.snapshot()).toEqual(kept);
+  });
+});
+
+// The wipe names its databases by literal, to keep the storage modules out of the start-up chunk.
+describe("WIPE_DATABASES", () => {
+  it.each([
+    ["projects", PROJECTS_DATABASE.name],
+    ["attachments", ATTACHMENTS_DATABASE.name],
+    ["recovery copies", RECOVERY_DATABASE.name],
+    ["revisions", REVISIONS_DATABASE.name],
+    ["file cache", FILE_CACHE_DATABASE.name],
+    ["library cache", LIBRARY_CACHE_DATABASE],
+  ])("lists the %s database", (_, name) => {
+    expect(WIPE_DATABASES).toContain(name);
   });
 });

@@ -1,5 +1,6 @@
 // The start-up half of removing this device's data: the preferences set the flag and reload, and the
 // next start deletes everything before any module could open a database again.
+import { pageValue } from "../platform/pageValues";
 import { LIBRARY_CACHE_DATABASE } from "../storage/libraryCache";
 
 export const WIPE_FLAG_KEY = "zunta-device-wipe-pending";
@@ -44,14 +45,6 @@ export interface DeviceWipeOptions {
 const isWipedKey = (key: string) =>
   key !== WIPE_FLAG_KEY &&
   (key.startsWith("zunta-") || key.startsWith("av-schematic-") || key.startsWith("sb-") || key === "loglevel");
-
-function pageValue<T>(read: () => T | undefined): T | null {
-  try {
-    return read() ?? null;
-  } catch {
-    return null;
-  }
-}
 
 /** True when deleted; false on an error, a throw, or no answer in time (another window holds it). */
 function deleteDatabase(factory: IDBFactory, name: string, timeoutMs: number): Promise<boolean> {

@@ -1,6 +1,7 @@
 // The one backend client of the page, created on first use from the build settings, with the
 // session kept in `authSessionStorage`. Everything cloud-related asks `backend()` for it.
 import { createClient, type SupabaseClient } from "@supabase/supabase-js";
+import { isRecord, type AnyRecord } from "../model/records";
 import { authSessionStorage, type AuthSessionStorage } from "./authSessionStorage";
 
 export interface BackendSettings {
@@ -60,4 +61,10 @@ export async function currentAccessToken(): Promise<string | null> {
   } catch {
     return null;
   }
+}
+
+/** The row an answer carries: a procedure answers a set, a single select the object itself. */
+export function firstRow(data: unknown): AnyRecord | null {
+  const row = Array.isArray(data) ? data[0] : data;
+  return isRecord(row) ? row : null;
 }

@@ -5,7 +5,7 @@ import { currentLocale, formatNumber, translate } from "../i18n";
 import type { ProjectBundle } from "../model/bundle";
 import { isRecord, type AnyRecord } from "../model/records";
 import { randomUuid } from "../storage/randomUuid";
-import { backendClient } from "./backendClient";
+import { backendClient, firstRow } from "./backendClient";
 import { CloudError, signInAgainMessage, toCloudError } from "./cloudError";
 import {
   accessRole,
@@ -291,11 +291,6 @@ export async function loadCloudProject(id: string): Promise<LoadedCloudProject> 
     updatedAt: text(data.updated_at),
     ...projectAccess(role),
   };
-}
-
-function firstRow(data: unknown): AnyRecord | null {
-  const row = Array.isArray(data) ? data[0] : data;
-  return isRecord(row) ? row : null;
 }
 
 async function currentRevisionOf(id: string): Promise<number> {

@@ -6,6 +6,7 @@ import { isRecord, type AnyRecord } from "../model/records";
 import { getCachedFile, putCachedFile } from "../storage/fileCache";
 import { backend, currentAccessToken } from "./backendClient";
 import { sha256Hex } from "../platform/digest";
+import { readFileAsDataUrl } from "../platform/fileBridge";
 
 export type FileKind = "drawing_source" | "drawing_raster" | "drawing_geometry" | "project_logo";
 
@@ -50,13 +51,6 @@ async function replyObject(response: Response): Promise<AnyRecord> {
   } catch {
     return {};
   }
-}
-
-function bytesToBase64(bytes: Uint8Array): string {
-  let binary = "";
-  // Chunks keep String.fromCharCode's argument list short.
-  for (let at = 0; at < bytes.length; at += 0x8000) binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
-  return btoa(binary);
 }
 
 export interface ProjectFiles {
@@ -155,10 +149,7 @@ export function createProjectFiles(deps: ProjectFileDeps): ProjectFiles {
 
   async function downloadProjectFileAsDataUrl(fileId: string): Promise<string | null> {
     const downloaded = await downloadProjectFile(fileId);
-    if (!downloaded) return null;
-    const { blob } = downloaded;
-    const base64 = bytesToBase64(new Uint8Array(await blob.arrayBuffer()));
-    return `data:${blob.type || "application/octet-stream"};base64,${base64}`;
+    return downloaded ? readFileAsDataUrl(downloaded.blob) : null;
   }
 
   return { callFileService, uploadProjectFile, downloadProjectFile, downloadProjectFileAsDataUrl };

@@ -10,6 +10,7 @@ import {
   type ProjectBundle,
 } from "./bundle";
 import { normalizeLifecycle } from "./lifecycle";
+import { mapList } from "./lists";
 import { isRecord, type CodeFormatPart, type Device, type TypeSnapshot } from "./records";
 import { normalizeTitleBlock } from "./titleBlock";
 import { fillZoneIds, legacyNoZoneMarkers, migrateConnectionZoneKeys, migrateDeviceZoneKeys } from "./zoneKeys";
@@ -48,13 +49,13 @@ function numberingModeOf(value: unknown): CableNumberingMode {
 function knownRackUnits(
   device: Device,
   liveRackUnits: NormalizeOptions["liveRackUnits"],
-  snapshots: Map<string, TypeSnapshot>,
+  snapshots: () => ReadonlyMap<string, TypeSnapshot>,
 ): number | undefined {
   if (typeof device.customRu === "number" && Number.isFinite(device.customRu)) return device.customRu;
   if (typeof device.typeId !== "string") return undefined;
   const live = liveRackUnits?.(device.typeId);
   if (live !== undefined) return live;
-  const snapshot = snapshots.get(device.typeId);
+  const snapshot = snapshots().get(device.typeId);
   if (!snapshot) return undefined;
   return typeof snapshot.ru === "number" ? snapshot.ru : 0;
 }
@@ -68,8 +69,15 @@ export function unrackUnmountable(
   snapshotsList: readonly TypeSnapshot[],
   liveRackUnits: NormalizeOptions["liveRackUnits"],
 ): readonly Device[] {
-  const snapshots = new Map<string, TypeSnapshot>();
-  for (const snapshot of snapshotsList) if (!snapshots.has(snapshot.id)) snapshots.set(snapshot.id, snapshot);
+  // The reducer calls this on every device edit; the snapshots matter only for types the live library lacks.
+  let byId: Map<string, TypeSnapshot> | null = null;
+  const snapshots = () => {
+    if (byId === null) {
+      byId = new Map();
+      for (const snapshot of snapshotsList) if (!byId.has(snapshot.id)) byId.set(snapshot.id, snapshot);
+    }
+    return byId;
+  };
   let result: Device[] | null = null;
   devices.forEach((device, index) => {
     if (!device.rackId || device.containerId) return;
@@ -81,17 +89,6 @@ export function unrackUnmountable(
   return result ?? devices;
 }
 
-function mapKeepingIdentity<T>(list: readonly T[], change: (item: T) => T): readonly T[] {
-  let result: T[] | null = null;
-  list.forEach((item, index) => {
-    const next = change(item);
-    if (next === item) return;
-    result ??= list.slice();
-    result[index] = next;
-  });
-  return result ?? list;
-}
-
 export function normalizeProjectBundle(raw: unknown, options: NormalizeOptions = {}): ProjectBundle {
   const doc = isRecord(raw) ? raw : {};
   const zones = listOfRecords<Zone>(doc.zones);
@@ -101,9 +98,9 @@ export function normalizeProjectBundle(raw: unknown, options: NormalizeOptions =
   const markers = legacyNoZoneMarkers(catalogZones);
   let devices = listOfRecords<Device>(doc.devices);
   devices = fillZoneIds(devices, catalogZones);
-  devices = mapKeepingIdentity(devices, (device) => migrateDeviceZoneKeys(device, markers));
+  devices = mapList(devices, (device) => migrateDeviceZoneKeys(device, markers));
   devices = unrackUnmountable(devices, deviceTypeFallbacks, options.liveRackUnits);
-  const connections = mapKeepingIdentity(listOfRecords<ProjectBundle["connections"][number]>(doc.connections), (connection) =>
+  const connections = mapList(listOfRecords<ProjectBundle["connections"][number]>(doc.connections), (connection) =>
     migrateConnectionZoneKeys(connection, markers),
   );
 

@@ -6,6 +6,7 @@ import {
   chooseSaveTarget,
   fileTypeFor,
   pickFiles,
+  readFileAsDataUrl,
   saveFileAs,
   withSaveExtension,
 } from "./fileBridge";
@@ -49,6 +50,21 @@ describe("file names", () => {
     ["no extensions to apply", "/tmp/note", [], "/tmp/note"],
   ])("save path %s", (_name, path, extensions, expected) => {
     expect(withSaveExtension(path, extensions)).toBe(expected);
+  });
+});
+
+describe("readFileAsDataUrl", () => {
+  // Longer than one 0x8000-byte chunk, with every byte value.
+  const bytes = Uint8Array.from({ length: 0x8000 + 300 }, (_, index) => index % 256);
+  it.each([
+    ["a typed file", new Blob([bytes], { type: "image/png" }), "image/png", bytes],
+    ["an untyped file", new Blob([bytes]), "application/octet-stream", bytes],
+    ["an empty file", new Blob([], { type: "text/plain" }), "text/plain", new Uint8Array()],
+  ])("writes %s with its type and every byte", async (_, file, type, expected) => {
+    const url = await readFileAsDataUrl(file);
+    const prefix = `data:${type};base64,`;
+    expect(url.startsWith(prefix)).toBe(true);
+    expect(Uint8Array.from(atob(url.slice(prefix.length)), (char) => char.charCodeAt(0))).toEqual(expected);
   });
 });
 

@@ -141,13 +141,13 @@ export async function readFileAsBytes(file: Blob): Promise<Uint8Array> {
   return new Uint8Array(await file.arrayBuffer());
 }
 
-export function readFileAsDataUrl(file: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error ?? new Error("the file could not be read"));
-    reader.readAsDataURL(file);
-  });
+/** Without FileReader, which Node (the tests) lacks; an untyped blob is octet-stream, as there. */
+export async function readFileAsDataUrl(file: Blob): Promise<string> {
+  const bytes = await readFileAsBytes(file);
+  let binary = "";
+  // Chunks keep String.fromCharCode's argument list short.
+  for (let at = 0; at < bytes.length; at += 0x8000) binary += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+  return `data:${file.type || "application/octet-stream"};base64,${btoa(binary)}`;
 }
 
 /** Whether a drag carries files (not text or links). */

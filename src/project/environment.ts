@@ -11,18 +11,12 @@ import { getDrawings } from "../drawing/drawingsStore";
 import { getRacks } from "../stores/rackStore";
 import { getVlans } from "../stores/vlanStore";
 import { getZones } from "../stores/zoneStore";
-import { newCableCode } from "../utils/cableCodes";
+import { newCableNumbering, type NewCableEndZones, type NewCableNumbering } from "../utils/cableCodes";
 import type { ActionOf } from "./actions";
 import type { ProjectState } from "./state";
 
 /** The ends of a new cable, as the numbering rules need them. */
-export interface NewCableEnds {
-  fromDeviceId: string | null;
-  toDeviceId: string | null;
-  fromZone?: string;
-  toZone?: string;
-  fromZoneId?: string | null;
-  toZoneId?: string | null;
+export interface NewCableEnds extends NewCableEndZones {
   spare?: boolean;
 }
 
@@ -42,10 +36,10 @@ export interface ReducerEnvironment {
   liveRackUnits(typeId: string): number | undefined;
   normalizeOptions(): NormalizeOptions;
   /**
-   * The code of a new cable when the action brings none, numbered after `connections` (the cables
-   * of the project plus those the same action made before it).
+   * Codes of the new cables an action brings none for, numbered after `connections` (the cables
+   * of the project plus those the same action made before) and after each code then added.
    */
-  nextCableCode(state: ProjectState, connections: readonly Connection[], ends: NewCableEnds): string;
+  cableNumbering(state: ProjectState, connections: readonly Pick<Connection, "code">[]): NewCableNumbering;
   /** Applies an approved agent batch; the same state when it cannot. */
   reduceAgentBatch(state: ProjectState, action: ActionOf<"APPLY_AGENT_BATCH">): ProjectState;
 }
@@ -59,7 +53,7 @@ export const storeEnvironment: ReducerEnvironment = {
   catalogIds: () => ({ racks: idsOf(getRacks()), dinPanels: idsOf(getDinPanels()), drawings: idsOf(getDrawings()), vlans: idsOf(getVlans()) }),
   liveRackUnits,
   normalizeOptions: () => ({ zones: getZones(), liveRackUnits }),
-  nextCableCode: (state, connections, ends) => newCableCode(state, connections, ends, { zones: getZones(), floors: getFloors() }),
+  cableNumbering: (state, connections) => newCableNumbering(state, connections, { zones: getZones(), floors: getFloors() }),
   // Agent batches join with agent access; until then none applies.
   reduceAgentBatch: (state) => state,
 };

@@ -63,7 +63,7 @@ export function testEnvironment(overrides: Partial<HistoryEnvironment> = {}): Te
     catalogIds: (): CatalogIds => ids,
     liveRackUnits,
     normalizeOptions: () => ({ zones: ZONES, liveRackUnits }),
-    nextCableCode: () => `N-${(coded += 1)}`,
+    cableNumbering: () => ({ next: () => `N-${(coded += 1)}`, add: () => {} }),
     reduceAgentBatch: (state) => state,
     now: () => clock,
     applyCadStoreLists: () => {},

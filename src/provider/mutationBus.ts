@@ -7,6 +7,7 @@
 import { translate } from "../i18n";
 import type { ProjectBundle } from "../model/bundle";
 import { isRecord } from "../model/records";
+import { errorMessage } from "../platform/errorMessage";
 import { issueLocalWriteGrant, type LocalWriteGrant } from "../storage/localDataOwner";
 import { saveProjectBundle } from "../storage/projectStore";
 import { closeSessionMarker, markSessionEdited, markSessionSaved, openSessionMarker } from "../storage/sessionMarkers";
@@ -90,8 +91,7 @@ const isQuotaExceeded = (error: unknown) => isRecord(error) && error.name === "Q
 
 function saveErrorMessage(error: unknown): string {
   if (isQuotaExceeded(error)) return translate("Spazio di archiviazione esaurito: libera spazio o esporta un backup .zunta.");
-  const own = isRecord(error) ? error.message : undefined;
-  return typeof own === "string" && own !== "" ? own : translate("Salvataggio locale non riuscito.");
+  return errorMessage(error, translate("Salvataggio locale non riuscito."));
 }
 
 export function createMutationBus(deps: MutationBusDependencies): MutationBus {

@@ -3,8 +3,8 @@ import { getLiveDeviceType } from "../library/deviceLibrary";
 import { PROJECT_BUNDLE_KEYS, splitProjectBundle, type ProjectBundle } from "../model/bundle";
 import { sampleBundle, testEnvironment } from "../project/project.fixture";
 import { loadProjectState } from "../project/state";
-import { setLocalDataOwner } from "../storage/localDataOwner";
-import { createProject, installBrowserProjectStore, installMemoryProjectStore, loadProjectBundle } from "../storage/projectStore";
+import { issueLocalWriteGrant, setLocalDataOwner } from "../storage/localDataOwner";
+import { createProject, installBrowserProjectStore, installMemoryProjectStore, loadProjectBundle, saveProjectBundle } from "../storage/projectStore";
 import { hydrateCatalogStores } from "../stores/catalogDocument";
 import { beginProjectHydration, claimProvider, endProjectHydration, lastPersistBlock } from "../stores/projectHydration";
 import { addZone } from "../stores/zoneStore";
@@ -112,6 +112,33 @@ describe("saving the open project", () => {
     page.dispatchEvent(new Event("beforeunload"));
     await vi.advanceTimersByTimeAsync(0);
     expect((await stored()).devices.find((device) => device.id === "cam1")?.label).toBe("Ingresso");
+  });
+
+  it("does not write an unchanged document again, and writes once the history or a catalog store changed", async () => {
+    const page = new EventTarget();
+    const { store, api } = opened();
+    unbind = bindOpenProjectSaving(projectId, store, { page });
+    await vi.advanceTimersByTimeAsync(60 * SECOND);
+    // A different stored copy shows whether the spare writes touched it.
+    const marked = async () => saveProjectBundle(projectId, { ...(await stored()), zones: [] }, issueLocalWriteGrant());
+    await marked();
+    await vi.advanceTimersByTimeAsync(60 * SECOND);
+    page.dispatchEvent(new Event("beforeunload"));
+    await vi.advanceTimersByTimeAsync(0);
+    expect((await stored()).zones).toEqual([]);
+
+    const changes: [string, () => void][] = [
+      ["catalog", () => addZone("Ufficio")],
+      ["history", () => api.renameDevice("cam1", "Ingresso")],
+    ];
+    for (const [what, change] of changes) {
+      change();
+      page.dispatchEvent(new Event("beforeunload"));
+      await vi.advanceTimersByTimeAsync(0);
+      expect((await stored()).zones.map((zone) => zone.name), what).toEqual(["Sala", "Ufficio"]);
+      await vi.advanceTimersByTimeAsync(400);
+      await marked();
+    }
   });
 
   it("stops telling the scheduler when unbound", async () => {

@@ -5,7 +5,7 @@ import { issueLocalWriteGrant, type LocalWriteGrant } from "../storage/localData
 import { saveProjectBundle } from "../storage/projectStore";
 import type { ProjectStore } from "../project/store";
 import { guardedBundle } from "../stores/projectHydration";
-import { bindPersistence, notifyPersistentMutation, unbindPersistence } from "./mutationBus";
+import { bindPersistence, getGeneration, notifyPersistentMutation, unbindPersistence } from "./mutationBus";
 import { buildProjectBundle } from "./projectBundle";
 
 export const PERIODIC_SAVE_MS = 60_000;
@@ -36,10 +36,19 @@ export function bindOpenProjectSaving(projectId: string, store: HistorySource, o
   } catch {
     // Nobody signed in: the direct saves fail like the scheduler's.
   }
+  // The generation (history and catalog changes alike) of the last direct save: an unchanged
+  // document is not written again. A failed save is forgotten, so the next one tries again.
+  let written: number | null = null;
   const saveNow = () => {
+    const generation = getGeneration();
+    if (generation === written) return;
     const bundle = build();
+    if (!bundle) return;
+    written = generation;
     // The scheduler keeps the state and reports failures; a direct save is a spare copy.
-    if (bundle) saveProjectBundle(projectId, bundle, grant).catch(() => {});
+    saveProjectBundle(projectId, bundle, grant).catch(() => {
+      if (written === generation) written = null;
+    });
   };
   const periodic = setInterval(saveNow, PERIODIC_SAVE_MS);
   const page = options.page === undefined ? (typeof window === "undefined" ? null : window) : options.page;

@@ -1,5 +1,7 @@
 // The page's colour theme. public/theme-init.js applies the stored one before the first paint with
 // the same rule (it cannot import this module: it runs before any).
+import { pageLocalStorage } from "../platform/pageValues";
+
 export type Theme = "dark" | "light";
 
 export const THEME_STORAGE_KEY = "av-schematic-theme";
@@ -9,7 +11,7 @@ export function isTheme(value: unknown): value is Theme {
 }
 
 /** Only "dark" gives the dark theme; anything else, or unreadable storage, is light. */
-export function readStoredTheme(storage: Pick<Storage, "getItem"> | null = pageStorage()): Theme {
+export function readStoredTheme(storage: Pick<Storage, "getItem"> | null = pageLocalStorage()): Theme {
   try {
     return storage?.getItem(THEME_STORAGE_KEY) === "dark" ? "dark" : "light";
   } catch {
@@ -17,7 +19,7 @@ export function readStoredTheme(storage: Pick<Storage, "getItem"> | null = pageS
   }
 }
 
-export function storeTheme(theme: Theme, storage: Pick<Storage, "setItem"> | null = pageStorage()): void {
+export function storeTheme(theme: Theme, storage: Pick<Storage, "setItem"> | null = pageLocalStorage()): void {
   try {
     storage?.setItem(THEME_STORAGE_KEY, theme);
   } catch {
@@ -29,12 +31,4 @@ export function storeTheme(theme: Theme, storage: Pick<Storage, "setItem"> | nul
 export function applyTheme(theme: Theme, root: Pick<Element, "setAttribute" | "removeAttribute">): void {
   if (theme === "light") root.setAttribute("data-theme", "light");
   else root.removeAttribute("data-theme");
-}
-
-function pageStorage(): Storage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
 }

@@ -1,56 +1,12 @@
-// IndexedDB plumbing shared by the project, attachment, revision and recovery databases: opening
-// by schema, and transactions that settle only once they have ended (committed or rolled back).
+// IndexedDB plumbing shared by the project, attachment, revision and recovery databases: one
+// connection per piece of work, and transactions that settle only once they have ended
+// (committed or rolled back). Opening by schema is in databaseOpening.ts.
 import { translate } from "../i18n";
+import { openDatabase, type DatabaseSchema } from "./databaseOpening";
 
-export interface StoreSchema {
-  name: string;
-  keyPath: string;
-  indexes?: readonly { name: string; keyPath: string }[];
-}
-
-export interface DatabaseSchema {
-  name: string;
-  stores: readonly StoreSchema[];
-}
-
-const VERSION = 1;
+export { setDatabaseFactory, type DatabaseSchema, type StoreSchema } from "./databaseOpening";
 
 const cancelled = () => translate("Transazione annullata.");
-
-let injectedFactory: IDBFactory | null = null;
-
-/** For tests (fake-indexeddb); null goes back to the page's own factory. */
-export function setDatabaseFactory(factory: IDBFactory | null): void {
-  injectedFactory = factory;
-}
-
-function databaseFactory(): IDBFactory {
-  const factory = injectedFactory ?? (globalThis as { indexedDB?: IDBFactory }).indexedDB;
-  if (!factory) throw new Error("IndexedDB is not available");
-  return factory;
-}
-
-function openDatabase(schema: DatabaseSchema): Promise<IDBDatabase> {
-  return new Promise((resolve, reject) => {
-    const request = databaseFactory().open(schema.name, VERSION);
-    request.onupgradeneeded = () => {
-      const db = request.result;
-      for (const store of schema.stores) {
-        if (db.objectStoreNames.contains(store.name)) continue;
-        const created = db.createObjectStore(store.name, { keyPath: store.keyPath });
-        for (const index of store.indexes ?? []) created.createIndex(index.name, index.keyPath);
-      }
-    };
-    request.onsuccess = () => {
-      const db = request.result;
-      // The device wipe deletes databases by name: never hold one up.
-      db.onversionchange = () => db.close();
-      resolve(db);
-    };
-    request.onerror = () => reject(request.error ?? new Error(`IndexedDB open failed: ${schema.name}`));
-    request.onblocked = () => reject(new Error(`IndexedDB open blocked: ${schema.name}`));
-  });
-}
 
 /**
  * Opens the database for one piece of work and closes it afterwards. Connections are not kept:

@@ -237,6 +237,18 @@ describe("opening", () => {
     );
   });
 
+  it("lets go of its connection when another window deletes the database", async () => {
+    const at = origin();
+    await openWindow(at);
+    const deleted = await new Promise<string>((resolve, reject) => {
+      const request = at.idb.deleteDatabase(LIBRARY_CACHE_DATABASE);
+      request.onblocked = () => resolve("blocked");
+      request.onsuccess = () => resolve("deleted");
+      request.onerror = () => reject(request.error);
+    });
+    expect(deleted).toBe("deleted");
+  });
+
   it("opens once per page, and tries again after a failed attempt", async () => {
     vi.resetModules();
     const cache = await import("./libraryCache");

@@ -2,6 +2,8 @@
 // local storage, read from memory, written in the background, kept in step across windows.
 // See CONTEXT.md for the migration from local storage and why it takes a lock and leaves markers.
 import { sha256Hex } from "../platform/digest";
+import { pageLocalStorage } from "../platform/pageValues";
+import { openDatabase as openSchema, transactionEnded, type DatabaseSchema } from "./databaseOpening";
 
 export const LIBRARY_CACHE_DATABASE = "zunta-library-cache";
 export const LIBRARY_KEY_PREFIX = "zunta-library-v2:";
@@ -120,48 +122,14 @@ function parseRecovery(row: Row): RecoveryRecord | null {
   return null;
 }
 
-function settle(tx: IDBTransaction, failed: string, aborted: string): Promise<void> {
-  return new Promise((resolve, reject) => {
-    tx.oncomplete = () => resolve();
-    tx.onerror = (event) => {
-      const error = (event.target as { error?: DOMException | null } | null)?.error;
-      // Requests cut short by an abort: the abort event tells the outcome.
-      if (error?.name === "AbortError") return;
-      reject(error ?? tx.error ?? new Error(failed));
-    };
-    tx.onabort = () => reject(tx.error ?? new Error(aborted));
-  });
-}
+const SCHEMA: DatabaseSchema = { name: LIBRARY_CACHE_DATABASE, stores: [{ name: STORE, keyPath: "key" }] };
 
-function openDatabase(factory: IDBFactory): Promise<IDBDatabase> {
-  return new Promise((resolve, reject) => {
-    let settled = false;
-    const request = factory.open(LIBRARY_CACHE_DATABASE, 1);
-    request.onupgradeneeded = () => {
-      const db = request.result;
-      if (!db.objectStoreNames.contains(STORE)) db.createObjectStore(STORE, { keyPath: "key" });
-    };
-    request.onsuccess = () => {
-      // An open that was already refused as blocked must not stay open.
-      if (settled) request.result.close();
-      else resolve(request.result);
-      settled = true;
-    };
-    request.onerror = () => {
-      settled = true;
-      reject(request.error ?? new Error("IndexedDB open failed"));
-    };
-    request.onblocked = () => {
-      settled = true;
-      reject(new Error("IndexedDB open blocked"));
-    };
-  });
-}
+const openDatabase = (factory: IDBFactory): Promise<IDBDatabase> => openSchema(SCHEMA, factory);
 
 async function readRows(db: IDBDatabase): Promise<Row[]> {
   const tx = db.transaction(STORE, "readonly");
   const request = tx.objectStore(STORE).getAll();
-  await settle(tx, "IndexedDB read failed", "IndexedDB read failed");
+  await transactionEnded(tx, "IndexedDB read failed", "IndexedDB read failed");
   return (request.result as unknown[]).filter(isRow);
 }
 
@@ -169,14 +137,14 @@ async function deleteMarkers(db: IDBDatabase, keys: Iterable<string>): Promise<v
   const tx = db.transaction(STORE, "readwrite");
   const store = tx.objectStore(STORE);
   for (const key of keys) store.delete(MARKER_PREFIX + key);
-  await settle(tx, "IndexedDB write failed", "IndexedDB write aborted");
+  await transactionEnded(tx, "IndexedDB write failed", "IndexedDB write aborted");
 }
 
 async function putMarkers(db: IDBDatabase, entries: readonly LocalEntry[]): Promise<void> {
   const tx = db.transaction(STORE, "readwrite");
   const store = tx.objectStore(STORE);
   for (const entry of entries) store.put({ key: MARKER_PREFIX + entry.key, value: entry.digest });
-  await settle(tx, "IndexedDB write failed", "IndexedDB write aborted");
+  await transactionEnded(tx, "IndexedDB write failed", "IndexedDB write aborted");
 }
 
 function collectLocal(local: KeyValueStorage): Promise<LocalEntry[]> {
@@ -232,7 +200,7 @@ async function migrateEntries(
       decided.set(entry.key, decision);
     };
   }
-  await settle(tx, "IndexedDB migration failed", "IndexedDB migration failed");
+  await transactionEnded(tx, "IndexedDB migration failed", "IndexedDB migration failed");
   if (decided.size !== entries.length) throw new Error("IndexedDB migration incomplete");
   if (attempt.cancelled) throw new Error("IndexedDB migration gave up");
   return { decided, recoveries };
@@ -501,7 +469,7 @@ class Store implements LibraryKvStore {
       else store.put({ key, value });
     }
     for (const key of stale) store.delete(MARKER_PREFIX + key);
-    await settle(tx, "IndexedDB write failed", "IndexedDB write aborted");
+    await transactionEnded(tx, "IndexedDB write failed", "IndexedDB write aborted");
     for (const key of stale) this.#markers.delete(key);
   }
 
@@ -550,7 +518,7 @@ class Store implements LibraryKvStore {
     const tx = this.#db.transaction(STORE, "readonly");
     const store = tx.objectStore(STORE);
     const requests = keys.map((key) => [key, store.get(key)] as const);
-    await settle(tx, "IndexedDB read failed", "IndexedDB read failed");
+    await transactionEnded(tx, "IndexedDB read failed", "IndexedDB read failed");
     return new Map(requests.map(([key, request]) => [key, isRow(request.result) ? request.result.value : null]));
   }
 }
@@ -574,14 +542,6 @@ async function createStore(env: Environment, attempt: Attempt): Promise<Store> {
   return store;
 }
 
-function pageStorage(): KeyValueStorage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
-
 function pageLocks(): LockRequester | null {
   const manager = typeof navigator === "undefined" ? undefined : navigator.locks;
   if (!manager) return null;
@@ -593,7 +553,7 @@ function environment(options: LibraryCacheOptions): Environment {
     given === undefined ? fallback() : given;
   return {
     factory: pick(options.indexedDB, () => globalThis.indexedDB ?? null),
-    local: pick(options.localStorage, pageStorage),
+    local: pick(options.localStorage, pageLocalStorage),
     Channel: pick(options.BroadcastChannel, () => (globalThis.BroadcastChannel as ChannelConstructor | undefined) ?? null),
     locks: pick(options.locks, pageLocks),
   };

@@ -129,6 +129,39 @@ describe("session markers", () => {
     expect(local.getItem(SESSION_MARKERS_KEY)).toBeNull();
   });
 
+  it("reads the shared entry for the first edit after an open or save only, and keeps that edit in markers written anew", () => {
+    const { tab } = openTab();
+    const reads = vi.spyOn(local, "getItem");
+    const writes = vi.spyOn(local, "setItem");
+    const accesses = () => reads.mock.calls.length + writes.mock.calls.length;
+    tab.openSessionMarker("proj-1", "Villa");
+    tab.markSessionEdited();
+    const firstEditAt = Date.now();
+    const afterFirst = accesses();
+    vi.advanceTimersByTime(SECOND);
+    tab.markSessionEdited();
+    tab.markSessionEdited();
+    expect(accesses()).toBe(afterFirst);
+    expect(stored()[tab.tabId]).toMatchObject({ editedAt: firstEditAt });
+
+    // Another tab drops the marker: the heartbeat writes it again with the unsaved edit.
+    local.removeItem(SESSION_MARKERS_KEY);
+    vi.advanceTimersByTime(10 * SECOND);
+    expect(stored()[tab.tabId]).toMatchObject({ projectId: "proj-1", editedAt: firstEditAt, savedAt: null });
+
+    tab.markSessionSaved();
+    vi.advanceTimersByTime(SECOND);
+    tab.markSessionEdited();
+    expect(stored()[tab.tabId]).toMatchObject({ editedAt: Date.now() });
+    expect(Date.now()).toBeGreaterThan(firstEditAt);
+
+    // After a close and a new open the first edit is written again.
+    tab.closeSessionMarker();
+    tab.openSessionMarker("proj-2", "Ufficio");
+    tab.markSessionEdited();
+    expect(stored()[tab.tabId]).toMatchObject({ projectId: "proj-2", editedAt: Date.now() });
+  });
+
   it("closes a saved marker on page hide and opens it again when the page returns from the cache", () => {
     const page = new EventTarget();
     const { tab } = openTab(new MemoryStorage(), { pageEvents: page });

@@ -3,6 +3,7 @@
 // sessions that ended with an edit after their last save and offers to check those projects.
 import { randomBase36 } from "../model/ids";
 import { isRecord } from "../model/records";
+import { pageValue } from "../platform/pageValues";
 import { getLocalDataOwner } from "./localDataOwner";
 
 export const SESSION_MARKERS_KEY = "zunta-session-markers";
@@ -84,6 +85,9 @@ export function createSessionMarkers(environment: SessionMarkerEnvironment): Ses
   let heartbeat: ReturnType<typeof setInterval> | null = null;
   // The project whose marker page hide closed, to open again if the page comes back from the cache.
   let hiddenProject: { projectId: string; name: string } | null = null;
+  // When this page's first edit since its last save, open or close was marked: later edits change
+  // nothing another start would read, so they skip reading and rewriting the shared entry.
+  let pendingEditAt: number | null = null;
 
   // Markers are a convenience: unreadable storage counts as none and failed writes are dropped.
   const read = (): Markers => {
@@ -121,7 +125,10 @@ export function createSessionMarkers(environment: SessionMarkerEnvironment): Ses
     const now = Date.now();
     const current = markers[tabId] ?? (project ? freshMarker(project, now) : null);
     if (!current) return;
-    markers[tabId] = { ...current, beatAt: now, ...patch };
+    // Every write, the heartbeat's too, carries this page's unsaved edit: a marker written anew
+    // or one whose edit write failed still shows it.
+    const pending = pendingEditAt === null ? {} : { editedAt: pendingEditAt };
+    markers[tabId] = { ...current, beatAt: now, ...pending, ...patch };
     write(markers);
   };
 
@@ -135,6 +142,7 @@ export function createSessionMarkers(environment: SessionMarkerEnvironment): Ses
     openSessionMarker(projectId, name) {
       project = { projectId, name: name ?? "" };
       hiddenProject = null;
+      pendingEditAt = null;
       const markers = read();
       markers[tabId] = freshMarker(project, Date.now());
       write(markers);
@@ -142,14 +150,20 @@ export function createSessionMarkers(environment: SessionMarkerEnvironment): Ses
       heartbeat = setInterval(() => touch({}), SESSION_HEARTBEAT_MS);
     },
     markSessionEdited() {
-      touch({ editedAt: Date.now() });
+      if (pendingEditAt !== null) return;
+      const now = Date.now();
+      touch({ editedAt: now });
+      // Only with a project open does the touch leave a marker to keep up to date.
+      if (project) pendingEditAt = now;
     },
     markSessionSaved() {
+      pendingEditAt = null;
       touch({ savedAt: Date.now() });
     },
     closeSessionMarker() {
       stopHeartbeat();
       project = null;
+      pendingEditAt = null;
       const markers = read();
       if (!(tabId in markers)) return;
       delete markers[tabId];
@@ -216,14 +230,6 @@ export function createSessionMarkers(environment: SessionMarkerEnvironment): Ses
   environment.pageEvents?.addEventListener("pagehide", onPageHide);
   environment.pageEvents?.addEventListener("pageshow", onPageShow);
   return api;
-}
-
-function pageValue<T>(read: () => T | undefined): T | null {
-  try {
-    return read() ?? null;
-  } catch {
-    return null;
-  }
 }
 
 const page = createSessionMarkers({

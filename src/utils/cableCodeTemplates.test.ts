@@ -120,6 +120,19 @@ describe("template codes", () => {
   });
 });
 
+describe("numbers of cables coded together", () => {
+  // Each case: existing codes that only partly match the series, and the three codes that follow.
+  it.each<[string, CableCodeTemplate, string[], string[]]>([
+    ["the number first", { tokens: ["N", "SRC_ZONE", "TYPE"], separator: "-", pad: 2 }, ["07-CTR-LAN", "9-CTR-LANX", "x12-CTR-LAN", "08-TEC-LAN"], ["08-CTR-LAN", "09-CTR-LAN", "10-CTR-LAN"]],
+    ["the number between digits, no separator", { tokens: ["SRC_DEVICE", "N", "TYPE"], separator: "", pad: 1 }, ["CAM0112LAN", "CAM0199LANX", "AM0150LAN"], ["CAM0113LAN", "CAM0114LAN", "CAM0115LAN"]],
+    ["the number in the middle", { tokens: ["SRC_ZONE", "N", "DST_ZONE"], separator: ".", pad: 3 }, ["CTR.041.TEC", "CTR.5.TEC", "CTR.7X.TEC", "CTR.099.TECX", "CTR..TEC"], ["CTR.042.TEC", "CTR.043.TEC", "CTR.044.TEC"]],
+    ["the number last", defaultCodeTemplate(), ["CTR-LAN-1", "CTR-LAN-010", "CTR-LAN-", "CTR-LAN-3-4"], ["CTR-LAN-11", "CTR-LAN-12", "CTR-LAN-13"]],
+  ])("follow the highest existing number with %s", (_name, template, existingCodes, expected) => {
+    const cables = ["a", "b", "c"].map((id) => cable(id, "cam", "sw"));
+    expect(codesForNewCables(template, cables, { ...lookups, existingCodes })).toEqual({ ok: true, codes: expected });
+  });
+});
+
 describe("regeneration plans", () => {
   const settings = { cableCodeTemplate: null };
   const spare = (id: string, code: string): Connection => ({
@@ -143,6 +156,17 @@ describe("regeneration plans", () => {
     expect(plan).toMatchObject({ ok: true, usesProgressive: true, examples: [{ oldCode: "X-05", newCode: "X-01" }, { oldCode: "X-01", newCode: "X-02" }, { oldCode: "X-09", newCode: "X-03" }] });
     const applied = applyCodeRegeneration(connections, plan);
     expect(applied.ok && applied.connections.map((connection) => connection.code)).toEqual(["X-01", "X-02", "X-03"]);
+  });
+
+  it.each<[string, CableCodeTemplate, string[]]>([
+    ["the number first", { tokens: ["N", "SRC_ZONE"], separator: "-", pad: 2 }, ["01-CTR", "01-TEC", "02-CTR", "02-TEC", "03-CTR"]],
+    ["device codes with digits, no separator", { tokens: ["SRC_DEVICE", "N", "TYPE"], separator: "", pad: 1 }, ["CAM011LAN", "SW011LAN", "CAM012LAN", "SW012LAN", "CAM013LAN"]],
+    ["the number in the middle", { tokens: ["SRC_ZONE", "N", "DST_ZONE"], separator: "/", pad: 0 }, ["CTR/1/TEC", "TEC/1/CTR", "CTR/2/TEC", "TEC/2/CTR", "CTR/3/TEC"]],
+  ])("numbers each series of a template plan on its own, with %s", (_name, template, expected) => {
+    const connections = ["a", "b", "c", "d", "e"].map((id, i) => (i % 2 === 0 ? cable(id, "cam", "sw") : cable(id, "sw", "cam")));
+    const plan = planCodeRegeneration({ connections, ...lookups, floorsCatalog: [], settings: { cableCodeTemplate: template } });
+    expect(plan).toMatchObject({ ok: true, collisions: [], missing: [] });
+    expect(plan.proposals.map((proposal) => proposal.newCode)).toEqual(expected);
   });
 
   it("lists a collision and missing data, and such a plan changes nothing", () => {

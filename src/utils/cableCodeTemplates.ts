@@ -92,14 +92,68 @@ function render(template: CableCodeTemplate, values: Record<string, string>, num
     .join(separatorOf(template));
 }
 
-/** Largest sequence number among the codes that differ from this rendering only in it, plus 1. */
-function nextSequence(template: CableCodeTemplate, values: Record<string, string>, existing: ReadonlySet<string>): number {
+/** The text before and after the sequence number in this rendering's codes. */
+function sequenceSplit(template: CableCodeTemplate, values: Record<string, string>): { head: string; tail: string } {
   const separator = separatorOf(template);
   const at = template.tokens.indexOf("N");
   const before = template.tokens.slice(0, at).map((token) => values[token] ?? "");
   const after = template.tokens.slice(at + 1).map((token) => values[token] ?? "");
-  const head = before.length > 0 ? before.join(separator) + separator : "";
-  const tail = after.length > 0 ? separator + after.join(separator) : "";
+  return { head: before.length > 0 ? before.join(separator) + separator : "", tail: after.length > 0 ? separator + after.join(separator) : "" };
+}
+
+const DIGIT = /\d/;
+
+/**
+ * Codes taken while a batch is coded with one template, with the highest sequence number of every
+ * head and tail the template can write, kept as codes join: no rescan of the codes per cable.
+ */
+class TakenCodes {
+  readonly codes: Set<string>;
+  // head → tail → highest number between them.
+  private readonly highest = new Map<string, Map<string, number>>();
+  private readonly separator: string;
+  private readonly numbered: boolean;
+  private readonly numberFirst: boolean;
+  private readonly numberLast: boolean;
+
+  constructor(template: CableCodeTemplate, codes: Iterable<string>) {
+    const at = template.tokens.indexOf("N");
+    this.separator = separatorOf(template);
+    this.numbered = at >= 0;
+    this.numberFirst = at === 0;
+    this.numberLast = at === template.tokens.length - 1;
+    this.codes = new Set<string>();
+    for (const code of codes) this.add(code);
+  }
+
+  add(code: string): void {
+    if (this.codes.has(code)) return;
+    this.codes.add(code);
+    if (!this.numbered || typeof code !== "string") return;
+    const separator = this.separator;
+    // Every split into head, digits and tail that this template's head and tail could match.
+    for (let start = 0; start < code.length; start += 1) {
+      if (!DIGIT.test(code[start]!) || (this.numberFirst ? start !== 0 : start < separator.length || !code.startsWith(separator, start - separator.length))) continue;
+      for (let end = start + 1; end <= code.length && DIGIT.test(code[end - 1]!); end += 1) {
+        if (this.numberLast ? end !== code.length : !code.startsWith(separator, end)) continue;
+        const head = code.slice(0, start);
+        let tails = this.highest.get(head);
+        if (!tails) this.highest.set(head, (tails = new Map()));
+        const tail = code.slice(end);
+        tails.set(tail, Math.max(tails.get(tail) ?? 0, Number.parseInt(code.slice(start, end), 10)));
+      }
+    }
+  }
+
+  highestBetween(head: string, tail: string): number {
+    return this.highest.get(head)?.get(tail) ?? 0;
+  }
+}
+
+/** Largest sequence number among the codes that differ from this rendering only in it, plus 1. */
+function nextSequence(template: CableCodeTemplate, values: Record<string, string>, existing: ReadonlySet<string> | TakenCodes): number {
+  const { head, tail } = sequenceSplit(template, values);
+  if (existing instanceof TakenCodes) return existing.highestBetween(head, tail) + 1;
   let highest = 0;
   for (const code of existing) {
     if (typeof code !== "string" || code.length <= head.length + tail.length || !code.startsWith(head) || !code.endsWith(tail)) continue;
@@ -114,6 +168,10 @@ export type TemplateCodeResult =
   | { ok: false; errors: TemplateError[] };
 
 export function generateTemplateCode({ template, context, existingCodes }: { template: unknown; context: CodeContext; existingCodes: Iterable<string> }): TemplateCodeResult {
+  return templateCode(template, context, existingCodes instanceof Set ? (existingCodes as ReadonlySet<string>) : new Set(existingCodes));
+}
+
+function templateCode(template: unknown, context: CodeContext, taken: ReadonlySet<string> | TakenCodes): TemplateCodeResult {
   const validation = validateCodeTemplate(template);
   if (!validation.ok) return { ok: false, errors: validation.errors };
   const valid = template as CableCodeTemplate;
@@ -126,10 +184,10 @@ export function generateTemplateCode({ template, context, existingCodes }: { tem
       message: translate("Manca il codice per \"{0}\". Impostalo, oppure togli quel componente dalla sigla.", [tokenLabel(token)]),
     }));
   if (missing.length > 0) return { ok: false, errors: missing };
-  const existing = existingCodes instanceof Set ? (existingCodes as ReadonlySet<string>) : new Set(existingCodes);
+  const existing = taken instanceof TakenCodes ? taken.codes : taken;
   const series = valid.tokens.filter((token) => token !== "N").map((token) => values[token as Exclude<CodeToken, "N">]).join(separatorOf(valid));
   if (valid.tokens.includes("N")) {
-    const progressive = nextSequence(valid, values, existing);
+    const progressive = nextSequence(valid, values, taken);
     const code = render(valid, values, progressive);
     if (existing.has(code)) return { ok: false, errors: [{ code: "duplicate-code", value: code, message: code }] };
     return { ok: true, code, progressive, series, tokenValues: values };
@@ -208,7 +266,11 @@ export function codeForNewConnection({
   existingCodes,
   ...lookups
 }: CodeLookups & { template: unknown; connection: Connection; existingCodes: Iterable<string> }): NewCableCodeResult {
-  const result = generateTemplateCode({ template, context: cableCodeContext(connection, lookups), existingCodes });
+  return newConnectionCode(template, connection, lookups, existingCodes instanceof Set ? (existingCodes as ReadonlySet<string>) : new Set(existingCodes));
+}
+
+function newConnectionCode(template: unknown, connection: Connection, lookups: CodeLookups, taken: ReadonlySet<string> | TakenCodes): NewCableCodeResult {
+  const result = templateCode(template, cableCodeContext(connection, lookups), taken);
   if (result.ok) return { ok: true, code: result.code, progressive: result.progressive, series: result.series };
   const first = result.errors[0];
   const reason = first?.code ?? "invalid-template";
@@ -227,6 +289,11 @@ export function existingCodesOf(connections: readonly Connection[]): Set<string>
   return codes;
 }
 
+/** The taken codes of a batch: indexed for a valid template, as a plain set otherwise (every cable then fails alike). */
+function batchCodes(template: unknown, codes: Iterable<string>): Set<string> | TakenCodes {
+  return validateCodeTemplate(template).ok ? new TakenCodes(template as CableCodeTemplate, codes) : new Set(codes);
+}
+
 /**
  * Codes for cables created together, in order, each joining the existing codes before the next:
  * the first failure stops the batch and is the answer.
@@ -234,14 +301,15 @@ export function existingCodesOf(connections: readonly Connection[]): Set<string>
 export function codesForNewCables(
   template: unknown,
   cables: readonly Connection[],
-  lookups: CodeLookups & { existingCodes: Iterable<string> },
+  { existingCodes, ...lookups }: CodeLookups & { existingCodes: Iterable<string> },
 ): { ok: true; codes: string[] } | Extract<NewCableCodeResult, { ok: false }> {
-  const existing = new Set(lookups.existingCodes);
+  // One cable scans the codes once; more share an index built once.
+  const taken = cables.length > 1 ? batchCodes(template, existingCodes) : new Set(existingCodes);
   const codes: string[] = [];
   for (const connection of cables) {
-    const result = codeForNewConnection({ ...lookups, template, connection, existingCodes: existing });
+    const result = newConnectionCode(template, connection, lookups, taken);
     if (!result.ok) return result;
-    existing.add(result.code);
+    taken.add(result.code);
     codes.push(result.code);
   }
   return { ok: true, codes };
@@ -290,10 +358,10 @@ export function planCodeRegeneration({
   const missing: CodeRegenerationPlan["missing"] = [];
   const collisions: CodeRegenerationPlan["collisions"] = [];
   if (template) {
-    const proposed = new Set<string>();
+    const proposed = batchCodes(template, []);
     for (const connection of connections) {
       const oldCode = codeText(connection);
-      const result = generateTemplateCode({ template, context: cableCodeContext(connection, { devices, zonesCatalog, cableTypes }), existingCodes: proposed });
+      const result = templateCode(template, cableCodeContext(connection, { devices, zonesCatalog, cableTypes }), proposed);
       if (result.ok) {
         proposals.push({ connectionId: connection.id, oldCode, newCode: result.code });
         proposed.add(result.code);
@@ -302,11 +370,6 @@ export function planCodeRegeneration({
       const duplicate = result.errors.find((error) => error.code === "duplicate-code");
       if (duplicate) collisions.push({ connectionId: connection.id, oldCode, value: duplicate.value ?? "", message: duplicate.message });
       else missing.push({ connectionId: connection.id, oldCode, errors: result.errors });
-    }
-    const earlier = new Set<string>();
-    for (const proposal of proposals) {
-      if (earlier.has(proposal.newCode)) collisions.push({ connectionId: proposal.connectionId, oldCode: proposal.oldCode, value: proposal.newCode, message: proposal.newCode });
-      earlier.add(proposal.newCode);
     }
   } else {
     const classic = classicSettingsOf({

@@ -4,6 +4,7 @@ import type { Floor, Zone } from "../model/catalogRecords";
 import type { CodeFormatPart, Connection, Device } from "../model/records";
 import { NO_ZONE_KEY } from "../model/zoneKeys";
 import {
+  cableZones,
   codeFormatExample,
   codeFormatPartValue,
   newCableCode,
@@ -120,6 +121,33 @@ describe("regeneration and retagging", () => {
     const cables = [cable("a", "X-05"), cable("b", "X-01"), cable("c", "X-09")];
     const regenerated = regenerateClassicCodes(cables, [], classic({ localTagEnabled: false }), catalogs);
     expect(regenerated.map((entry) => entry.code)).toEqual(["X-01", "X-02", "X-03"]);
+  });
+
+  // Two zones share the prefix X from different start numbers; Sala Regia and Cucina Tecnica take the format's.
+  const mixedZones: Zone[] = [...ZONES, { id: "z-x100", name: "Xeno Alto", cablePrefix: "X", cableStartNumber: 100 }];
+  const to = (id: string, zone: string, zoneId: string, fromZone = "Altrove") => cable(id, "", { fromZone, toZone: zone, fromZoneId: fromZone === zone ? zoneId : null, toZoneId: zoneId });
+  const mixed = [
+    to("a", "Xeno", "z-x"),
+    to("b", "Sala Regia", "z-sr"),
+    to("c", "Xeno Alto", "z-x100"),
+    to("d", "Xeno", "z-x"),
+    to("e", "Cucina Tecnica", "z-ct", "Cucina Tecnica"),
+    to("f", "Sala Regia", "z-sr"),
+    to("g", "Cucina Tecnica", "z-ct"),
+    to("h", "Xeno Alto", "z-x100"),
+  ];
+
+  it.each<[ClassicCodeSettings["mode"], string[]]>([
+    ["zone", ["X-01", "P1SR-01", "X-100", "X-101", "P1CT-S-01", "P1SR-02", "P1CT-02", "X-102"]],
+    ["triciclo", ["X-01", "P1SR-51", "X-100", "X-101", "P1CT-S-101", "P1SR-52", "P1CT-102", "X-102"]],
+  ])("regenerates mixed prefixes in %s mode as cables added one by one", (mode, expected) => {
+    const settings = classic({ mode });
+    const mixedCatalogs = { zones: mixedZones, floors: FLOORS };
+    const regenerated = regenerateClassicCodes(mixed, [], settings, mixedCatalogs).map((entry) => entry.code);
+    expect(regenerated).toEqual(expected);
+    const oneByOne: string[] = [];
+    for (const entry of mixed) oneByOne.push(nextCableCode(codes(...oneByOne), cableZones(entry, new Map()), settings, mixedCatalogs));
+    expect(regenerated).toEqual(oneByOne);
   });
 
   it("keeps the list when every code stays", () => {

@@ -105,42 +105,93 @@ function startNumberOf(zone: Zone | undefined): number | null {
   return typeof start === "number" && Number.isInteger(start) && start >= 0 ? start : null;
 }
 
-/** The first number of the triciclo block of a prefix: blocks go to prefixes in order of first appearance. */
-function blockBase(codes: readonly string[], prefix: string, blockSize: number): number {
-  const seen: string[] = [];
-  for (const code of codes) {
-    const found = CODE_PREFIX.exec(code)?.[1];
-    if (found !== undefined && !seen.includes(found)) seen.push(found);
-  }
-  const index = seen.indexOf(prefix);
-  return (index < 0 ? seen.length : index) * blockSize + 1;
+/** The local and plain forms of a prefix's codes: local and plain cables share one sequence. */
+interface Sequence {
+  localForm: string;
+  plainForm: string;
+  /** Per first number: the highest number at or above it, else the one just below it. */
+  highest: Map<number, number>;
 }
 
-function codesOf(connections: readonly { code?: unknown }[]): string[] {
-  return connections.map((connection) => (typeof connection.code === "string" ? connection.code : ""));
+/** The number in a code of the sequence (local or plain form), or null. */
+function sequenceNumber(code: string, { localForm, plainForm }: Sequence): number | null {
+  const rest = code.startsWith(localForm) ? code.slice(localForm.length) : code.startsWith(plainForm) ? code.slice(plainForm.length) : null;
+  const digits = rest === null ? undefined : LEADING_DIGITS.exec(rest)?.[0];
+  return digits === undefined ? null : Number.parseInt(digits, 10);
+}
+
+const codeText = (value: unknown): string => (typeof value === "string" ? value : "");
+
+/** Classic codes for cables added one after another, each numbered after the codes given before it. */
+export interface ClassicNumbering {
+  /** The code of the next cable into these zones; it counts once passed to `add`. */
+  next(ends: CableZones): string;
+  /** A code now taken, numbered by this or given by hand. */
+  add(code: unknown): void;
+}
+
+/**
+ * Numbering over `existing`, scanned once per prefix and start: the highest number of each
+ * sequence and the triciclo prefix order are kept up to date as codes are added.
+ */
+export function classicNumbering(existing: readonly { code?: unknown }[], settings: ClassicCodeSettings, catalogs: CodeCatalogs): ClassicNumbering {
+  const codes = existing.map((connection) => codeText(connection.code));
+  const sequences = new Map<string, Sequence>();
+  // Prefixes in order of first appearance, found once triciclo needs them: blocks go in this order.
+  let blockOrder: Map<string, number> | null = null;
+
+  const count = (order: Map<string, number>, code: string) => {
+    const found = CODE_PREFIX.exec(code)?.[1];
+    if (found !== undefined && !order.has(found)) order.set(found, order.size);
+  };
+  const blockBase = (prefix: string): number => {
+    if (blockOrder === null) {
+      blockOrder = new Map();
+      for (const code of codes) count(blockOrder, code);
+    }
+    return (blockOrder.get(prefix) ?? blockOrder.size) * settings.blockSize + 1;
+  };
+  const highestOf = (prefix: string, first: number): number => {
+    let sequence = sequences.get(prefix);
+    if (!sequence) sequences.set(prefix, (sequence = { localForm: `${prefix}-S-`, plainForm: `${prefix}-`, highest: new Map() }));
+    let value = sequence.highest.get(first);
+    if (value === undefined) {
+      value = Math.max(0, first - 1);
+      for (const code of codes) {
+        const number = sequenceNumber(code, sequence);
+        if (number !== null && number >= first && number > value) value = number;
+      }
+      sequence.highest.set(first, value);
+    }
+    return value;
+  };
+
+  return {
+    next(ends) {
+      const prefix = zoneCablePrefix(ends.toZone, settings.codeFormat, catalogs.zones, catalogs.floors, ends.toZoneId);
+      const start = startNumberOf(findCodeZone(catalogs.zones, ends.toZone, ends.toZoneId));
+      const first = start ?? 1;
+      const top = highestOf(prefix, first);
+      const number = settings.mode === "triciclo" && top === Math.max(0, first - 1) && start === null ? blockBase(prefix) : top + 1;
+      const local = settings.localTagEnabled && isLocalCable(ends.fromZone, ends.toZone, ends.fromZoneId, ends.toZoneId);
+      return `${prefix}-${local ? "S-" : ""}${String(number).padStart(2, "0")}`;
+    },
+    add(value) {
+      const code = codeText(value);
+      codes.push(code);
+      if (blockOrder !== null) count(blockOrder, code);
+      for (const sequence of sequences.values()) {
+        const number = sequenceNumber(code, sequence);
+        if (number === null) continue;
+        for (const [first, top] of sequence.highest) if (number >= first && number > top) sequence.highest.set(first, number);
+      }
+    },
+  };
 }
 
 /** The classic code of one new cable, numbered after the cables already present. */
 export function nextCableCode(existing: readonly { code?: unknown }[], ends: CableZones, settings: ClassicCodeSettings, catalogs: CodeCatalogs): string {
-  const prefix = zoneCablePrefix(ends.toZone, settings.codeFormat, catalogs.zones, catalogs.floors, ends.toZoneId);
-  const localForm = `${prefix}-S-`;
-  const plainForm = `${prefix}-`;
-  const codes = codesOf(existing);
-  const start = startNumberOf(findCodeZone(catalogs.zones, ends.toZone, ends.toZoneId));
-  const first = start ?? 1;
-  const floor = Math.max(0, first - 1);
-  // Local and plain cables of one prefix share one sequence.
-  let highest = floor;
-  for (const code of codes) {
-    const rest = code.startsWith(localForm) ? code.slice(localForm.length) : code.startsWith(plainForm) ? code.slice(plainForm.length) : null;
-    const digits = rest === null ? undefined : LEADING_DIGITS.exec(rest)?.[0];
-    if (digits === undefined) continue;
-    const value = Number.parseInt(digits, 10);
-    if (value >= first && value > highest) highest = value;
-  }
-  const number = settings.mode === "triciclo" && highest === floor && start === null ? blockBase(codes, prefix, settings.blockSize) : highest + 1;
-  const local = settings.localTagEnabled && isLocalCable(ends.fromZone, ends.toZone, ends.fromZoneId, ends.toZoneId);
-  return `${local ? localForm : plainForm}${String(number).padStart(2, "0")}`;
+  return classicNumbering(existing, settings, catalogs).next(ends);
 }
 
 function deviceZone(device: Device | undefined): { zone: string; zoneId: string | null } {
@@ -189,11 +240,11 @@ export function regenerateClassicCodes(
   catalogs: CodeCatalogs,
 ): readonly Connection[] {
   const byId = devicesByIdOf(devices);
-  const placed: Connection[] = [];
+  const numbering = classicNumbering([], settings, catalogs);
   return mapList(connections, (connection) => {
-    const next = patched(connection, { code: nextCableCode(placed, cableZones(connection, byId), settings, catalogs) });
-    placed.push(next);
-    return next;
+    const code = numbering.next(cableZones(connection, byId));
+    numbering.add(code);
+    return patched(connection, { code });
   });
 }
 
@@ -217,43 +268,59 @@ export function retagLocalCodes(
   });
 }
 
-const SAMPLE_ZONE = { name: "Sala Regia", code: "SR" };
-const SAMPLE_FLOOR = { name: "Piano 1", code: "P1" };
+const SAMPLE_ZONE: Zone = { id: "sample-zone", name: "Sala Regia", floor: "Piano 1", code: "SR" };
+const SAMPLE_FLOOR: Floor = { id: "sample-floor", name: "Piano 1", code: "P1" };
 
 /** How the format writes the first cable into a sample zone (Sala Regia on Piano 1). */
 export function codeFormatExample(codeFormat: readonly CodeFormatPart[]): string {
-  const prefix = codeFormat
-    .map((part) =>
-      part.source === "zone"
-        ? codeFormatPartValue(SAMPLE_ZONE.name, part.style, SAMPLE_ZONE) || "ND"
-        : part.source === "floor"
-          ? codeFormatPartValue(SAMPLE_FLOOR.name, part.style, SAMPLE_FLOOR)
-          : "",
-    )
-    .join("");
-  return `${prefix}-01`;
+  return `${zoneCablePrefix(SAMPLE_ZONE.name, codeFormat, [SAMPLE_ZONE], [SAMPLE_FLOOR])}-01`;
+}
+
+/** What the classic numbering of new cables reads of the document. */
+export interface NumberingDocument {
+  devices: readonly Device[];
+  zoneFilter: ZoneFilter;
+  cableNumberingMode: CableNumberingMode;
+  localCableTagEnabled: boolean;
+  codeFormat: readonly CodeFormatPart[];
+  tricicloBlockSize: number;
+}
+
+/** The ends of a cable being created: zones given with the action (zone wiring copies, spare cables), else its devices. */
+export interface NewCableEndZones {
+  fromDeviceId: string | null;
+  toDeviceId: string | null;
+  fromZone?: string;
+  toZone?: string;
+  fromZoneId?: string | null;
+  toZoneId?: string | null;
+}
+
+/** Classic codes of cables being created, numbered after `existing` and after each other once added. */
+export interface NewCableNumbering {
+  next(ends: NewCableEndZones): string;
+  add(code: unknown): void;
 }
 
 /**
- * The classic code of a cable being created, numbered after `existing`: the zones come with the
- * action (zone wiring copies, spare cables) or from the zone filter and the devices.
+ * Classic numbering of cables being created: the zones come with the action or from the zone
+ * filter and the devices.
  */
-export function newCableCode(
-  doc: {
-    devices: readonly Device[];
-    zoneFilter: ZoneFilter;
-    cableNumberingMode: CableNumberingMode;
-    localCableTagEnabled: boolean;
-    codeFormat: readonly CodeFormatPart[];
-    tricicloBlockSize: number;
-  },
-  existing: readonly { code?: unknown }[],
-  ends: { fromDeviceId: string | null; toDeviceId: string | null; fromZone?: string; toZone?: string; fromZoneId?: string | null; toZoneId?: string | null },
-  catalogs: CodeCatalogs,
-): string {
-  const zones: CableZones =
-    typeof ends.fromZone === "string" || typeof ends.toZone === "string"
-      ? { fromZone: ends.fromZone ?? "", toZone: ends.toZone ?? "", fromZoneId: ends.fromZoneId, toZoneId: ends.toZoneId }
-      : newCableZones(ends, doc.devices, doc.zoneFilter, catalogs.zones);
-  return nextCableCode(existing, zones, classicSettingsOf(doc), catalogs);
+export function newCableNumbering(doc: NumberingDocument, existing: readonly { code?: unknown }[], catalogs: CodeCatalogs): NewCableNumbering {
+  const numbering = classicNumbering(existing, classicSettingsOf(doc), catalogs);
+  return {
+    next(ends) {
+      const zones: CableZones =
+        typeof ends.fromZone === "string" || typeof ends.toZone === "string"
+          ? { fromZone: ends.fromZone ?? "", toZone: ends.toZone ?? "", fromZoneId: ends.fromZoneId, toZoneId: ends.toZoneId }
+          : newCableZones(ends, doc.devices, doc.zoneFilter, catalogs.zones);
+      return numbering.next(zones);
+    },
+    add: (code) => numbering.add(code),
+  };
+}
+
+/** The classic code of one cable being created, numbered after `existing`. */
+export function newCableCode(doc: NumberingDocument, existing: readonly { code?: unknown }[], ends: NewCableEndZones, catalogs: CodeCatalogs): string {
+  return newCableNumbering(doc, existing, catalogs).next(ends);
 }

@@ -1,5 +1,8 @@
 // Changing records without touching what does not change: every helper answers its input itself
 // when nothing differs, so unchanged lists and records keep their identity.
+import { mapList } from "../model/lists";
+
+export { mapList };
 
 type Keyed = { readonly id?: unknown };
 
@@ -18,20 +21,6 @@ export function without<T extends object>(record: T, keys: readonly string[]): T
   const next = { ...record } as Record<string, unknown>;
   for (const key of keys) delete next[key];
   return next as T;
-}
-
-/** Each record through `change`; the same list when every record comes back as itself. */
-export function mapList<T>(list: readonly T[], change: (record: T, index: number) => T): readonly T[] {
-  let next: T[] | null = null;
-  for (let i = 0; i < list.length; i += 1) {
-    const record = list[i]!;
-    const result = change(record, i);
-    if (result !== record) {
-      next ??= list.slice();
-      next[i] = result;
-    }
-  }
-  return next ?? list;
 }
 
 /** The record of that id through `change`; the same list when it is missing or unchanged. */

@@ -1,6 +1,7 @@
 // Work stages of a cable on site. Stored values stay Italian in every language; only their labels
 // are translated. The empty value means "not specified".
 import { markForTranslation, translate } from "../i18n";
+import type { Tone, VocabularyEntry } from "./vocabulary";
 
 /** Stages set by hand; `verifyStatus` ("verificato") is set only by cable verification. */
 export const STAGE_FIELDS = ["installStatus", "terminationStatus", "labelStatus", "testStatus"] as const;
@@ -10,28 +11,31 @@ export type StageField = (typeof STAGE_FIELDS)[number];
 /** Marker of an effective value that differs along the cable. */
 export const MIXED = "mixed";
 
-// Stored value and its Italian label, in option order (the empty value comes first).
-const STAGE_VALUES: Record<StageField, readonly (readonly [string, string])[]> = {
+// Stored values with their Italian labels and chip tones, in option order (the empty value comes first).
+const STAGE_VALUES: Record<StageField, readonly VocabularyEntry[]> = {
   installStatus: [
-    ["da_posare", markForTranslation("Da posare")],
-    ["posato", markForTranslation("Posato")],
+    { value: "da_posare", label: markForTranslation("Da posare"), tone: "neutral" },
+    { value: "posato", label: markForTranslation("Posato"), tone: "ok" },
   ],
   terminationStatus: [
-    ["da_terminare", markForTranslation("Da terminare")],
-    ["terminato", markForTranslation("Terminato")],
+    { value: "da_terminare", label: markForTranslation("Da terminare"), tone: "neutral" },
+    { value: "terminato", label: markForTranslation("Terminato"), tone: "ok" },
   ],
   labelStatus: [
-    ["da_etichettare", markForTranslation("Da etichettare")],
-    ["etichettato", markForTranslation("Etichettato")],
+    { value: "da_etichettare", label: markForTranslation("Da etichettare"), tone: "neutral" },
+    { value: "etichettato", label: markForTranslation("Etichettato"), tone: "ok" },
   ],
   testStatus: [
-    ["da_testare", markForTranslation("Da testare")],
-    ["pass", markForTranslation("PASS")],
-    ["fail", markForTranslation("FAIL")],
+    { value: "da_testare", label: markForTranslation("Da testare"), tone: "neutral" },
+    { value: "pass", label: markForTranslation("PASS"), tone: "ok" },
+    { value: "fail", label: markForTranslation("FAIL"), tone: "bad" },
   ],
 };
 
-export const INSTALL_STATUSES: readonly string[] = ["", ...STAGE_VALUES.installStatus.map(([value]) => value)];
+// Every stored value of every stage: the values differ between stages.
+const STAGE_ENTRIES = new Map(Object.values(STAGE_VALUES).flatMap((values) => values.map((entry) => [entry.value, entry] as const)));
+
+export const INSTALL_STATUSES: readonly string[] = ["", ...STAGE_VALUES.installStatus.map(({ value }) => value)];
 
 export function isInstallStatus(value: unknown): value is string {
   return typeof value === "string" && INSTALL_STATUSES.includes(value);
@@ -47,7 +51,7 @@ export function stageOptions(field: StageField): StageOption[] {
   return [
     { value: "", label: translate("Non specificato") },
     // i18n-marked: the labels of STAGE_VALUES
-    ...STAGE_VALUES[field].map(([value, label]) => ({ value, label: translate(label) })),
+    ...STAGE_VALUES[field].map(({ value, label }) => ({ value, label: translate(label) })),
   ];
 }
 
@@ -55,29 +59,14 @@ export function stageOptions(field: StageField): StageOption[] {
 export function stageLabel(value: string | null | undefined): string {
   if (!value) return translate("Non specificato");
   if (value === MIXED) return translate("Misto");
-  for (const values of Object.values(STAGE_VALUES)) {
-    const found = values.find(([stored]) => stored === value);
-    // i18n-marked: the labels of STAGE_VALUES
-    if (found) return translate(found[1]);
-  }
-  return value;
+  const found = STAGE_ENTRIES.get(value);
+  // i18n-marked: the labels of STAGE_VALUES
+  return found ? translate(found.label) : value;
 }
 
-export type StageTone = "none" | "neutral" | "ok" | "warn" | "bad";
-
-const TONES: Record<string, StageTone> = {
-  posato: "ok",
-  terminato: "ok",
-  etichettato: "ok",
-  pass: "ok",
-  da_posare: "neutral",
-  da_terminare: "neutral",
-  da_etichettare: "neutral",
-  da_testare: "neutral",
-  fail: "bad",
-  [MIXED]: "warn",
-};
+export type StageTone = Tone;
 
 export function stageTone(value: string | null | undefined): StageTone {
-  return (value && Object.hasOwn(TONES, value) ? TONES[value] : undefined) ?? "none";
+  if (value === MIXED) return "warn";
+  return (value ? STAGE_ENTRIES.get(value)?.tone : undefined) ?? "none";
 }

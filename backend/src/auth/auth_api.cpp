@@ -61,6 +61,17 @@ std::optional<Response> check_password(const std::string& password) {
   return std::nullopt;
 }
 
+// The `data` field as JSON text: nullopt when absent or null, or the error to answer.
+std::variant<std::optional<std::string>, Response> metadata_field(const json& body) {
+  const auto it = body.find("data");
+  if (it == body.end() || it->is_null()) return std::nullopt;
+  std::string text = it->dump();
+  if (!it->is_object() || text.size() > limits::kMetadataMaxBytes) {
+    return auth_error(400, "validation_failed", "User metadata must be a JSON object of at most 16 KiB");
+  }
+  return std::optional<std::string>(std::move(text));
+}
+
 std::string fragment_value(const std::string& text) { return http::percent_encode(text); }
 
 }  // namespace
@@ -69,11 +80,11 @@ struct AuthApi::Session {
   std::string access_token;
   std::string refresh_token;
   std::int64_t expires_at = 0;
-  std::string user_json;
+  json user;
 
   json to_json(int expires_in) const {
     return {{"access_token", access_token}, {"token_type", "bearer"},       {"expires_in", expires_in},
-            {"expires_at", expires_at},     {"refresh_token", refresh_token}, {"user", json::parse(user_json)}};
+            {"expires_at", expires_at},     {"refresh_token", refresh_token}, {"user", user}};
   }
 };
 
@@ -101,8 +112,7 @@ net::awaitable<Response> AuthApi::handle(const Request& request, std::string_vie
   co_return r;
 }
 
-std::string AuthApi::issue_access_token(const std::string& user_json, const std::string& session_id, std::int64_t now) {
-  const json user = json::parse(user_json);
+std::string AuthApi::issue_access_token(const json& user, const std::string& session_id, std::int64_t now) {
   const json claims = {{"iss", public_url_ + "/auth/v1"},
                        {"sub", user.at("id")},
                        {"aud", "authenticated"},
@@ -123,21 +133,47 @@ std::string AuthApi::issue_access_token(const std::string& user_json, const std:
 net::awaitable<AuthApi::Session> AuthApi::open_session(db::Transaction& tx, std::string user_id) {
   const auto session = co_await tx.exec("insert into auth.sessions (user_id) values ($1) returning id", db::params(user_id));
   const std::string session_id(session.get(0, 0));
+  co_await tx.exec("update auth.users set last_sign_in_at = now() where id = $1", db::params(user_id));
+  co_return co_await mint(tx, session_id, user_id, db::Param());
+}
+
+net::awaitable<AuthApi::Session> AuthApi::mint(db::Transaction& tx, std::string session_id, std::string user_id,
+                                               db::Param parent) {
   Session s;
   s.refresh_token = crypto::random_token(32);
-  co_await tx.exec("insert into auth.refresh_tokens (token_hash, session_id, user_id) values ($1, $2, $3)", db::params(crypto::sha256_hex(s.refresh_token), session_id, user_id));
-  co_await tx.exec("update auth.users set last_sign_in_at = now() where id = $1", db::params(user_id));
-  // A separate statement: a function in RETURNING would still see the row before the update.
+  co_await tx.exec("insert into auth.refresh_tokens (token_hash, session_id, user_id, parent) values ($1, $2, $3, $4)",
+                   db::params(crypto::sha256_hex(s.refresh_token), session_id, user_id, parent));
+  // Read after the caller's updates, as a separate statement: a function in RETURNING would still
+  // see the row before an update.
   const auto user = co_await tx.exec("select auth.user_json($1)::text", db::params(user_id));
-  s.user_json = std::string(user.get(0, 0));
+  s.user = json::parse(user.get(0, 0));
   const std::int64_t now = unix_now();
   s.expires_at = now + settings_.access_token_seconds;
-  s.access_token = issue_access_token(s.user_json, session_id, now);
+  s.access_token = issue_access_token(s.user, session_id, now);
   co_return s;
+}
+
+net::awaitable<std::string> AuthApi::one_time_token(db::Transaction& tx, std::string user_id, std::string kind,
+                                                    std::string redirect) {
+  std::string token = crypto::random_token(32);
+  co_await tx.exec(
+      "insert into auth.one_time_tokens (token_hash, user_id, kind, redirect_to, expires_at) "
+      "values ($1, $2, $3, $4, now() + make_interval(secs => $5::int))",
+      db::params(crypto::sha256_hex(token), user_id, kind, redirect, std::to_string(settings_.one_time_token_seconds)));
+  co_return token;
 }
 
 std::string AuthApi::default_redirect() const {
   return settings_.redirect_allow_list.empty() ? std::string() : settings_.redirect_allow_list.front();
+}
+
+std::variant<std::string, Response> AuthApi::redirect_target(const Request& request) const {
+  const std::string* asked = http::find_param(request.params, "redirect_to");
+  if (!asked) return default_redirect();
+  if (!redirect_allowed(*asked, settings_.redirect_allow_list)) {
+    return auth_error(400, "validation_failed", "redirect_to is not an allowed address");
+  }
+  return *asked;
 }
 
 std::string AuthApi::link(const std::string& token, const char* type) const {
@@ -156,20 +192,12 @@ net::awaitable<Response> AuthApi::signup(const Request& request) {
   const auto email = normalize_email(*email_text);
   if (!email) co_return invalid_email();
   if (auto refusal = check_password(*password)) co_return *refusal;
-  json metadata = json::object();
-  if (const auto it = body.find("data"); it != body.end() && !it->is_null()) {
-    if (!it->is_object() || it->dump().size() > limits::kMetadataMaxBytes) {
-      co_return auth_error(400, "validation_failed", "User metadata must be a JSON object of at most 16 KiB");
-    }
-    metadata = *it;
-  }
-  std::string redirect = default_redirect();
-  if (const std::string* asked = http::find_param(request.params, "redirect_to")) {
-    if (!redirect_allowed(*asked, settings_.redirect_allow_list)) {
-      co_return auth_error(400, "validation_failed", "redirect_to is not an allowed address");
-    }
-    redirect = *asked;
-  }
+  auto metadata = metadata_field(body);
+  if (auto* r = std::get_if<Response>(&metadata)) co_return *r;
+  const std::string metadata_text = std::get<std::optional<std::string>>(metadata).value_or("{}");
+  auto target = redirect_target(request);
+  if (auto* r = std::get_if<Response>(&target)) co_return *r;
+  const std::string redirect = std::get<std::string>(target);
   const bool confirm = settings_.require_email_confirmation;
   if (confirm && redirect.empty()) co_return auth_error(500, "unexpected_failure", "No confirmation address is configured");
 
@@ -180,7 +208,7 @@ net::awaitable<Response> AuthApi::signup(const Request& request) {
   const auto inserted = co_await tx.exec(
       "insert into auth.users (email, encrypted_password, raw_user_meta_data, email_confirmed_at) "
       "values ($1, $2, $3::jsonb, case when $4::boolean then null else now() end) "
-      "on conflict (email) do nothing returning id", db::params(*email, hash, metadata.dump(), confirm ? "true" : "false"));
+      "on conflict (email) do nothing returning id", db::params(*email, hash, metadata_text, confirm ? "true" : "false"));
   if (inserted.rows() == 0) {
     if (!confirm) co_return auth_error(422, "user_already_exists", "User already registered");
     // With confirmation on, a taken address answers like a new one but with no identities, so the
@@ -198,10 +226,7 @@ net::awaitable<Response> AuthApi::signup(const Request& request) {
     co_await tx.commit();
     co_return Response::json(200, s.to_json(settings_.access_token_seconds));
   }
-  const std::string token = crypto::random_token(32);
-  co_await tx.exec(
-      "insert into auth.one_time_tokens (token_hash, user_id, kind, redirect_to, expires_at) "
-      "values ($1, $2, 'signup', $3, now() + make_interval(secs => $4::int))", db::params(crypto::sha256_hex(token), user_id, redirect, std::to_string(settings_.one_time_token_seconds)));
+  const std::string token = co_await one_time_token(tx, user_id, std::string("signup"), redirect);
   const auto user = co_await tx.exec("select auth.user_json($1)::text", db::params(user_id));
   co_await tx.commit();
   outbox_.send(*email, "Conferma il tuo account Zunta",
@@ -280,16 +305,9 @@ net::awaitable<Response> AuthApi::refresh_grant(const Request& request) {
     co_return auth_error(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
   }
   if (!revoked) co_await tx.exec("update auth.refresh_tokens set revoked_at = now() where id = $1", db::params(id));
-  Session s;
-  s.refresh_token = crypto::random_token(32);
-  co_await tx.exec("insert into auth.refresh_tokens (token_hash, session_id, user_id, parent) values ($1, $2, $3, $4)", db::params(crypto::sha256_hex(s.refresh_token), session_id, user_id, id));
   co_await tx.exec("update auth.sessions set refreshed_at = now() where id = $1", db::params(session_id));
-  const auto user = co_await tx.exec("select auth.user_json($1)::text", db::params(user_id));
+  const Session s = co_await mint(tx, session_id, user_id, db::Param(id));
   co_await tx.commit();
-  s.user_json = std::string(user.get(0, 0));
-  const std::int64_t now = unix_now();
-  s.expires_at = now + settings_.access_token_seconds;
-  s.access_token = issue_access_token(s.user_json, session_id, now);
   co_return Response::json(200, s.to_json(settings_.access_token_seconds));
 }
 
@@ -345,13 +363,10 @@ net::awaitable<Response> AuthApi::update_user(const Request& request) {
   if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
   const json& body = std::get<json>(parsed);
 
-  db::Param metadata, email, hash;
-  if (const auto it = body.find("data"); it != body.end() && !it->is_null()) {
-    if (!it->is_object() || it->dump().size() > limits::kMetadataMaxBytes) {
-      co_return auth_error(400, "validation_failed", "User metadata must be a JSON object of at most 16 KiB");
-    }
-    metadata = it->dump();
-  }
+  auto metadata_or = metadata_field(body);
+  if (auto* r = std::get_if<Response>(&metadata_or)) co_return *r;
+  const db::Param metadata = std::get<db::Param>(metadata_or);
+  db::Param email, hash;
   if (const auto it = body.find("email"); it != body.end() && !it->is_null()) {
     const auto normalized = it->is_string() ? normalize_email(it->get<std::string>()) : std::nullopt;
     if (!normalized) co_return invalid_email();
@@ -424,13 +439,9 @@ net::awaitable<Response> AuthApi::recover(const Request& request) {
   const std::string* email_text = string_field(std::get<json>(parsed), "email");
   const auto email = email_text ? normalize_email(*email_text) : std::nullopt;
   if (!email) co_return invalid_email();
-  std::string redirect = default_redirect();
-  if (const std::string* asked = http::find_param(request.params, "redirect_to")) {
-    if (!redirect_allowed(*asked, settings_.redirect_allow_list)) {
-      co_return auth_error(400, "validation_failed", "redirect_to is not an allowed address");
-    }
-    redirect = *asked;
-  }
+  auto target = redirect_target(request);
+  if (auto* r = std::get_if<Response>(&target)) co_return *r;
+  const std::string redirect = std::get<std::string>(target);
   if (redirect.empty()) co_return auth_error(500, "unexpected_failure", "No recovery address is configured");
 
   auto lease = co_await admin_.at(request.loop).acquire();
@@ -438,11 +449,7 @@ net::awaitable<Response> AuthApi::recover(const Request& request) {
   const auto user = co_await tx.exec("select id from auth.users where email = $1", db::params(*email));
   // Unknown addresses answer the same, so the call does not tell which addresses have accounts.
   if (user.rows() == 1) {
-    const std::string token = crypto::random_token(32);
-    co_await tx.exec(
-        "insert into auth.one_time_tokens (token_hash, user_id, kind, redirect_to, expires_at) "
-        "values ($1, $2, 'recovery', $3, now() + make_interval(secs => $4::int))", db::params(crypto::sha256_hex(token), std::string(user.get(0, 0)), redirect,
-         std::to_string(settings_.one_time_token_seconds)));
+    const std::string token = co_await one_time_token(tx, std::string(user.get(0, 0)), std::string("recovery"), redirect);
     co_await tx.commit();
     outbox_.send(*email, "Reimposta la password di Zunta",
                  "Hai chiesto di reimpostare la password del tuo account Zunta.\r\n\r\n"

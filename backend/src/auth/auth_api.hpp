@@ -2,8 +2,10 @@
 // through the outbox. Answers follow the GoTrue wire protocol that supabase-js speaks.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "auth/outbox.hpp"
 #include "core/settings.hpp"
@@ -36,8 +38,16 @@ class AuthApi {
   boost::asio::awaitable<http::Response> verify_otp(const http::Request& request);
 
   boost::asio::awaitable<Session> open_session(db::Transaction& tx, std::string user_id);
-  std::string issue_access_token(const std::string& user_json, const std::string& session_id, std::int64_t now);
+  // A refresh token (rotated from `parent`, if any) and an access token for an existing session.
+  boost::asio::awaitable<Session> mint(db::Transaction& tx, std::string session_id, std::string user_id, db::Param parent);
+  std::string issue_access_token(const nlohmann::json& user, const std::string& session_id, std::int64_t now);
+  // Records a single-use link token of `kind` ("signup" or "recovery") and answers the token.
+  // Callers pass values of the parameters' own types: GCC 12 mishandles converted arguments here.
+  boost::asio::awaitable<std::string> one_time_token(db::Transaction& tx, std::string user_id, std::string kind,
+                                                     std::string redirect);
   std::string default_redirect() const;
+  // The request's redirect_to if allowed, the default without one, or the refusal to answer.
+  std::variant<std::string, http::Response> redirect_target(const http::Request& request) const;
   std::string link(const std::string& token, const char* type) const;
 
   const Settings& settings_;

@@ -20,11 +20,13 @@ std::string_view bearer_token(const http::Request& request) {
   return value;
 }
 
+db::Identity anonymous_identity() { return {"anon", R"({"role":"anon"})", std::nullopt}; }
+
 std::variant<db::Identity, jwt::Failure> request_identity(const http::Request& request, const Settings& settings,
                                                           std::int64_t now) {
   const std::string_view token = bearer_token(request);
   if (token.empty() || crypto::equal_constant_time(token, settings.publishable_key)) {
-    return db::Identity{"anon", R"({"role":"anon"})", std::nullopt};
+    return anonymous_identity();
   }
   auto verified = jwt::verify(token, settings.jwt_secret, now);
   if (auto* failure = std::get_if<jwt::Failure>(&verified)) return *failure;

@@ -12,6 +12,9 @@
 
 namespace zunta::backend::auth {
 
+// The identity of requests without a user's token.
+db::Identity anonymous_identity();
+
 std::variant<db::Identity, jwt::Failure> request_identity(const http::Request& request, const Settings& settings,
                                                           std::int64_t now);
 

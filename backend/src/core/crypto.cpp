@@ -6,8 +6,11 @@
 #include <sodium.h>
 
 #include <array>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace zunta::backend::crypto {
 
@@ -33,6 +36,27 @@ std::string sha256_hex(std::string_view data) {
   std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
   SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest.data());
   return hex({reinterpret_cast<const char*>(digest.data()), digest.size()});
+}
+
+std::optional<FileDigest> sha256_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+  EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
+  std::vector<char> buffer(1 << 20);
+  FileDigest d;
+  while (in) {
+    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    const auto n = in.gcount();
+    if (n <= 0) break;
+    EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(n));
+    d.size += static_cast<std::uint64_t>(n);
+  }
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(ctx.get(), md, &len);
+  d.sha256 = hex({reinterpret_cast<const char*>(md), len});
+  return d;
 }
 
 std::string hmac_sha256(std::string_view key, std::string_view data) {

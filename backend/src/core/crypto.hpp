@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,12 @@ namespace zunta::backend::crypto {
 
 // Lower-case hexadecimal SHA-256 of the bytes.
 std::string sha256_hex(std::string_view data);
+struct FileDigest {
+  std::uint64_t size = 0;
+  std::string sha256;  // lower-case hexadecimal
+};
+// Reads the file in blocks, so a large upload never sits whole in memory; nullopt if it cannot be opened.
+std::optional<FileDigest> sha256_file(const std::filesystem::path& path);
 // Raw HMAC-SHA-256.
 std::string hmac_sha256(std::string_view key, std::string_view data);
 std::string hex(std::string_view bytes);

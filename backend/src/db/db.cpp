@@ -104,6 +104,16 @@ std::int64_t Result::affected() const {
 
 // --- Connection --------------------------------------------------------------------------------------
 
+ConnectionOptions admin_connection(const Settings& s) {
+  return {s.database.host, s.database.port, s.database.name, s.database.admin_user, s.database.admin_password,
+          s.database.connect_timeout_seconds, s.database.statement_timeout_ms, "zunta-backend-admin"};
+}
+
+ConnectionOptions request_connection(const Settings& s) {
+  return {s.database.host, s.database.port, s.database.name, "authenticator", s.database.authenticator_password,
+          s.database.connect_timeout_seconds, s.database.statement_timeout_ms, "zunta-backend"};
+}
+
 Connection::Connection(const ConnectionOptions& options) {
   address_ = options.host + ":" + std::to_string(options.port) + "/" + options.dbname;
   const std::string port = std::to_string(options.port);
@@ -377,11 +387,12 @@ Pools::Pools(const ConnectionOptions& options, std::size_t per_loop, const std::
 
 // --- Transactions ------------------------------------------------------------------------------------
 
+Transaction::Transaction(Connection& conn) : Transaction(conn, Statements{{"begin", Params{}}}) {}
+
 net::awaitable<Result> Transaction::exec_one(std::string sql, Params params) {
   if (begun_) co_return co_await conn_.run(std::move(sql), std::move(params));
   begun_ = true;
-  Statements statements;
-  statements.emplace_back("begin", Params{});
+  Statements statements = std::move(opening_);
   statements.emplace_back(std::move(sql), std::move(params));
   auto results = co_await conn_.pipeline(std::move(statements));
   co_return std::move(results.back());
@@ -391,23 +402,9 @@ net::awaitable<void> Transaction::commit() {
   if (begun_) co_await conn_.run("commit");
 }
 
-RequestTx::RequestTx(Connection& conn, Identity identity, bool read_only)
-    : conn_(conn), identity_(std::move(identity)), read_only_(read_only) {}
-
-net::awaitable<Result> RequestTx::exec_one(std::string sql, Params params) {
-  if (begun_) co_return co_await conn_.run(std::move(sql), std::move(params));
-  begun_ = true;
-  Statements statements;
-  statements.emplace_back(read_only_ ? kBeginReadOnly : kBegin, Params{});
-  statements.emplace_back(kIdentity, Params{identity_.role, identity_.claims});
-  statements.emplace_back(std::move(sql), std::move(params));
-  auto results = co_await conn_.pipeline(std::move(statements));
-  co_return std::move(results.back());
-}
-
-net::awaitable<void> RequestTx::commit() {
-  if (begun_) co_await conn_.run("commit");
-}
+RequestTx::RequestTx(Connection& conn, const Identity& identity, bool read_only)
+    : Transaction(conn, Statements{{read_only ? kBeginReadOnly : kBegin, Params{}},
+                                   {kIdentity, Params{identity.role, identity.claims}}}) {}
 
 net::awaitable<Result> RequestTx::read_one(Connection& conn, Identity identity, std::string sql, Params params) {
   // Without BEGIN the whole pipeline is one implicit transaction that ends at its sync, so the

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/settings.hpp"
+
 struct pg_conn;
 struct pg_result;
 
@@ -90,6 +92,11 @@ struct ConnectionOptions {
   int statement_timeout_ms = 15000;
   std::string application_name = "zunta-backend";
 };
+
+// The server's two kinds of connection: the privileged one (migrations, the auth service's tables)
+// and the one requests run on, which may only switch to the request's role.
+ConnectionOptions admin_connection(const Settings& settings);
+ConnectionOptions request_connection(const Settings& settings);
 
 class Connection {
  public:
@@ -185,11 +192,14 @@ class Pools {
   std::vector<std::unique_ptr<Pool>> pools_;
 };
 
-// A plain transaction on a privileged connection (the auth service's own tables). BEGIN travels
-// with the first statement; a transaction left open is rolled back when the lease returns.
+// A transaction whose opening statements (BEGIN and what must follow it) travel with the first
+// statement in one round trip; a transaction left open is rolled back when the lease returns.
 class Transaction {
  public:
-  explicit Transaction(Connection& conn) : conn_(conn) {}
+  // A plain transaction on a privileged connection (the auth service's own tables).
+  explicit Transaction(Connection& conn);
+  // `opening` starts with its BEGIN.
+  Transaction(Connection& conn, Statements opening) : conn_(conn), opening_(std::move(opening)) {}
   net::awaitable<Result> exec(std::string sql, Params params = {}) { return exec_one(std::move(sql), std::move(params)); }
   net::awaitable<void> commit();
 
@@ -197,6 +207,7 @@ class Transaction {
   net::awaitable<Result> exec_one(std::string sql, Params params);
 
   Connection& conn_;
+  Statements opening_;
   bool begun_ = false;
 };
 
@@ -207,13 +218,10 @@ struct Identity {
   std::optional<std::string> user_id;
 };
 
-// A transaction under a request's identity. The first statement travels with BEGIN and the
-// identity in one round trip; a transaction left open is rolled back when the lease returns.
-class RequestTx {
+// A transaction under a request's identity: the identity is set right after BEGIN.
+class RequestTx : public Transaction {
  public:
-  RequestTx(Connection& conn, Identity identity, bool read_only);
-  net::awaitable<Result> exec(std::string sql, Params params = {}) { return exec_one(std::move(sql), std::move(params)); }
-  net::awaitable<void> commit();
+  RequestTx(Connection& conn, const Identity& identity, bool read_only);
 
   // A read that needs nothing afterwards: the identity and the statement in one round trip, as
   // one implicit transaction.
@@ -222,13 +230,7 @@ class RequestTx {
   }
 
  private:
-  net::awaitable<Result> exec_one(std::string sql, Params params);
   static net::awaitable<Result> read_one(Connection& conn, Identity identity, std::string sql, Params params);
-
-  Connection& conn_;
-  Identity identity_;
-  bool read_only_;
-  bool begun_ = false;
 };
 
 }  // namespace zunta::backend::db

@@ -1,11 +1,7 @@
 #include "files/file_api.hpp"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -28,8 +24,6 @@ namespace {
 
 constexpr std::string_view kUploadPrefix = "/object/upload/";
 constexpr std::string_view kDownloadPrefix = "/object/download/";
-
-const db::Identity kService{"anon", R"({"role":"anon"})", std::nullopt};
 
 Response failure(int status, const std::string& message) { return Response::json(status, {{"error", message}}); }
 
@@ -64,32 +58,6 @@ const std::string* uuid_field(const json& body, const char* key) {
   const auto it = body.find(key);
   if (it == body.end() || !it->is_string() || !is_uuid(it->get_ref<const std::string&>())) return nullptr;
   return &it->get_ref<const std::string&>();
-}
-
-struct Digest {
-  std::uint64_t size = 0;
-  std::string sha256;
-};
-
-std::optional<Digest> digest_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr);
-  std::vector<char> buffer(1 << 20);
-  Digest d;
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const auto n = in.gcount();
-    if (n <= 0) break;
-    EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(n));
-    d.size += static_cast<std::uint64_t>(n);
-  }
-  unsigned char md[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_DigestFinal_ex(ctx.get(), md, &len);
-  d.sha256 = crypto::hex({reinterpret_cast<const char*>(md), len});
-  return d;
 }
 
 std::string lower_hex(std::string s) {
@@ -209,7 +177,7 @@ net::awaitable<Response> FileApi::put_object(const Request& request) {
   std::filesystem::create_directories(target.parent_path());
 
   auto lease = co_await requests_.at(request.loop).acquire();
-  db::RequestTx tx(*lease, kService, false);
+  db::RequestTx tx(*lease, auth::anonymous_identity(), false);
   const auto accepted = co_await tx.exec("select files.accept_upload($1, $2)", db::params(file_id, crypto::sha256_hex(*nonce)));
   if (!accepted.boolean(0, 0)) {
     co_return failure(403, "Questo indirizzo di caricamento è già stato usato, è scaduto o non vale più.");
@@ -238,7 +206,7 @@ net::awaitable<Response> FileApi::finalize(const Request& request, const db::Ide
   auto lease = co_await requests_.at(request.loop).acquire();
   db::RequestTx tx(*lease, identity, false);
   co_await tx.exec("select object_key from files.begin_finalize($1)", db::params(*file_id));  // locks the row, checks the right
-  auto digesting = [path = object_path(*file_id)] { return digest_file(path); };
+  auto digesting = [path = object_path(*file_id)] { return crypto::sha256_file(path); };
   const auto stored = co_await on_blocking_pool(blocking_, std::move(digesting));
   if (!stored) co_return failure(409, "CONFLICT: i byte del file non sono stati caricati.");
   if (stored->size != static_cast<std::uint64_t>(*size)) {
@@ -278,7 +246,7 @@ net::awaitable<Response> FileApi::get_object(const Request& request) {
     co_return failure(403, "Questo indirizzo di scaricamento non è valido o è scaduto.");
   }
   auto lease = co_await requests_.at(request.loop).acquire();
-  const auto row = co_await db::RequestTx::read_once(*lease, kService, "select mime_type from files.signed_download($1)", db::params(file_id));
+  const auto row = co_await db::RequestTx::read_once(*lease, auth::anonymous_identity(), "select mime_type from files.signed_download($1)", db::params(file_id));
   const auto path = object_path(file_id);
   if (row.rows() == 0 || !std::filesystem::exists(path)) co_return failure(404, "File non trovato.");
   Response r;

@@ -18,18 +18,18 @@ SqlError unknown_body_column(const std::string& relation, const std::string& col
 
 SqlError unsupported(const std::string& message) { return {400, "PGRST100", message, "", ""}; }
 
+const Column* find_column(const std::vector<Column>& columns, const std::string& name) {
+  for (const auto& c : columns) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
 // Names of the columns a query may refer to, for one source (a table or a call's result).
 struct Source {
   std::string label;  // for error messages
   std::string alias;  // quoted reference used in SQL
   const std::vector<Column>* columns;
-
-  const Column* find(const std::string& name) const {
-    for (const auto& c : *columns) {
-      if (c.name == name) return &c;
-    }
-    return nullptr;
-  }
 };
 
 // The operators that compare a column with one value; text patterns compare the column's text.
@@ -61,7 +61,7 @@ class Builder {
   }
 
   std::variant<std::string, SqlError> column_ref(const Source& src, const std::string& name) {
-    const Column* col = src.find(name);
+    const Column* col = find_column(*src.columns, name);
     if (!col) return undefined_column(src.label, name);
     return src.alias + "." + quote_ident(col->name);
   }
@@ -165,10 +165,12 @@ class Builder {
 
 std::string qualified(const Relation& rel) { return quote_ident(rel.schema) + "." + quote_ident(rel.name); }
 
-// The common tail that turns a row source into (total, n, body[, first]).
-std::string aggregate(const std::string& inner, const std::string& total, bool first) {
-  std::string sql = "select " + total + " as total, count(*) as n, coalesce(json_agg(pgrst_r), '[]')::text as body";
-  if (first) sql += ", (json_agg(pgrst_r) -> 0)::text as first";
+// The common tail that turns a row source into (total, n, body[, first]); `value` is what each row
+// contributes to the body: the whole row, or one column of it for plain values.
+std::string aggregate(const std::string& inner, const std::string& total, bool first,
+                      const std::string& value = "pgrst_r") {
+  std::string sql = "select " + total + " as total, count(*) as n, coalesce(json_agg(" + value + "), '[]')::text as body";
+  if (first) sql += ", (json_agg(" + value + ") -> 0)::text as first";
   return sql + " from (" + inner + ") pgrst_r";
 }
 
@@ -179,12 +181,7 @@ std::optional<SqlError> refuse_read_parts(const Query& q, const char* what) {
 
 }  // namespace
 
-const Column* Relation::find(const std::string& column) const {
-  for (const auto& c : columns) {
-    if (c.name == column) return &c;
-  }
-  return nullptr;
-}
+const Column* Relation::find(const std::string& column) const { return find_column(columns, column); }
 
 std::string quote_ident(const std::string& name) {
   std::string out = "\"";
@@ -226,12 +223,8 @@ std::optional<SqlError> check_body_columns(const Relation& rel, const std::vecto
 
 std::variant<Statement, SqlError> finish_write(const Relation& rel, Statement st, Builder& b, const Query& query,
                                                const WriteOptions& options) {
-  if (!options.representation) {
-    if (!query.select.empty()) {
-      // select= without return=representation changes nothing in the answer; accept it as PostgREST does.
-    }
-    return st;
-  }
+  // select= without return=representation changes nothing in the answer; accept it as PostgREST does.
+  if (!options.representation) return st;
   const Source returned{rel.name, "pgrst_m", &rel.columns};
   auto sel = b.select_list(returned, query.select);
   if (auto* e = std::get_if<SqlError>(&sel)) return *e;
@@ -348,8 +341,7 @@ std::variant<Statement, SqlError> build_call(const Function& fn, const std::vect
       call += "null::" + it->type;
       continue;
     }
-    st.params.push_back(value.text);
-    const std::string p = "$" + std::to_string(st.params.size());
+    const std::string p = b.param(*value.text);
     // The type comes from the catalog, never from the request.
     if (it->is_array && value.json_array) {
       call += "(select array_agg(e) from json_array_elements_text(" + p + "::json) e)::" + it->type;
@@ -379,9 +371,7 @@ std::variant<Statement, SqlError> build_call(const Function& fn, const std::vect
     std::string inner = "select pgrst_call from " + call + " pgrst_call";
     if (query.limit) inner += " limit " + std::to_string(*query.limit);
     if (query.offset) inner += " offset " + std::to_string(*query.offset);
-    st.sql = "select null::bigint as total, count(*) as n, coalesce(json_agg(pgrst_r.pgrst_call), '[]')::text as body" +
-             std::string(options.first ? ", (json_agg(pgrst_r.pgrst_call) -> 0)::text as first" : "") + " from (" + inner +
-             ") pgrst_r";
+    st.sql = aggregate(inner, "null::bigint", options.first, "pgrst_r.pgrst_call");
     return st;
   }
   const Source src{fn.name, "pgrst_call", &fn.out_columns};

@@ -136,5 +136,20 @@ TEST(Sql, ProceduresResolveByArgumentNamesAndCastToCatalogTypes) {
   EXPECT_EQ(refused(build_call(overloads[0], {{"a", "1", false}}, query("/p?a=eq.1"), {})).code, "PGRST100");
 }
 
+TEST(Sql, ProceduresReturningPlainValuesAnswerTheValuesAsTheBody) {
+  const Function values = fn({{"a", "integer", false, false}}, true, ReturnShape::scalar);
+  const Statement st = ok(build_call(values, {{"a", "3", false}}, query("/p?limit=2&offset=1"), {false, true}));
+  EXPECT_EQ(st.sql,
+            "select null::bigint as total, count(*) as n, coalesce(json_agg(pgrst_r.pgrst_call), '[]')::text as body, "
+            "(json_agg(pgrst_r.pgrst_call) -> 0)::text as first from (select pgrst_call from "
+            "\"public\".\"f\"(\"a\" := $1::integer) pgrst_call limit 2 offset 1) pgrst_r");
+  EXPECT_EQ(st.params, (std::vector<Param>{"3"}));
+  const Statement plain = ok(build_call(values, {}, {}, {}));
+  EXPECT_EQ(plain.sql,
+            "select null::bigint as total, count(*) as n, coalesce(json_agg(pgrst_r.pgrst_call), '[]')::text as body "
+            "from (select pgrst_call from \"public\".\"f\"() pgrst_call) pgrst_r");
+  EXPECT_EQ(refused(build_call(values, {}, query("/p?select=a"), {})).code, "PGRST100");
+}
+
 }  // namespace
 }  // namespace zunta::backend

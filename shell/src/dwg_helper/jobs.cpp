@@ -13,7 +13,7 @@ bool valid_job_id(std::string_view id) {
   return true;
 }
 
-std::size_t Jobs::SeededHash::operator()(const std::string& text) const {
+std::size_t SeededHash::operator()(const std::string& text) const {
   // FNV-1a from a per-process basis.
   std::uint64_t h = seed;
   for (const unsigned char c : text) {
@@ -23,20 +23,13 @@ std::size_t Jobs::SeededHash::operator()(const std::string& text) const {
   return static_cast<std::size_t>(h);
 }
 
-Jobs::Jobs() : flags_(0, SeededHash{std::random_device{}() ^ (std::uint64_t{std::random_device{}()} << 32)}) {}
-
-std::optional<Jobs::Guard> Jobs::lock() {
-  std::optional<Guard> guard;
-  guard.emplace(*this);
-  if (poisoned_) return std::nullopt;
-  return guard;
-}
+Jobs::Jobs() : Poisonable(0, SeededHash{std::random_device{}() ^ (std::uint64_t{std::random_device{}()} << 32)}) {}
 
 void cancel_job(std::string_view id, Jobs& jobs) {
   if (!valid_job_id(id)) return;
   auto guard = jobs.lock();
   if (!guard) return;
-  auto& map = guard->map();
+  JobMap& map = **guard;
   if (auto it = map.find(std::string(id)); it != map.end()) {
     it->second->store(true);
   } else if (map.size() < kMaxCancelEntries) {
@@ -47,13 +40,13 @@ void cancel_job(std::string_view id, Jobs& jobs) {
 std::optional<CancelFlag> register_job(const std::string& id, Jobs& jobs) {
   auto guard = jobs.lock();
   if (!guard) return std::nullopt;
-  auto [it, inserted] = guard->map().try_emplace(id, nullptr);
+  auto [it, inserted] = (*guard)->try_emplace(id, nullptr);
   if (inserted) it->second = std::make_shared<std::atomic<bool>>(false);
   return it->second;
 }
 
 void remove_job(const std::string& id, Jobs& jobs) {
-  if (auto guard = jobs.lock()) guard->map().erase(id);
+  if (auto guard = jobs.lock()) (*guard)->erase(id);
 }
 
 }  // namespace zunta::dwg

@@ -5,11 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "framework/poisonable.hpp"
 
 namespace zunta::dwg {
 
@@ -21,40 +22,17 @@ inline constexpr std::size_t kMaxCancelEntries = 64;
 // 1 to 64 characters of A-Z, a-z, 0-9 and '-'.
 bool valid_job_id(std::string_view id);
 
-class Jobs {
+// Hash keyed per process, so the table's order means nothing and ids cannot be chosen to collide.
+struct SeededHash {
+  std::uint64_t seed;
+  std::size_t operator()(const std::string& text) const;
+};
+using JobMap = std::unordered_map<std::string, CancelFlag, SeededHash>;
+
+// lock() gives nullopt once a holder has failed while changing the table.
+class Jobs : public fw::Poisonable<JobMap> {
  public:
-  // Hash keyed per process, so the table's order means nothing and ids cannot be chosen to collide.
-  struct SeededHash {
-    std::uint64_t seed;
-    std::size_t operator()(const std::string& text) const;
-  };
-  using Map = std::unordered_map<std::string, CancelFlag, SeededHash>;
-
-  // Holds the lock. A holder that leaves by an exception marks the table unusable ("poisoned"),
-  // as its map may be half-changed; every later lock() then fails.
-  class Guard {
-   public:
-    explicit Guard(Jobs& jobs) : jobs_(&jobs), lock_(jobs.mutex_), exceptions_(std::uncaught_exceptions()) {}
-    Guard(Guard&&) = default;
-    ~Guard() {
-      if (lock_.owns_lock() && std::uncaught_exceptions() > exceptions_) jobs_->poisoned_ = true;
-    }
-    Map& map() { return jobs_->flags_; }
-
-   private:
-    Jobs* jobs_;
-    std::unique_lock<std::mutex> lock_;
-    int exceptions_;
-  };
-
   Jobs();
-  // nullopt when poisoned.
-  std::optional<Guard> lock();
-
- private:
-  std::mutex mutex_;
-  bool poisoned_ = false;
-  Map flags_;
 };
 
 // The cancel step: sets a known job's flag, or pre-registers an unknown valid id as cancelled

@@ -26,11 +26,6 @@ class App {
   const Context& context() const { return context_; }
   Host& host() { return host_; }
 
-  template <class T>
-  T& state() const { return states_.get<T>(); }
-  template <class T>
-  std::shared_ptr<T> state_ptr() const { return states_.try_get<T>(); }
-
   // Initialises the plugin and adds its commands. The error reads
   // "failed to initialize plugin `<name>`: <error>".
   MaybeError plugin(std::unique_ptr<Plugin> plugin);

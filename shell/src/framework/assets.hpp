@@ -54,8 +54,6 @@ class AssetService {
   // Decompressed bytes of one entry; nullopt if the stored data is corrupt.
   std::optional<std::string> read(const EmbeddedFile& file) const;
 
-  const EmbeddedAssets& assets() const { return assets_; }
-
  private:
   const EmbeddedAssets& assets_;
 };

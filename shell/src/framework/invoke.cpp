@@ -1,30 +1,23 @@
 #include "framework/invoke.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
+
+#include "framework/text.hpp"
 
 namespace zunta::fw {
 
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
 
 }  // namespace
 
 void Headers::add(std::string_view name, std::string_view value) {
-  items_.emplace_back(lower(name), std::string(value));
+  items_.emplace_back(ascii_lower(name), std::string(value));
 }
 
 std::optional<std::string_view> Headers::get(std::string_view name) const {
-  const std::string key = lower(name);
+  const std::string key = ascii_lower(name);
   for (const auto& [n, v] : items_) {
     if (n == key) return std::string_view(v);
   }

@@ -23,9 +23,4 @@ void StateRegistry::manage_erased(const std::type_info& type, std::shared_ptr<vo
   }
 }
 
-void StateRegistry::missing(const std::type_info& type) {
-  fatal("state for type '" + demangled_type_name(type) +
-        "' is not managed; register it before the application is built");
-}
-
 }  // namespace zunta::fw

@@ -25,17 +25,8 @@ class StateRegistry {
     return it == items_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
   }
 
-  // The registered instance; asking for a type that was never registered is fatal.
-  template <class T>
-  T& get() const {
-    auto value = try_get<T>();
-    if (!value) missing(typeid(T));
-    return *value;
-  }
-
  private:
   void manage_erased(const std::type_info& type, std::shared_ptr<void> value);
-  [[noreturn]] static void missing(const std::type_info& type);
 
   std::unordered_map<std::type_index, std::shared_ptr<void>> items_;
 };

@@ -1,8 +1,8 @@
 #include "lib/context.hpp"
 
-#include <algorithm>
 #include <string>
 
+#include "framework/text.hpp"
 #include "lib/build_config.hpp"
 #include "lib/window_icon.hpp"
 
@@ -26,11 +26,8 @@ fw::Context build_context(const fw::EmbeddedAssets& assets) {
       .min_height = 700,
   });
 
-  std::string lower(build::kProductName);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
   context.package = {std::string(build::kProductName), std::string(build::kVersion),
-                     std::string(build::kProductName) + " — desktop shell", lower};
+                     std::string(build::kProductName) + " — desktop shell", fw::ascii_lower(build::kProductName)};
 
   context.default_icon = {kWindowIconSize, kWindowIconSize,
                           std::vector<std::uint8_t>(kWindowIconRgba, kWindowIconRgba + sizeof kWindowIconRgba)};

@@ -7,18 +7,17 @@
 #include <limits>
 #include <unordered_map>
 
+#include "framework/text.hpp"
 #include "mcp_relay/limits.hpp"
 
 namespace zunta::relay {
 
 namespace {
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The only header of that name, or nullopt when there is none or more than one.
-std::optional<std::string_view> single(const HeaderList& headers, std::string_view name) {
+std::optional<std::string_view> single(const HeaderPairs& headers, std::string_view name) {
   std::optional<std::string_view> found;
   for (const auto& pair : headers) {
     if (pair.first != name) continue;
@@ -41,13 +40,6 @@ std::optional<std::uint64_t> decimal(std::string_view text, std::size_t max_digi
   return value;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool token_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || is_digit(c) || c == '-' || c == '_';
 }
@@ -67,12 +59,6 @@ bool forwardable_name(std::string_view name) {
 }
 
 }  // namespace
-
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
 
 bool visible_ascii(std::string_view text) {
   for (unsigned char c : text) {
@@ -115,10 +101,10 @@ bool valid_utf8(std::string_view text) {
   return true;
 }
 
-bool relay_host_header(const HeaderList& headers, std::uint16_t port) {
+bool relay_host_header(const HeaderPairs& headers, std::uint16_t port) {
   const auto host = single(headers, "host");
   if (!host || !visible_ascii(*host)) return false;
-  const std::string value = lower_ascii(*host);
+  const std::string value = fw::ascii_lower(*host);
   for (std::string_view prefix : {"127.0.0.1:", "localhost:", "[::1]:"}) {
     if (value.size() <= prefix.size() || value.compare(0, prefix.size(), prefix) != 0) continue;
     const auto number = decimal(std::string_view(value).substr(prefix.size()), 5);
@@ -127,7 +113,7 @@ bool relay_host_header(const HeaderList& headers, std::uint16_t port) {
   return false;
 }
 
-std::optional<std::string> relay_bearer_token(const HeaderList& headers) {
+std::optional<std::string> relay_bearer_token(const HeaderPairs& headers) {
   constexpr std::string_view kScheme = "Bearer ";
   const auto value = single(headers, "authorization");
   if (!value || value->empty() || !visible_ascii(*value)) return std::nullopt;
@@ -166,8 +152,8 @@ std::optional<Digest> relay_parse_token_digest(std::string_view text) {
   if (text.size() != 2 * Digest().size()) return std::nullopt;
   Digest digest{};
   for (std::size_t i = 0; i < digest.size(); ++i) {
-    const int high = hex_value(text[2 * i]);
-    const int low = hex_value(text[2 * i + 1]);
+    const int high = fw::hex_value(text[2 * i]);
+    const int low = fw::hex_value(text[2 * i + 1]);
     if (high < 0 || low < 0) return std::nullopt;
     digest[i] = static_cast<std::uint8_t>(high << 4 | low);
   }
@@ -186,7 +172,7 @@ bool relay_target_is_mcp(std::string_view target) {
   return rest.substr(path) == kPath;
 }
 
-DeclaredLength relay_declared_length(const HeaderList& headers) {
+DeclaredLength relay_declared_length(const HeaderPairs& headers) {
   for (const auto& pair : headers) {
     if (pair.first != "content-length") continue;
     std::string_view text = pair.second;
@@ -200,7 +186,7 @@ DeclaredLength relay_declared_length(const HeaderList& headers) {
   return {};
 }
 
-HeaderPairs relay_forward_headers(const HeaderList& headers) {
+HeaderPairs relay_forward_headers(const HeaderPairs& headers) {
   // The header map's own order: names by first appearance, each name's values together.
   std::vector<std::pair<std::string_view, std::vector<std::string_view>>> groups;
   std::unordered_map<std::string_view, std::size_t> index;

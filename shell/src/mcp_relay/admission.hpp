@@ -12,19 +12,15 @@
 
 namespace zunta::relay {
 
-using HeaderList = HeaderPairs;
-
 // Bytes 32 to 126 and tab only.
 bool visible_ascii(std::string_view text);
-// ASCII letters lower-cased, every other byte kept.
-std::string lower_ascii(std::string_view text);
 bool valid_utf8(std::string_view text);
 
 // Exactly one `host`, naming 127.0.0.1, localhost or [::1] with the relay's port.
-bool relay_host_header(const HeaderList& headers, std::uint16_t port);
+bool relay_host_header(const HeaderPairs& headers, std::uint16_t port);
 
 // The token of exactly one well-formed "Bearer <token>" authorization header.
-std::optional<std::string> relay_bearer_token(const HeaderList& headers);
+std::optional<std::string> relay_bearer_token(const HeaderPairs& headers);
 
 // SHA-256 of the token compared with every stored digest, all of them, whichever matches.
 bool relay_token_allowed(RelayShared& relay, std::string_view token);
@@ -42,9 +38,9 @@ struct DeclaredLength {
   enum class Kind { absent, invalid, value } kind = Kind::absent;
   std::uint64_t bytes = 0;
 };
-DeclaredLength relay_declared_length(const HeaderList& headers);
+DeclaredLength relay_declared_length(const HeaderPairs& headers);
 
 // The headers the page may see, grouped by name in order of first appearance, at most 64 pairs.
-HeaderPairs relay_forward_headers(const HeaderList& headers);
+HeaderPairs relay_forward_headers(const HeaderPairs& headers);
 
 }  // namespace zunta::relay

@@ -21,7 +21,7 @@ HttpResponse refuse(std::atomic<std::uint64_t>& counter, std::uint16_t status, s
   return relay_error_response(status, text);
 }
 
-bool has_header(const HeaderList& headers, std::string_view name) {
+bool has_header(const HeaderPairs& headers, std::string_view name) {
   for (const auto& pair : headers) {
     if (pair.first == name) return true;
   }
@@ -68,7 +68,7 @@ asio::awaitable<std::optional<HttpResponse>> relay_request_handler(const std::sh
                                                                    IncomingRequest& request) {
   RelayShared& shared = *relay;
   RelayStats& stats = shared.stats;
-  const HeaderList& headers = request.headers();
+  const HeaderPairs& headers = request.headers();
   stats.requests.fetch_add(1);
 
   if (!relay_host_header(headers, shared.bound_port)) co_return refuse(stats.rejected_host, 403, "forbidden host");

@@ -25,7 +25,7 @@ class IncomingRequest {
   virtual ~IncomingRequest() = default;
   virtual std::string_view method() const = 0;
   virtual std::string_view target() const = 0;
-  virtual const HeaderList& headers() const = 0;
+  virtual const HeaderPairs& headers() const = 0;
   // The whole body, failing as soon as it would exceed `limit`, within the body read time-out.
   virtual asio::awaitable<BodyRead> read_body(std::uint64_t limit) = 0;
   // Completes when the client closes its connection or its sending direction.

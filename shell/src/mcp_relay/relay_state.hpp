@@ -11,6 +11,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "framework/poisonable.hpp"
 #include "framework/runtime.hpp"
 #include "mcp_relay/limits.hpp"
 #include "mcp_relay/messages.hpp"
@@ -73,8 +74,8 @@ struct RelayShared {
   const RelaySettings settings;
   const EventSink sink;
   PermitPool inflight;
-  Poisonable<std::vector<Digest>, std::shared_mutex> token_digests;  // empty: every token refused
-  Poisonable<PendingMap> pending;
+  fw::Poisonable<std::vector<Digest>, std::shared_mutex> token_digests;  // empty: every token refused
+  fw::Poisonable<PendingMap> pending;
   std::atomic<std::uint64_t> next_id{1};
   RelayStats stats;
   const std::uint16_t bound_port;

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "framework/text.hpp"
 #include "mcp_relay/admission.hpp"
 #include "mcp_relay/limits.hpp"
 
@@ -84,7 +85,7 @@ HttpResponse relay_reply_response(RelayReply reply, std::uint64_t max_response_b
   }
   HttpResponse response{reply.status, {}, std::move(reply.body)};
   for (const auto& pair : reply.headers) {
-    const std::string name = lower_ascii(pair.first);
+    const std::string name = fw::ascii_lower(pair.first);
     if (!relayed_name(name) || !field_name(name) || !field_value(pair.second)) continue;
     response.set(name, pair.second);
   }

@@ -23,6 +23,7 @@
 #include <unordered_map>
 
 #include "framework/runtime.hpp"
+#include "framework/text.hpp"
 #include "mcp_relay/handler.hpp"
 #include "mcp_relay/limits.hpp"
 
@@ -104,14 +105,14 @@ class BeastRequest final : public IncomingRequest {
     const auto& message = head_.get();
     method_ = std::string(message.method_string());
     target_ = std::string(message.target());
-    for (const auto& field : message) headers_.emplace_back(lower_ascii(field.name_string()), std::string(field.value()));
+    for (const auto& field : message) headers_.emplace_back(fw::ascii_lower(field.name_string()), std::string(field.value()));
     body_consumed_ = head_.is_done();
     co_return true;
   }
 
   std::string_view method() const override { return method_; }
   std::string_view target() const override { return target_; }
-  const HeaderList& headers() const override { return headers_; }
+  const HeaderPairs& headers() const override { return headers_; }
 
   asio::awaitable<BodyRead> read_body(std::uint64_t limit) override {
     BodyRead read;
@@ -158,7 +159,7 @@ class BeastRequest final : public IncomingRequest {
   bool expects_continue() const {
     if (head_.get().version() != 11) return false;
     for (const auto& pair : headers_) {
-      if (pair.first == "expect" && lower_ascii(pair.second) == "100-continue") return true;
+      if (pair.first == "expect" && fw::ascii_lower(pair.second) == "100-continue") return true;
     }
     return false;
   }
@@ -193,7 +194,7 @@ class BeastRequest final : public IncomingRequest {
   http::request_parser<http::empty_body> head_;
   std::string method_;
   std::string target_;
-  HeaderList headers_;
+  HeaderPairs headers_;
   bool body_consumed_ = false;
   bool body_limit_hit_ = false;
 };

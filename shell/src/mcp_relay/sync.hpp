@@ -1,7 +1,7 @@
 #pragma once
-// The relay's synchronisation tools, built on Asio: an asynchronous mutex, locks that a failing
-// holder leaves unusable, a permit pool taken without waiting, a one-shot reply slot, a one-value
-// shutdown signal and a join handle. Everything here may be used from any thread.
+// The relay's synchronisation tools, built on Asio: an asynchronous mutex, a permit pool taken
+// without waiting, a one-shot reply slot, a one-value shutdown signal and a join handle. Everything
+// here may be used from any thread.
 #include <atomic>
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
@@ -10,11 +10,8 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/system/error_code.hpp>
 #include <cstdint>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <shared_mutex>
 #include <utility>
 
 namespace zunta::relay {
@@ -53,48 +50,6 @@ class AsyncMutex {
   void unlock() { held_.try_receive([](error_code) {}); }
 
   Notice held_;
-};
-
-// A value under a lock. A holder that leaves by an exception marks it poisoned, as the value may be
-// half-changed; from then on every lock attempt fails.
-template <class T, class Mutex = std::mutex>
-class Poisonable {
- public:
-  template <class LockType>
-  class Access {
-   public:
-    explicit Access(Poisonable& owner) : owner_(&owner), lock_(owner.mutex_), exceptions_(std::uncaught_exceptions()) {}
-    Access(Access&&) = default;
-    ~Access() {
-      if (lock_.owns_lock() && std::uncaught_exceptions() > exceptions_) owner_->poisoned_.store(true);
-    }
-    T& operator*() const { return owner_->value_; }
-    T* operator->() const { return &owner_->value_; }
-
-   private:
-    Poisonable* owner_;
-    LockType lock_;
-    int exceptions_;
-  };
-  using Exclusive = Access<std::unique_lock<Mutex>>;
-  using Shared = Access<std::shared_lock<Mutex>>;
-
-  // nullopt when poisoned.
-  std::optional<Exclusive> lock() { return acquire<Exclusive>(); }
-  std::optional<Shared> read() { return acquire<Shared>(); }
-
- private:
-  template <class A>
-  std::optional<A> acquire() {
-    std::optional<A> access;
-    access.emplace(*this);
-    if (poisoned_.load()) access.reset();
-    return access;
-  }
-
-  Mutex mutex_;
-  std::atomic<bool> poisoned_{false};
-  T value_{};
 };
 
 // Counting permits taken without waiting; a permit goes back when it is dropped.

@@ -1,7 +1,8 @@
 #include "plugins/file_access.hpp"
 
 #include <algorithm>
-#include <cctype>
+
+#include "framework/text.hpp"
 
 namespace zunta::plugins {
 
@@ -30,7 +31,7 @@ namespace {
 bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
   if (suffix.size() > text.size()) return false;
   return std::equal(suffix.rbegin(), suffix.rend(), text.rbegin(), [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return fw::ascii_lower(a) == fw::ascii_lower(b);
   });
 }
 

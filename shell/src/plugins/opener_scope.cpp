@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "framework/text.hpp"
+
 namespace zunta::plugins {
 
 namespace {
@@ -13,18 +15,12 @@ struct WebAddress {
   int port = 0;
 };
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return out;
-}
-
 // scheme://host[:port][/…] with no user part; nullopt for anything else.
 std::optional<WebAddress> parse_web(std::string_view url) {
   const auto colon = url.find("://");
   if (colon == std::string_view::npos) return std::nullopt;
   WebAddress a;
-  a.scheme = lower(url.substr(0, colon));
+  a.scheme = fw::ascii_lower(url.substr(0, colon));
   if (a.scheme != "http" && a.scheme != "https") return std::nullopt;
   std::string_view rest = url.substr(colon + 3);
   const auto end = rest.find_first_of("/?#");
@@ -43,7 +39,7 @@ std::optional<WebAddress> parse_web(std::string_view url) {
     if (port == 0 || port > 65535) return std::nullopt;
     a.port = port;
   }
-  a.host = lower(authority);
+  a.host = fw::ascii_lower(authority);
   if (a.host.empty() || a.host.back() == '.') return std::nullopt;
   return a;
 }

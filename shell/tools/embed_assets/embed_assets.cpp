@@ -29,7 +29,6 @@ namespace {
 
 struct Entry {
   std::string key;
-  fs::path source;
   std::string original;
   std::string compressed;
 };
@@ -143,7 +142,7 @@ int main(int argc, char** argv) {
       if (!item.is_regular_file()) continue;
       std::string key = "/" + fs::relative(item.path(), root).generic_string();
       if (by_key.contains(key)) fail("two files for " + key);
-      by_key.emplace(key, Entry{key, item.path(), read_file(item.path()), {}});
+      by_key.emplace(key, Entry{key, read_file(item.path()), {}});
     }
   }
   if (!by_key.contains("/index.html")) fail("no /index.html among the files");

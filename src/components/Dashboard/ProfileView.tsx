@@ -233,10 +233,10 @@ export function ProfileView({ confirm, onRemoveDeviceData }: ProfileViewProps) {
         >
           <ul>
             <li>
-              <ExternalLink href={privacyUrl}>{legalDocLabel("privacy", "it")}</ExternalLink>
+              <ExternalLink href={privacyUrl}>{legalDocLabel("privacy", currentLanguage)}</ExternalLink>
             </li>
             <li>
-              <ExternalLink href={termsUrl}>{legalDocLabel("terms", "it")}</ExternalLink>
+              <ExternalLink href={termsUrl}>{legalDocLabel("terms", currentLanguage)}</ExternalLink>
             </li>
           </ul>
           <p>

@@ -1,4 +1,5 @@
 // The properties panel's width: kept in local storage, limited to 280..560 pixels, 320 at first.
+import { pageLocalStorage } from "../../platform/pageValues";
 
 export const PROPERTIES_WIDTH_KEY = "av-schematic-properties-width";
 export const MIN_PROPERTIES_WIDTH = 280;
@@ -7,18 +8,10 @@ export const DEFAULT_PROPERTIES_WIDTH = 320;
 
 type Storage = Pick<globalThis.Storage, "getItem" | "setItem">;
 
-function pageStorage(): Storage | null {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
-
 export const clampPropertiesWidth = (width: number): number => Math.min(MAX_PROPERTIES_WIDTH, Math.max(MIN_PROPERTIES_WIDTH, width));
 
 /** The stored width when it is a number from 280 to 560; anything else (or no storage) gives 320. */
-export function readPropertiesWidth(storage: Storage | null = pageStorage()): number {
+export function readPropertiesWidth(storage: Storage | null = pageLocalStorage()): number {
   let stored: string | null = null;
   try {
     stored = storage?.getItem(PROPERTIES_WIDTH_KEY) ?? null;
@@ -30,7 +23,7 @@ export function readPropertiesWidth(storage: Storage | null = pageStorage()): nu
   return Number.isFinite(width) && width >= MIN_PROPERTIES_WIDTH && width <= MAX_PROPERTIES_WIDTH ? width : DEFAULT_PROPERTIES_WIDTH;
 }
 
-export function storePropertiesWidth(width: number, storage: Storage | null = pageStorage()): void {
+export function storePropertiesWidth(width: number, storage: Storage | null = pageLocalStorage()): void {
   try {
     storage?.setItem(PROPERTIES_WIDTH_KEY, String(clampPropertiesWidth(width)));
   } catch {

@@ -242,7 +242,7 @@ const en: TranslationTable = {
   "La nuova password deve essere diversa da quella attuale.":
     "The new password must be different from the current one.",
   "La password attuale non è corretta.": "The current password is wrong.",
-  "La password deve avere almeno 6 caratteri.": "The password must be at least 6 characters long.",
+  "La password deve avere almeno {0} caratteri.": "The password must be at least {0} characters long.",
   "La selezione include {0} ({1}). Elimina i componenti del kit singolarmente, oppure deseleziona prima di eliminare in blocco.":
     "The selection includes {0} ({1}). Delete the kit components one by one, or deselect them before deleting in bulk.",
   "La sigla \"{0}\" esiste già. Aggiungi il progressivo alla sigla, oppure distingui i componenti (zona, dispositivo, tipo).":
@@ -305,7 +305,7 @@ const en: TranslationTable = {
   "Password attuale": "Current password",
   "Password dimenticata?": "Forgot your password?",
   "Password e sessioni aperte.": "Password and open sessions.",
-  "Password troppo debole — usa almeno 6 caratteri.": "Password too weak — use at least 6 characters.",
+  "Password troppo debole — usa almeno {0} caratteri.": "Password too weak — use at least {0} characters.",
   "Per accedere ai tuoi dati, correggerli, chiederne la cancellazione o chiudere l’account scrivi a {0}. Puoi scrivere anche se non riesci più ad accedere.":
     "To access your data, correct it, ask for it to be deleted or close the account, write to {0}. You can write even if you can no longer sign in.",
   "Per chiudere l’account o esercitare i tuoi diritti scrivi a": "To close the account or exercise your rights write to",

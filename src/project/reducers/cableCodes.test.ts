@@ -14,7 +14,7 @@ const ZONES = [
   { id: "zone-b", name: "Ufficio", cablePrefix: "UF", code: "UF" },
 ];
 // The catalogs as the stores hold them at reduction time, with the stores' own numbering.
-const env = testEnvironment({ zones: getZones, floors: getFloors, nextCableCode: storeEnvironment.nextCableCode });
+const env = testEnvironment({ zones: getZones, floors: getFloors, cableNumbering: storeEnvironment.cableNumbering });
 const reduce = (state: ProjectState, ...actions: ProjectAction[]) => actions.reduce((current, action) => projectReducer(current, action, env), state);
 const codes = (state: ProjectState) => state.connections.map((connection) => connection.code);
 
@@ -72,6 +72,26 @@ describe("codes of new cables", () => {
       { type: "ADD_SPARE_CONNECTION", fromZone: "Sala", toZone: "Sala", fromZoneId: "zone-a", toZoneId: "zone-a", signalType: "lan", quantity: 2 },
     );
     expect(codes(next).slice(3)).toEqual(["UF-01", "PTSA-S-01", "PTSA-S-02"]);
+  });
+
+  it.each<[string, (string | null)[], string[]]>([
+    ["a given code before the numbered ones", ["UF-07", null], ["UF-07", "UF-08"]],
+    ["a given code between numbered ones", [null, "UF-05", null], ["UF-01", "UF-05", "UF-06"]],
+    ["hand-typed codes, then numbered ones", ["UF-03", "mio", null, null], ["UF-03", "mio", "UF-04", "UF-05"]],
+  ])("numbers a zone wiring copy after %s", (_name, given, expected) => {
+    const connections = given.map((code, i) => ({
+      fromDeviceId: "sw",
+      fromPortId: `lan-${10 + 2 * i}`,
+      toDeviceId: "sw",
+      toPortId: `lan-${11 + 2 * i}`,
+      type: "lan",
+      code,
+      fromZone: "Sala",
+      toZone: "Ufficio",
+      fromZoneId: "zone-a",
+      toZoneId: "zone-b",
+    }));
+    expect(codes(reduce(sampleState(), { type: "APPLY_ZONE_WIRING_COPY", connections })).slice(3)).toEqual(expected);
   });
 
   it("codes template cables before dispatching, and dispatches nothing when one cannot be coded", () => {

@@ -13,6 +13,7 @@ import {
   updateSegment,
   type SegmentEdit,
 } from "../../utils/cableSegments";
+import type { NewCableNumbering } from "../../utils/cableCodes";
 import { reattachCable, rememberDetachedCable } from "../../utils/detachedCables";
 import { portKey, usedPortKeys } from "../../utils/endpoints";
 import { repatchVerdict } from "../../utils/verifiedOperations";
@@ -39,8 +40,24 @@ function newCable({ id, ...fields }: CableFields): Connection {
   return { id: id ?? newId("connection"), ...fields, manualPoints: null, layoutRoute: null, locked: false };
 }
 
-function codeOf(state: ProjectState, env: ReducerEnvironment, given: unknown, connections: readonly Connection[], ends: NewCableEnds): string {
-  return typeof given === "string" ? given : env.nextCableCode(state, connections, ends);
+/**
+ * The codes of the cables one action makes, in order: a given code is kept, the others are
+ * numbered after the project's cables and those made before; one numbering serves the batch.
+ */
+function actionCodes(state: ProjectState, env: ReducerEnvironment): (given: unknown, ends: NewCableEnds) => string {
+  let numbering: NewCableNumbering | null = null;
+  const givenBefore: { code: string }[] = [];
+  return (given, ends) => {
+    if (typeof given === "string") {
+      if (numbering) numbering.add(given);
+      else givenBefore.push({ code: given });
+      return given;
+    }
+    numbering ??= env.cableNumbering(state, [...state.connections, ...givenBefore]);
+    const code = numbering.next(ends);
+    numbering.add(code);
+    return code;
+  };
 }
 
 function selectConnection(state: ProjectState, connections: readonly Connection[], id: string): ProjectState {
@@ -50,6 +67,7 @@ function selectConnection(state: ProjectState, connections: readonly Connection[
 /** Cables made from drafts, all or none: null when a draft meets a port already used (earlier drafts included). */
 function cablesFromDrafts(state: ProjectState, env: ReducerEnvironment, drafts: readonly (CableDraft & { id?: string })[]): Connection[] | null {
   const used = usedPortKeys(state.connections);
+  const codeOf = actionCodes(state, env);
   const made: Connection[] = [];
   for (const draft of drafts) {
     if (![draft.fromDeviceId, draft.fromPortId, draft.toDeviceId, draft.toPortId].every(hasText)) return null;
@@ -67,7 +85,7 @@ function cablesFromDrafts(state: ProjectState, env: ReducerEnvironment, drafts: 
         toDeviceId: draft.toDeviceId,
         toPortId: draft.toPortId,
         type: draft.type,
-        code: codeOf(state, env, draft.code, [...state.connections, ...made], ends),
+        code: codeOf(draft.code, ends),
         physicalCableTypeId: draft.physicalCableTypeId ?? null,
       }),
     );
@@ -158,6 +176,7 @@ export const connectionHandlers: HandlerTable = {
     }),
   ADD_SPARE_CONNECTION: (state, action, env) => {
     const count = spareCount(action.quantity);
+    const codeOf = actionCodes(state, env);
     const made: Connection[] = [];
     const ends: NewCableEnds = { fromDeviceId: null, toDeviceId: null, fromZone: action.fromZone, toZone: action.toZone, fromZoneId: action.fromZoneId, toZoneId: action.toZoneId, spare: true };
     for (let i = 0; i < count; i += 1) {
@@ -174,7 +193,7 @@ export const connectionHandlers: HandlerTable = {
           toPortId: null,
           type: action.signalType,
           spare: true,
-          code: codeOf(state, env, given ?? (Array.isArray(action.codes) ? "" : undefined), [...state.connections, ...made], ends),
+          code: codeOf(given ?? (Array.isArray(action.codes) ? "" : undefined), ends),
           physicalCableTypeId: action.physicalCableTypeId ?? null,
         }),
       );

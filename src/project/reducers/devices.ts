@@ -75,7 +75,8 @@ export function unracked(state: ProjectState, devices: readonly Device[], env: R
   return unrackUnmountable(devices, state.deviceTypeFallbacks, (typeId) => env.liveRackUnits(typeId));
 }
 
-function unrackedOne(state: ProjectState, device: Device, env: ReducerEnvironment): Device {
+/** The rack clean-up rule for one device. */
+export function unrackedOne(state: ProjectState, device: Device, env: ReducerEnvironment): Device {
   return unracked(state, [device], env)[0]!;
 }
 

@@ -4,7 +4,7 @@ import { newId } from "../../model/ids";
 import { isRecord, type DinAccessory, type RackAccessory, type RackColumn } from "../../model/records";
 import type { Verdict } from "../../utils/verifiedOperations";
 import type { ProjectState } from "../state";
-import { unracked } from "./devices";
+import { unracked, unrackedOne } from "./devices";
 import type { HandlerTable } from "./handler";
 import { mapList, patched, removeWhere, updateById, withField, withFields } from "../../utils/records";
 
@@ -48,7 +48,7 @@ export const rackHandlers: HandlerTable = {
       rackColumn: rack === null ? "full" : columnOf(rackColumn),
       containerId: null,
     } as const;
-    const devices = updateById(state.devices, id, (device) => unracked(state, [patched(device, slot)], env)[0]!);
+    const devices = updateById(state.devices, id, (device) => unrackedOne(state, patched(device, slot), env));
     return withField(state, "devices", devices);
   },
   SET_DEVICE_RACK_COLUMN: (state, { id, column }) =>
@@ -125,7 +125,7 @@ export function rackSlotVerdict(
   const rackId = typeof request.rackId === "string" && request.rackId !== "" ? request.rackId : null;
   if (rackId !== null && !racks.some((rack) => rack.id === rackId)) return { ok: false, reason: "rack_missing" };
   const slot = { rackId, rackPosition: rackId === null ? null : (request.rackPosition ?? null), rackColumn: rackId === null ? "full" : columnOf(request.rackColumn), containerId: null };
-  if (rackId !== null && unracked(state, [patched(device, slot)], env)[0]!.rackId === null) return { ok: false, reason: "not_mountable" };
+  if (rackId !== null && unrackedOne(state, patched(device, slot), env).rackId === null) return { ok: false, reason: "not_mountable" };
   const current = { rackId: device.rackId ?? null, rackPosition: device.rackPosition ?? null, rackColumn: device.rackColumn ?? "full", containerId: device.containerId ?? null };
   return Object.entries(slot).every(([key, value]) => current[key as keyof typeof current] === value) ? { ok: true, noop: true } : { ok: true };
 }

@@ -15,7 +15,7 @@ export const DEVICE_STATUSES: readonly VocabularyEntry[] = [
 ];
 
 /** Progress order of the status; `issue` stands outside it. */
-export const STATUS_ORDER: readonly string[] = ["", "planned", "installed", "connected", "configured", "tested", "passed"];
+export const STATUS_ORDER: readonly string[] = DEVICE_STATUSES.map((status) => status.value).filter((value) => value !== "issue");
 
 export const DEVICE_STAGES = [
   { key: "install", label: markForTranslation("Installazione") },

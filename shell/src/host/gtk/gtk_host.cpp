@@ -7,13 +7,15 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
-#include <thread>
+#include <boost/asio/post.hpp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "framework/assets.hpp"
+#include "framework/runtime.hpp"
 #include "framework/text.hpp"
 #include "host/gtk/gtk_dialogs.hpp"
 
@@ -44,24 +46,35 @@ std::string origin_of(std::string_view uri) {
   return std::string(uri.substr(0, host_end));
 }
 
-void finish_request(WebKitURISchemeRequest* request, const fw::Response& response) {
-  GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+// Finishes the request with `body`, handed to the engine without a copy (answers can be large).
+// `status` 0 keeps the engine's default; `type` may be empty; `headers` is taken over.
+void finish_with_body(WebKitURISchemeRequest* request, std::string body, guint status, const std::string& type,
+                      SoupMessageHeaders* headers) {
+  const std::size_t size = body.size();
+  auto* owned = new std::string(std::move(body));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), size,
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* reply =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(response.body.size()));
-  webkit_uri_scheme_response_set_status(reply, static_cast<guint>(response.status), nullptr);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  if (!response.content_type.empty()) {
-    webkit_uri_scheme_response_set_content_type(reply, response.content_type.c_str());
-    soup_message_headers_replace(headers, "Content-Type", response.content_type.c_str());
-  }
-  soup_message_headers_replace(headers, "Access-Control-Allow-Origin", kAppOrigin);
-  soup_message_headers_replace(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(reply, headers);  // takes ownership
+  WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  if (status != 0) webkit_uri_scheme_response_set_status(reply, status, nullptr);
+  if (!type.empty()) webkit_uri_scheme_response_set_content_type(reply, type.c_str());
+  webkit_uri_scheme_response_set_http_headers(reply, headers);
   webkit_uri_scheme_request_finish_with_response(request, reply);
   g_object_unref(reply);
   g_object_unref(stream);
   g_bytes_unref(bytes);
+}
+
+// A command bridge answer: its status and type, and the allowed origin on every answer.
+void finish_request(WebKitURISchemeRequest* request, fw::Response response) {
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (!response.content_type.empty()) {
+    soup_message_headers_replace(headers, "Content-Type", response.content_type.c_str());
+  }
+  soup_message_headers_replace(headers, "Access-Control-Allow-Origin", kAppOrigin);
+  soup_message_headers_replace(headers, "Cache-Control", "no-store");
+  finish_with_body(request, std::move(response.body), static_cast<guint>(response.status), response.content_type,
+                   headers);
 }
 
 struct WindowRecord {
@@ -273,23 +286,12 @@ class GtkHost final : public fw::Host {
       g_error_free(error);
       return;
     }
-    const std::size_t size = asset->bytes.size();
-    auto* owned = new std::string(std::move(asset->bytes));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), size,
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
     const std::string type(asset->content_type);
     const std::string header = fw::is_text_type(type) ? type + "; charset=utf-8" : type;
-    webkit_uri_scheme_response_set_content_type(response, type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     // WebAssembly streaming compilation reads the type from the headers, not the response's type.
     soup_message_headers_replace(headers, "Content-Type", header.c_str());
-    webkit_uri_scheme_response_set_http_headers(response, headers);
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
+    finish_with_body(request, std::move(asset->bytes), 0, type, headers);
   }
 
   static void on_ipc_request(WebKitURISchemeRequest* request, gpointer data) {
@@ -297,8 +299,7 @@ class GtkHost final : public fw::Host {
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     const std::string_view verb = method ? method : "";
     if (verb == "OPTIONS") {
-      fw::Response preflight{204, "", ""};
-      finish_request(request, preflight);  // the allowed origin goes on every answer
+      finish_request(request, fw::Response{204, "", ""});  // the allowed origin goes on every answer
       return;
     }
     auto reply = std::make_shared<GtkReply>(self, request);
@@ -333,9 +334,10 @@ class GtkHost final : public fw::Host {
       self->dispatch(std::move(call));
       return;
     }
-    // Bodies can be large drawings: read them on a thread of their own, so the window and other
-    // calls go on meanwhile, then route the call on the main thread.
-    std::thread([self, call = std::move(call), body]() mutable {
+    // Bodies can be large drawings: read them on the blocking pool, so the window and other calls
+    // go on meanwhile, then route the call on the main thread. The read waits on nothing in that
+    // pool and nothing there waits on a read, so they cannot hold each other up.
+    boost::asio::post(fw::runtime().blocking_executor(), [self, call = std::move(call), body]() mutable {
       std::string error = read_body(body, call.body);
       g_object_unref(body);
       self->post([self, call = std::move(call), error = std::move(error)]() mutable {
@@ -345,26 +347,24 @@ class GtkHost final : public fw::Host {
           self->dispatch(std::move(call));
         }
       });
-    }).detach();
+    });
   }
 
   // Reads the whole stream; "" on success, else the reason.
   static std::string read_body(GInputStream* stream, fw::Bytes& out) {
-    constexpr gsize kChunk = 1 << 20;
+    std::uint8_t chunk[1 << 16];
     std::string error;
     for (;;) {
-      const std::size_t at = out.size();
-      out.resize(at + kChunk);
       GError* failure = nullptr;
-      const gssize n = g_input_stream_read(stream, out.data() + at, kChunk, nullptr, &failure);
+      const gssize n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, &failure);
       if (n < 0) {
         error = failure ? failure->message : "read failed";
         if (failure) g_error_free(failure);
         out.clear();
         break;
       }
-      out.resize(at + static_cast<std::size_t>(n));
       if (n == 0) break;
+      out.insert(out.end(), chunk, chunk + n);
     }
     g_input_stream_close(stream, nullptr, nullptr);
     return error;
@@ -471,8 +471,8 @@ void GtkReply::send(fw::Response response) {
   if (sent_.exchange(true)) return;
   WebKitURISchemeRequest* request = request_;
   g_object_ref(request);
-  host_->post([request, response = std::move(response)] {
-    finish_request(request, response);
+  host_->post([request, response = std::move(response)]() mutable {
+    finish_request(request, std::move(response));
     g_object_unref(request);
   });
 }
