@@ -18,15 +18,11 @@ export type DashboardSection = "projects" | "profile";
 /** The sections this build has; the account menu offers only those. */
 const SECTIONS: ReadonlySet<string> = new Set<DashboardSection>(["projects", "profile"]);
 
-/** Raised by any part of the page that changed the local project list. */
-export const PROJECT_LIST_CHANGED_EVENT = "zunta:project-list-changed";
-
 export interface DashboardProps {
   section: DashboardSection;
   onSectionChange(section: DashboardSection): void;
   onOpenProject(id: string): Promise<OpenResult>;
 }
-
 
 export function Dashboard({ section, onSectionChange, onOpenProject }: DashboardProps) {
   const confirm = useConfirm();
@@ -49,9 +45,6 @@ export function Dashboard({ section, onSectionChange, onOpenProject }: Dashboard
 
   useEffect(() => {
     void refresh();
-    const onChange = () => void refresh();
-    window.addEventListener(PROJECT_LIST_CHANGED_EVENT, onChange);
-    return () => window.removeEventListener(PROJECT_LIST_CHANGED_EVENT, onChange);
   }, [refresh]);
 
   const rowError = (id: string, message: string | null) =>

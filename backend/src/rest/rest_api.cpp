@@ -273,7 +273,9 @@ net::awaitable<Response> RestApi::handle(const Request& request, std::string_vie
       }
       if (!fn->returns_set && fn->shape == ReturnShape::scalar) {
         co_await tx.commit();
-        co_return Response::json_text(200, method == "HEAD" ? std::string() : std::string(result.get(0, 0)));
+        // SQL NULL is the JSON null, never an empty body.
+        const std::string body = result.is_null(0, 0) ? "null" : std::string(result.get(0, 0));
+        co_return Response::json_text(200, method == "HEAD" ? std::string() : body);
       }
       Rows rows(result);
       if (single && rows.n != 1) co_return single_refusal(rows.n);  // rolled back: nothing it did stays
