@@ -2,16 +2,26 @@
 // (library entries of kind `port_type_override`), compatibility and the type of a new cable.
 import { markForTranslation, translate } from "../i18n";
 import { isRecord, type AnyRecord } from "../model/records";
+import type { PortShapeLayer } from "./faceGeometry";
 import { libraryStore, type LibraryListEntry } from "./libraryStore";
 
-export interface PortShape {
-  kind: "rect" | "circle";
-  widthMm: number;
-  heightMm: number;
-  color: string;
-  borderColor: string;
-  borderWidth: number;
+/** A simple face: one rectangle or circle in millimetres. */
+export interface SimplePortShape {
+  kind?: "rect" | "circle";
+  widthMm?: number;
+  heightMm?: number;
+  color?: string;
+  borderColor?: string;
+  borderWidth?: number;
 }
+
+/** A face composed in the port shape editor; it replaces the connector library's face. */
+export interface CompositePortShape {
+  kind: "composite";
+  layers: PortShapeLayer[];
+}
+
+export type PortShape = SimplePortShape | CompositePortShape;
 
 export interface PortType {
   id: string;
