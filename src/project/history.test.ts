@@ -5,7 +5,7 @@ import { getLayoutZones } from "../stores/layoutStores";
 import { beginProjectHydration } from "../stores/projectHydration";
 import type { ProjectAction } from "./actions";
 import { mergeKey, sideRecordsOf } from "./history";
-import { sampleState, testEnvironment, testStore } from "./project.fixture";
+import { sampleBundle, sampleState, testEnvironment, testStore } from "./project.fixture";
 
 const move = (x: number): ProjectAction => ({ type: "MOVE_DEVICE", id: "cam1", x, y: 0 });
 
@@ -206,6 +206,24 @@ describe("undo never brings back a reference to a deleted catalog record", () =>
     expect(store.getSnapshot().history.future).toHaveLength(1);
     store.dispatch({ type: "REDO" });
     expect(references(store.getState())).toEqual(cleared);
+  });
+
+  it("an undo after loading a document with dangling references leaves them as they were", () => {
+    const bundle = sampleBundle();
+    bundle.devices = [{ ...bundle.devices[0]!, rackId: "rack-gone" }, ...bundle.devices.slice(1)];
+    bundle.rackAccessories = [{ ...bundle.rackAccessories[0]!, rackId: "rack-gone" }];
+    bundle.switchPorts = [{ ...bundle.switchPorts[0]!, untaggedVlanId: "vlan-gone", taggedVlanIds: ["vlan-gone", "vlan-1"] }];
+    const { store } = testStore({ initialProject: bundle });
+    const references = () => [store.getState().devices[0], store.getState().rackAccessories, store.getState().switchPorts];
+    const loaded = references();
+    store.dispatch(move(5));
+    // An edit of the very device that holds the dangling reference.
+    store.dispatch({ type: "RENAME_DEVICE", id: "sw", label: "Core" });
+    store.dispatch({ type: "UNDO" });
+    expect(references()).toEqual(loaded);
+    store.dispatch({ type: "UNDO" });
+    store.dispatch({ type: "REDO" });
+    expect(references()).toEqual(loaded);
   });
 
   it("a record that still exists is restored as usual", () => {

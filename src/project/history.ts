@@ -9,7 +9,7 @@ import { applyCadStoreLists, CAD_STORE_KINDS, type CadStoreLists } from "../stor
 import type { StoreChanges, StoreRecord } from "../stores/catalogStore";
 import { applyLayoutGeometry, type LayoutGeometry } from "../stores/layoutStores";
 import { isGovernanceAction, isInterfaceAction, type ActionOf, type ProjectAction } from "./actions";
-import { clearMissingCatalogReferences } from "./catalogReferences";
+import { clearReturningCatalogReferences } from "./catalogReferences";
 import { storeEnvironment, type ReducerEnvironment } from "./environment";
 import { projectReducer } from "./reducer";
 import type { ProjectState } from "./state";
@@ -159,12 +159,12 @@ const REDONE: AuditDraft = { type: "edit_redone", domain: "edit", target: null, 
 
 /**
  * A state of the stacks made present again: the design of `target`, the governance record
- * (lifecycle, revisions, audit log) of the current present, no reference to a catalog record that
- * is gone, and the event of the step.
+ * (lifecycle, revisions, audit log) of the current present, no reference brought back to a
+ * catalog record that is gone, and the event of the step.
  */
 function restoredState(target: ProjectState, current: ProjectState, action: ProjectAction, draft: AuditDraft, env: HistoryEnvironment): ProjectState {
   const governed = { ...target, lifecycle: current.lifecycle, revisions: current.revisions, auditEvents: current.auditEvents };
-  const cleared = clearMissingCatalogReferences(governed, env.catalogIds());
+  const cleared = clearReturningCatalogReferences(governed, current, env.catalogIds());
   const next = { ...cleared, auditEvents: appendAuditEvents(cleared.auditEvents, [draft], action.auditContext) };
   attach(next, sideRecordsOf(target));
   return next;
