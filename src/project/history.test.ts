@@ -73,16 +73,16 @@ describe("what takes no undo step", () => {
   it("selecting changes neither the stacks nor the change count", () => {
     const { store } = testStore();
     store.dispatch({ type: "SELECT", selection: { kind: "device", id: "cam2" } });
-    expect(store.getSnapshot().history).toMatchObject({ past: [], changeVersion: 0 });
+    expect(store.getSnapshot().history).toMatchObject({ past: { length: 0 }, changeVersion: 0 });
   });
 
   it("adding a revision leaves the stacks; restoring one empties them", () => {
     const { store } = testStore();
     store.dispatch(move(5));
     store.dispatch({ type: "ADD_REVISION", revision: { id: "rev-1", number: 1 } });
-    expect(store.getSnapshot().history).toMatchObject({ past: [expect.anything()], changeVersion: 2 });
+    expect(store.getSnapshot().history).toMatchObject({ past: { length: 1 }, changeVersion: 2 });
     store.dispatch({ type: "RESTORE_REVISION", revision: { id: "rev-1", number: 1 }, snapshot: {} });
-    expect(store.getSnapshot().history).toMatchObject({ past: [], future: [], lastKey: null, lastTime: 0, changeVersion: 3 });
+    expect(store.getSnapshot().history).toMatchObject({ past: { length: 0 }, future: { length: 0 }, lastKey: null, lastTime: 0, changeVersion: 3 });
   });
 
   it("loading empties both stacks without counting a change", () => {
@@ -90,7 +90,7 @@ describe("what takes no undo step", () => {
     store.dispatch(move(5));
     store.dispatch({ type: "UNDO" });
     store.dispatch({ type: "LOAD_PROJECT", data: { devices: [] } });
-    expect(store.getSnapshot().history).toMatchObject({ past: [], future: [], changeVersion: 2 });
+    expect(store.getSnapshot().history).toMatchObject({ past: { length: 0 }, future: { length: 0 }, changeVersion: 2 });
   });
 });
 
