@@ -129,10 +129,10 @@ describe("entity ranges", () => {
 
   it("applies deletions only while they were made for the drawing's current geometry file", () => {
     const cadEdits = { geometryFileId: "geo-1", deletedEntityRanges: [[3, 5] as [number, number]] };
-    expect(deletedEntityIndices({ cadEdits, geometryFileId: "geo-1" })).toEqual(new Set([3, 4, 5]));
-    expect(deletedEntityIndices({ cadEdits, geometryFileId: "geo-2" })).toEqual(new Set());
-    expect(deletedEntityIndices({ cadEdits, geometryFileId: null })).toEqual(new Set());
-    expect(deletedEntityIndices({ cadEdits: { geometryFileId: null, deletedEntityRanges: [[1]] }, geometryFileId: null })).toEqual(new Set([1]));
+    expect(deletedEntityIndices({ cadEdits, geometryFileId: "geo-1" }, 10)).toEqual(new Set([3, 4, 5]));
+    expect(deletedEntityIndices({ cadEdits, geometryFileId: "geo-2" }, 10)).toEqual(new Set());
+    expect(deletedEntityIndices({ cadEdits, geometryFileId: null }, 10)).toEqual(new Set());
+    expect(deletedEntityIndices({ cadEdits: { geometryFileId: null, deletedEntityRanges: [[1]] }, geometryFileId: null }, 10)).toEqual(new Set([1]));
   });
 });
 

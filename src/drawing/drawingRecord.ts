@@ -39,11 +39,14 @@ export function mmPerUnit(drawing: Pick<Drawing, "scale" | "units">): number | n
   return drawing.scale * (MM_PER_UNIT[drawing.units] ?? 1);
 }
 
-/** The deleted entity indices that apply: none unless they were made for the current geometry file. */
-export function deletedEntityIndices(drawing: Pick<Drawing, "cadEdits" | "geometryFileId">): Set<number> {
+/**
+ * The deleted entity indices that apply: none unless they were made for the current geometry file,
+ * and only those below `entityCount` (the entities the reader holds, inline or from the file).
+ */
+export function deletedEntityIndices(drawing: Pick<Drawing, "cadEdits" | "geometryFileId">, entityCount: number): Set<number> {
   const edits = drawing.cadEdits;
   if (!edits || (edits.geometryFileId ?? null) !== (drawing.geometryFileId ?? null)) return new Set();
-  return expandEntityRanges(edits.deletedEntityRanges);
+  return expandEntityRanges(Array.isArray(edits.deletedEntityRanges) ? edits.deletedEntityRanges : null, entityCount);
 }
 
 export function newDrawingId(): string {

@@ -1,7 +1,9 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import { normalizeProjectBundle } from "../model/normalize";
+import { hydrateCatalogStores } from "../stores/catalogDocument";
 import { beginProjectHydration, storeGenerationOf } from "../stores/projectHydration";
 import { recordStoreEvents } from "../stores/seams.fixture";
-import { createDrawingRecord } from "./drawingRecord";
+import { createDrawingRecord, deletedEntityIndices } from "./drawingRecord";
 import {
   addDrawing,
   drawingsStore,
@@ -215,5 +217,35 @@ describe("replaceDrawingFile", () => {
     });
     expect(current().layers).toEqual([layer("WALLS", { colorOverride: "#123456" }), layer("NEW", { colorOverride: null })]);
     expect(events.slice(-4)).toEqual(["intent:drawing:drawing-1", "dirty:drawing:drawing-1", "persist", "notify"]);
+  });
+});
+
+describe("a stored drawing from an older document", () => {
+  // No layers, no entity list, a deletion range far past anything the drawing holds.
+  const stored = { id: "old-1", name: "Vecchio", sourceType: "dxf", width: 10, height: 10, geometryFileId: null, cadEdits: { geometryFileId: null, deletedEntityRanges: [[0, 1e12]] } };
+
+  beforeEach(() => {
+    beginProjectHydration("proj-old");
+    hydrateCatalogStores(normalizeProjectBundle({ drawings: [stored] }));
+    events.length = 0;
+  });
+
+  it.each<[string, () => void, unknown]>([
+    ["a layer's visibility", () => setDrawingLayerVisible("old-1", "WALLS", false), []],
+    ["a layer's obstacle flag", () => setDrawingLayerObstacle("old-1", "WALLS", true), []],
+    ["every layer's visibility", () => setAllDrawingLayersVisible("old-1", false), []],
+    ["a layer's colour", () => setDrawingLayerColorOverride("old-1", "WALLS", "#ff0000"), []],
+    ["the colours' reset", () => resetDrawingLayerColors("old-1"), []],
+    ["hiding layers", () => hideDrawingLayers("old-1", ["WALLS"]), []],
+    ["new content", () => replaceDrawingFile("old-1", drawing()), [layer("WALLS", { colorOverride: null }), layer("DOORS", { colorOverride: null }), layer("0", { colorOverride: null })]],
+  ])("loads with empty lists and takes %s", (_name, act, layers) => {
+    expect(current()).toMatchObject({ layers: [], vectorEntities: [], cadEdits: { deletedEntityRanges: [] } });
+    act();
+    expect(current().layers).toEqual(layers);
+  });
+
+  it("reads a damaged range that reaches a reader only up to the entities it holds", () => {
+    const damaged = { geometryFileId: "geo-1", cadEdits: { geometryFileId: "geo-1", deletedEntityRanges: [[2, 1e12]] as [number, number][] } };
+    expect(deletedEntityIndices(damaged, 5)).toEqual(new Set([2, 3, 4]));
   });
 });

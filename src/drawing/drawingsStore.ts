@@ -1,11 +1,18 @@
 // The open project's drawings: one of the catalog stores (document key `drawings`, cloud entity
 // type `drawing`). Every operation replaces the drawing it changes; an unknown id changes nothing.
+import { normalizeDrawingRecord } from "../model/drawingRecords";
+import { isRecord } from "../model/records";
 import { createCatalogStore } from "../stores/catalogStore";
 import { compressEntityRanges } from "./entityGeometry";
 import { entityLayerName } from "./drawingRecord";
 import type { Bounds, Drawing, DrawingCalibration, DrawingLayer } from "./types";
 
-export const drawingsStore = createCatalogStore<Drawing>({ name: "drawings", entityType: "drawing" });
+// Hydration and upserts take stored records, which may come from older documents or other devices.
+export const drawingsStore = createCatalogStore<Drawing>({
+  name: "drawings",
+  entityType: "drawing",
+  normalize: (raw) => (isRecord(raw) ? (normalizeDrawingRecord(raw) as Drawing) : null),
+});
 
 /** Hydration: the open project's list (null: none); marks nothing for the cloud and saves nothing. */
 export const setDrawings = drawingsStore.hydrate;

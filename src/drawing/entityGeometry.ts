@@ -96,13 +96,14 @@ export function compressEntityRanges(indices: Iterable<number>): EntityRange[] {
   return ranges;
 }
 
-export function expandEntityRanges(ranges: readonly (readonly number[])[] | null | undefined): Set<number> {
+/** The indices of the ranges; with a count, only those below it, so a damaged range costs no more than the entities. */
+export function expandEntityRanges(ranges: readonly (readonly number[])[] | null | undefined, count = Infinity): Set<number> {
   const indices = new Set<number>();
   for (const range of ranges ?? []) {
     const first = range[0];
-    if (first === undefined) continue;
-    const last = range[1] ?? first;
-    for (let index = first; index <= last; index += 1) indices.add(index);
+    if (first === undefined || !Number.isInteger(first)) continue;
+    const last = Math.min(range[1] ?? first, count - 1);
+    for (let index = Math.max(0, first); index <= last; index += 1) indices.add(index);
   }
   return indices;
 }

@@ -198,7 +198,7 @@ export function fullBundle(): ProjectBundle {
     ],
     vlans: [{ id: "vlan-1", number: 1, name: "Default", color: "#64748b" }],
     dinPanels: [{ id: "panel-l1-p", name: "Quadro", mounting: "surface", rows: 3, modulesPerRow: 12, zone: "Sala Regia" }],
-    drawings: [{ id: "drawing-l1-d", name: "Pianta", kind: "pdf" }],
+    drawings: [{ id: "drawing-l1-d", name: "Pianta", kind: "pdf", layers: [{ name: "0", visible: true, color: "#38bdf8" }], vectorEntities: [], cadEdits: null }],
     deviceLayoutRoutes: [
       { id: "route-l1-r", drawingId: "drawing-l1-d", name: "Dorsale", points: [{ x: 0, y: 0 }, { x: 1, y: 1 }], fromZone: "A", toZone: "B", signalTypes: ["lan"] },
     ],

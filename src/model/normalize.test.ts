@@ -209,6 +209,7 @@ describe("no-zone keys of older documents", () => {
 
 describe("catalog lists on load", () => {
   it.each(CATALOG_BUNDLE_KEYS)("reads %s as a list of records", (key) => {
-    expect(load({ [key]: [null, { id: "x" }] })[key]).toEqual([{ id: "x" }]);
+    // A drawing also gets the lists it lacks.
+    expect(load({ [key]: [null, { id: "x" }] })[key]).toMatchObject([{ id: "x" }]);
   });
 });

@@ -9,6 +9,7 @@ import {
   type CableNumberingMode,
   type ProjectBundle,
 } from "./bundle";
+import { normalizeDrawingRecord } from "./drawingRecords";
 import { normalizeLifecycle } from "./lifecycle";
 import { mapList } from "./lists";
 import { isRecord, type CodeFormatPart, type Device, type TypeSnapshot } from "./records";
@@ -131,7 +132,7 @@ export function normalizeProjectBundle(raw: unknown, options: NormalizeOptions =
     floors: listOfRecords(doc.floors),
     vlans: listOfRecords(doc.vlans),
     dinPanels: listOfRecords(doc.dinPanels),
-    drawings: listOfRecords(doc.drawings),
+    drawings: mapList(listOfRecords<ProjectBundle["drawings"][number]>(doc.drawings), normalizeDrawingRecord),
     deviceLayoutRoutes: listOfRecords(doc.deviceLayoutRoutes),
     deviceLayoutZones: listOfRecords(doc.deviceLayoutZones),
     deviceLayoutFloors: listOfRecords(doc.deviceLayoutFloors),

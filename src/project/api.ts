@@ -10,7 +10,7 @@ import { isLifecycleState } from "../model/lifecycle";
 import type { AnyRecord, CableCodeTemplate, CableSegment, CodeFormatPart, Connection, Point, Port, RackColumn } from "../model/records";
 import type { CadTransactionPayload } from "../stores/cadTransaction";
 import type { LayoutGeometry } from "../stores/layoutStores";
-import { getPhysicalCableTypes, physicalCableTypeCandidate, physicalCableTypeForSignal } from "../stores/physicalCableTypeStore";
+import { getPhysicalCableTypes, physicalCableTypeCandidate, physicalCableTypeStore } from "../stores/physicalCableTypeStore";
 import { codesForNewCables, existingCodesOf, type NewCableCodeResult } from "../utils/cableCodeTemplates";
 import type { SegmentField, SegmentFieldValues } from "../utils/cableSegments";
 import { commissionBlockers, verifyBlockers, type Blocker } from "../utils/commissioning/blockers";
@@ -36,9 +36,6 @@ export interface ProjectApiOptions {
   validateKitProduct?: (productTypeId: string) => KitAnswer;
 }
 
-// Stands in for a physical cable type that adding the cable would create, while codes are computed.
-const PENDING_CABLE_TYPE = "pct-pending";
-
 const trimmed = (value: unknown) => (typeof value === "string" ? value.trim() : "");
 
 export function createProjectApi(store: ProjectStore, options: ProjectApiOptions = {}) {
@@ -62,27 +59,47 @@ export function createProjectApi(store: ProjectStore, options: ProjectApiOptions
     return { ok: true };
   }
 
-  /** The signal type from the two port types (the second defaulting to the first) and its default cable type. */
-  function cableKind(fromPortType: string, toPortType?: string | null) {
-    const signalType = cableSignalType(fromPortType, toPortType ?? fromPortType);
-    return { signalType, physicalCableTypeId: physicalCableTypeForSignal(signalType) };
+  /**
+   * The default physical type of new cables of this signal type: the catalog's record, or one the
+   * catalog lacks, with its id already chosen, to be created only if the cables are accepted.
+   */
+  function cableTypeFor(signalType: string): { physicalCableTypeId: string | null; missing: PhysicalCableType | null } {
+    const candidate = physicalCableTypeCandidate(signalType);
+    if (candidate === null) return { physicalCableTypeId: null, missing: null };
+    if (candidate.id !== null) return { physicalCableTypeId: candidate.id, missing: null };
+    const missing = { id: newId("physicalCableType"), label: candidate.label.trim(), code: "" };
+    return { physicalCableTypeId: missing.id, missing };
+  }
+
+  /**
+   * Dispatches an action that adds cables and answers whether the reducer took them. The cables'
+   * new physical type joins the catalog only then, so a refused add leaves nothing to save.
+   */
+  function addCables(action: ProjectAction, kind: ReturnType<typeof cableTypeFor>, accepted: (before: ProjectState, after: ProjectState) => boolean): boolean {
+    const before = state();
+    const after = send(action);
+    if (!accepted(before, after)) return false;
+    if (kind.missing && !getPhysicalCableTypes().some((type) => type.id === kind.missing!.id)) physicalCableTypeStore.add(kind.missing);
+    return true;
   }
 
   /**
    * Template codes for cables about to be created, each counted among the existing ones for the
-   * next; null without a template (the reducer numbers classic codes itself). Nothing is created
-   * here: a cable type the cables would bring stands in with an empty code.
+   * next; null without a template (the reducer numbers classic codes itself). A cable type the
+   * cables would bring counts with an empty code.
    */
-  function templateCodes(signalType: string, drafts: readonly Connection[]): { ok: true; codes: string[] | null } | CodeFailure {
+  function templateCodes(kind: ReturnType<typeof cableTypeFor>, drafts: readonly Connection[]): { ok: true; codes: string[] | null } | CodeFailure {
     const current = state();
     if (!current.cableCodeTemplate) return { ok: true, codes: null };
-    const candidate = physicalCableTypeCandidate(signalType);
-    const pending: PhysicalCableType[] = candidate && candidate.id === null ? [{ id: PENDING_CABLE_TYPE, label: candidate.label, code: "" }] : [];
-    const physicalCableTypeId = candidate ? (candidate.id ?? PENDING_CABLE_TYPE) : null;
     return codesForNewCables(
       current.cableCodeTemplate,
-      drafts.map((draft) => ({ ...draft, physicalCableTypeId })),
-      { devices: current.devices, zonesCatalog: env.zones(), cableTypes: [...getPhysicalCableTypes(), ...pending], existingCodes: existingCodesOf(current.connections) },
+      drafts.map((draft) => ({ ...draft, physicalCableTypeId: kind.physicalCableTypeId })),
+      {
+        devices: current.devices,
+        zonesCatalog: env.zones(),
+        cableTypes: kind.missing ? [...getPhysicalCableTypes(), kind.missing] : getPhysicalCableTypes(),
+        existingCodes: existingCodesOf(current.connections),
+      },
     );
   }
 
@@ -191,21 +208,25 @@ export function createProjectApi(store: ProjectStore, options: ProjectApiOptions
     addConnection(fromDeviceId: string, fromPortId: string, toDeviceId: string, toPortId: string, fromPortType: string, toPortType?: string | null) {
       const id = newId("connection");
       const signalType = cableSignalType(fromPortType, toPortType ?? fromPortType);
+      const kind = cableTypeFor(signalType);
       const draft: Connection = { id, fromDeviceId, fromPortId, toDeviceId, toPortId, type: signalType, code: "" };
-      const coded = templateCodes(signalType, [draft]);
+      const coded = templateCodes(kind, [draft]);
       if (!coded.ok) return coded;
-      send({ type: "ADD_CONNECTION", id, fromDeviceId, fromPortId, toDeviceId, toPortId, ...cableKind(fromPortType, toPortType), code: coded.codes?.[0] });
-      const made = state().connections.find((connection) => connection.id === id);
-      return made ? { ok: true as const, code: made.code } : { ok: false as const };
+      const action: ProjectAction = { type: "ADD_CONNECTION", id, fromDeviceId, fromPortId, toDeviceId, toPortId, signalType, physicalCableTypeId: kind.physicalCableTypeId, code: coded.codes?.[0] };
+      const made = () => state().connections.find((connection) => connection.id === id);
+      if (!addCables(action, kind, () => made() !== undefined)) return { ok: false as const };
+      return { ok: true as const, code: made()!.code };
     },
     applyZoneWiringCopy: (plan: { creatable: readonly CableDraft[] }) => void send({ type: "APPLY_ZONE_WIRING_COPY", connections: plan.creatable }),
     addConnectionEndpoint: (connectionId: string, deviceId: string, portId: string) => void send({ type: "ADD_CONNECTION_ENDPOINT", connectionId, deviceId, portId }),
     removeConnectionEndpoint: (connectionId: string, deviceId: string, portId: string) => void send({ type: "REMOVE_CONNECTION_ENDPOINT", connectionId, deviceId, portId }),
     addSpareConnection(fromZone: string, toZone: string, signalType: string, fromZoneId?: string | null, toZoneId?: string | null, quantity: unknown = 1) {
+      const kind = cableTypeFor(signalType);
       const spare: Connection = { id: "", fromDeviceId: null, fromPortId: null, toDeviceId: null, toPortId: null, type: signalType, code: "", spare: true, fromZone, toZone, fromZoneId, toZoneId };
-      const coded = templateCodes(signalType, Array.from({ length: spareCount(quantity) }, () => spare));
+      const coded = templateCodes(kind, Array.from({ length: spareCount(quantity) }, () => spare));
       if (!coded.ok) return coded;
-      send({ type: "ADD_SPARE_CONNECTION", fromZone, toZone, fromZoneId, toZoneId, quantity, ...cableKind(signalType), codes: coded.codes });
+      const action: ProjectAction = { type: "ADD_SPARE_CONNECTION", fromZone, toZone, fromZoneId, toZoneId, quantity, signalType, physicalCableTypeId: kind.physicalCableTypeId, codes: coded.codes };
+      if (!addCables(action, kind, (before, after) => after.connections !== before.connections)) return { ok: false as const };
       return { ok: true as const, codes: coded.codes };
     },
     repatchConnection(id: string, end: "from" | "to", deviceId: string, portId: string, signalType?: string | null): Verdict {

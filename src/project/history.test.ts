@@ -5,7 +5,7 @@ import { getLayoutZones } from "../stores/layoutStores";
 import { beginProjectHydration } from "../stores/projectHydration";
 import type { ProjectAction } from "./actions";
 import { mergeKey, sideRecordsOf } from "./history";
-import { sampleState, testEnvironment, testStore } from "./project.fixture";
+import { sampleBundle, sampleState, testEnvironment, testStore } from "./project.fixture";
 
 const move = (x: number): ProjectAction => ({ type: "MOVE_DEVICE", id: "cam1", x, y: 0 });
 
@@ -73,16 +73,16 @@ describe("what takes no undo step", () => {
   it("selecting changes neither the stacks nor the change count", () => {
     const { store } = testStore();
     store.dispatch({ type: "SELECT", selection: { kind: "device", id: "cam2" } });
-    expect(store.getSnapshot().history).toMatchObject({ past: [], changeVersion: 0 });
+    expect(store.getSnapshot().history).toMatchObject({ past: { length: 0 }, changeVersion: 0 });
   });
 
   it("adding a revision leaves the stacks; restoring one empties them", () => {
     const { store } = testStore();
     store.dispatch(move(5));
     store.dispatch({ type: "ADD_REVISION", revision: { id: "rev-1", number: 1 } });
-    expect(store.getSnapshot().history).toMatchObject({ past: [expect.anything()], changeVersion: 2 });
+    expect(store.getSnapshot().history).toMatchObject({ past: { length: 1 }, changeVersion: 2 });
     store.dispatch({ type: "RESTORE_REVISION", revision: { id: "rev-1", number: 1 }, snapshot: {} });
-    expect(store.getSnapshot().history).toMatchObject({ past: [], future: [], lastKey: null, lastTime: 0, changeVersion: 3 });
+    expect(store.getSnapshot().history).toMatchObject({ past: { length: 0 }, future: { length: 0 }, lastKey: null, lastTime: 0, changeVersion: 3 });
   });
 
   it("loading empties both stacks without counting a change", () => {
@@ -90,7 +90,7 @@ describe("what takes no undo step", () => {
     store.dispatch(move(5));
     store.dispatch({ type: "UNDO" });
     store.dispatch({ type: "LOAD_PROJECT", data: { devices: [] } });
-    expect(store.getSnapshot().history).toMatchObject({ past: [], future: [], changeVersion: 2 });
+    expect(store.getSnapshot().history).toMatchObject({ past: { length: 0 }, future: { length: 0 }, changeVersion: 2 });
   });
 });
 
@@ -206,6 +206,24 @@ describe("undo never brings back a reference to a deleted catalog record", () =>
     expect(store.getSnapshot().history.future).toHaveLength(1);
     store.dispatch({ type: "REDO" });
     expect(references(store.getState())).toEqual(cleared);
+  });
+
+  it("an undo after loading a document with dangling references leaves them as they were", () => {
+    const bundle = sampleBundle();
+    bundle.devices = [{ ...bundle.devices[0]!, rackId: "rack-gone" }, ...bundle.devices.slice(1)];
+    bundle.rackAccessories = [{ ...bundle.rackAccessories[0]!, rackId: "rack-gone" }];
+    bundle.switchPorts = [{ ...bundle.switchPorts[0]!, untaggedVlanId: "vlan-gone", taggedVlanIds: ["vlan-gone", "vlan-1"] }];
+    const { store } = testStore({ initialProject: bundle });
+    const references = () => [store.getState().devices[0], store.getState().rackAccessories, store.getState().switchPorts];
+    const loaded = references();
+    store.dispatch(move(5));
+    // An edit of the very device that holds the dangling reference.
+    store.dispatch({ type: "RENAME_DEVICE", id: "sw", label: "Core" });
+    store.dispatch({ type: "UNDO" });
+    expect(references()).toEqual(loaded);
+    store.dispatch({ type: "UNDO" });
+    store.dispatch({ type: "REDO" });
+    expect(references()).toEqual(loaded);
   });
 
   it("a record that still exists is restored as usual", () => {

@@ -1,7 +1,8 @@
 // The undo history around the project reducer: the states before and after each recorded change,
 // rapid repetitions of one gesture merged into one step, governance kept out of the undo stack,
 // and the catalog-store lists that two actions change beside the reducer carried with the states
-// so undo and redo can put the stores back.
+// so undo and redo can put the stores back. The stacks keep each step as what it changed
+// (`undoStack.ts`), so the history grows with the edits, not with the project.
 import { appendAuditEvents, type AuditDraft } from "../audit/events";
 import { diffAuditEvents } from "../audit/diff";
 import { isRecord } from "../model/records";
@@ -9,19 +10,20 @@ import { applyCadStoreLists, CAD_STORE_KINDS, type CadStoreLists } from "../stor
 import type { StoreChanges, StoreRecord } from "../stores/catalogStore";
 import { applyLayoutGeometry, type LayoutGeometry } from "../stores/layoutStores";
 import { isGovernanceAction, isInterfaceAction, type ActionOf, type ProjectAction } from "./actions";
-import { clearMissingCatalogReferences } from "./catalogReferences";
+import { clearReturningCatalogReferences } from "./catalogReferences";
 import { storeEnvironment, type ReducerEnvironment } from "./environment";
 import { projectReducer } from "./reducer";
 import type { ProjectState } from "./state";
+import { emptyStack, popState, pushState, type UndoStack } from "./undoStack";
 
 export const MERGE_WINDOW_MS = 600;
 
 export interface History {
-  /** Earlier states, oldest first. */
-  past: readonly ProjectState[];
+  /** Earlier states; its top is the state an undo brings back. */
+  past: UndoStack<ProjectState, SideRecords>;
   present: ProjectState;
-  /** Undone states, the next to redo first. */
-  future: readonly ProjectState[];
+  /** Undone states; its top is the state a redo brings back. */
+  future: UndoStack<ProjectState, SideRecords>;
   lastKey: string | null;
   lastTime: number;
   /** Counts changes of the project (not loads, not interface actions); local saving follows it. */
@@ -53,6 +55,10 @@ function attach(state: ProjectState, records: SideRecords | undefined): void {
   if (records && (records.cad || records.alignment)) sideRecords.set(state, records);
 }
 
+const push = (stack: History["past"], state: ProjectState) => pushState(stack, state, sideRecordsOf);
+const pop = (stack: History["past"]) => popState(stack, attach);
+const noSteps = () => emptyStack<ProjectState, SideRecords>();
+
 const NO_EVENTS: readonly never[] = Object.freeze([]);
 
 /**
@@ -68,7 +74,7 @@ function stacked(state: ProjectState): ProjectState {
 }
 
 export function createHistory(present: ProjectState): History {
-  return { past: [], present, future: [], lastKey: null, lastTime: 0, changeVersion: 0 };
+  return { past: noSteps(), present, future: noSteps(), lastKey: null, lastTime: 0, changeVersion: 0 };
 }
 
 // Merge keys.
@@ -159,27 +165,27 @@ const REDONE: AuditDraft = { type: "edit_redone", domain: "edit", target: null, 
 
 /**
  * A state of the stacks made present again: the design of `target`, the governance record
- * (lifecycle, revisions, audit log) of the current present, no reference to a catalog record that
- * is gone, and the event of the step.
+ * (lifecycle, revisions, audit log) of the current present, no reference brought back to a
+ * catalog record that is gone, and the event of the step.
  */
 function restoredState(target: ProjectState, current: ProjectState, action: ProjectAction, draft: AuditDraft, env: HistoryEnvironment): ProjectState {
   const governed = { ...target, lifecycle: current.lifecycle, revisions: current.revisions, auditEvents: current.auditEvents };
-  const cleared = clearMissingCatalogReferences(governed, env.catalogIds());
+  const cleared = clearReturningCatalogReferences(governed, current, env.catalogIds());
   const next = { ...cleared, auditEvents: appendAuditEvents(cleared.auditEvents, [draft], action.auditContext) };
   attach(next, sideRecordsOf(target));
   return next;
 }
 
 function undo(history: History, action: ProjectAction, env: HistoryEnvironment): History {
-  const target = history.past[history.past.length - 1];
+  const target = history.past.top;
   if (!target) return history;
   const records = sideRecordsOf(history.present);
   if (records?.alignment?.before) env.applyLayoutGeometry(records.alignment.before);
   if (records?.cad) env.applyCadStoreLists(records.cad.before);
   return {
-    past: history.past.slice(0, -1),
+    past: pop(history.past),
     present: restoredState(target, history.present, action, UNDONE, env),
-    future: [stacked(history.present), ...history.future],
+    future: push(history.future, stacked(history.present)),
     lastKey: null,
     lastTime: 0,
     changeVersion: history.changeVersion + 1,
@@ -187,15 +193,15 @@ function undo(history: History, action: ProjectAction, env: HistoryEnvironment):
 }
 
 function redo(history: History, action: ProjectAction, env: HistoryEnvironment): History {
-  const target = history.future[0];
+  const target = history.future.top;
   if (!target) return history;
   const records = sideRecordsOf(target);
   if (records?.cad) env.applyCadStoreLists(records.cad.after);
   if (records?.alignment?.after) env.applyLayoutGeometry(records.alignment.after);
   return {
-    past: [...history.past, stacked(history.present)],
+    past: push(history.past, stacked(history.present)),
     present: restoredState(target, history.present, action, REDONE, env),
-    future: history.future.slice(1),
+    future: pop(history.future),
     lastKey: null,
     lastTime: 0,
     changeVersion: history.changeVersion + 1,
@@ -208,13 +214,13 @@ export function historyReducer(history: History, action: ProjectAction, env: His
   if (action.type === "REDO") return redo(history, action, env);
   const { present } = history;
   if (action.type === "LOAD_PROJECT") {
-    return { ...history, present: projectReducer(present, action, env), past: [], future: [], lastKey: null };
+    return { ...history, present: projectReducer(present, action, env), past: noSteps(), future: noSteps(), lastKey: null };
   }
   let next = projectReducer(present, action, env);
   if (next === present) return history;
   if (isGovernanceAction(action)) {
     attach(next, sideRecordsOf(present));
-    const restart = action.type === "RESTORE_REVISION" ? { past: [], future: [], lastKey: null, lastTime: 0 } : {};
+    const restart = action.type === "RESTORE_REVISION" ? { past: noSteps(), future: noSteps(), lastKey: null, lastTime: 0 } : {};
     return { ...history, ...restart, present: next, changeVersion: history.changeVersion + 1 };
   }
   if (isInterfaceAction(action)) {
@@ -234,5 +240,5 @@ export function historyReducer(history: History, action: ProjectAction, env: His
     attach(next, { cad: merges ? combineCadLists(sideRecordsOf(present)?.cad, lists) : lists });
   }
   if (merges) return { ...history, present: next, lastTime: now, changeVersion: history.changeVersion + 1 };
-  return { past: [...history.past, stacked(present)], present: next, future: [], lastKey: key, lastTime: now, changeVersion: history.changeVersion + 1 };
+  return { past: push(history.past, stacked(present)), present: next, future: noSteps(), lastKey: key, lastTime: now, changeVersion: history.changeVersion + 1 };
 }

@@ -85,3 +85,14 @@ export function testStore(options: ProjectStoreOptions & { environment?: TestEnv
   const store = createProjectStore({ initialProject: sampleBundle(), actor: () => ({ kind: "user", id: "u-1", name: "Ada" }), ...options, environment });
   return { store, environment };
 }
+
+/** Plain data compared strictly (numbers by `Object.is`, objects key by key): cheaper than `toEqual` in loops that compare thousands of states. */
+export function sameData(a: unknown, b: unknown): boolean {
+  if (Object.is(a, b)) return true;
+  if (typeof a !== "object" || typeof b !== "object" || a === null || b === null || Array.isArray(a) !== Array.isArray(b)) return false;
+  const left = a as Record<string, unknown>;
+  const right = b as Record<string, unknown>;
+  const keys = Object.keys(left);
+  if (keys.length !== Object.keys(right).length) return false;
+  return keys.every((key) => Object.hasOwn(right, key) && sameData(left[key], right[key]));
+}

@@ -9,7 +9,7 @@ import { copiedDevice } from "./devices";
 import type { HandlerTable } from "./handler";
 import { mapList, patched, updateById, withField, withFields } from "../../utils/records";
 
-const UNPLACED = { layoutDrawingId: null, layoutX: null, layoutY: null, layoutFloorId: null, layoutRotation: 0 } as const;
+export const UNPLACED = { layoutDrawingId: null, layoutX: null, layoutY: null, layoutFloorId: null, layoutRotation: 0 } as const;
 
 const CAD_FIELDS = [
   "layoutX",

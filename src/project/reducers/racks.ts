@@ -10,8 +10,8 @@ import { mapList, patched, removeWhere, updateById, withField, withFields } from
 
 const COLUMNS: readonly RackColumn[] = ["full", "left", "right"];
 const columnOf = (column: unknown): RackColumn => (COLUMNS.includes(column as RackColumn) ? (column as RackColumn) : "full");
-const OUT_OF_RACK = { rackId: null, rackPosition: null, containerId: null, containerX: null, containerY: null, rackColumn: "full" } as const;
-const OUT_OF_PANEL = { dinPanelId: null, dinPanelRow: null, dinPanelModuleStart: null } as const;
+export const OUT_OF_RACK = { rackId: null, rackPosition: null, containerId: null, containerX: null, containerY: null, rackColumn: "full" } as const;
+export const OUT_OF_PANEL = { dinPanelId: null, dinPanelRow: null, dinPanelModuleStart: null } as const;
 
 /** Every device leaves the rack and the rack's accessories are deleted. */
 export function unassignRack(state: ProjectState, rackIds: ReadonlySet<string>): ProjectState {
