@@ -18,11 +18,11 @@ const isDisabled = (tag: string) => /\sdisabled=""/.test(tag);
 
 describe("the Testi button", () => {
   it.each([
-    ["every role at its default", undefined, "ioMapping", false],
-    ["another view changed", { rack: { unitNumber: { size: 12 } }, schematic: { size: 12 } }, "ioMapping", false],
-    ["one role's size changed", { ioMapping: { portNumber: { size: 9 } } }, "ioMapping", true],
-    ["one role's colour set", { deviceLayout: { junctionName: { color: "#ABCDEF" } } }, "deviceLayout", true],
-  ] as const)("with %s is highlighted: %s", (_, typography, viewKey, highlighted) => {
+    ["is plain with every role at its default", undefined, "ioMapping", false],
+    ["is plain when only other views differ", { rack: { unitNumber: { size: 12 } }, schematic: { size: 12 } }, "ioMapping", false],
+    ["is highlighted when one role's size differs", { ioMapping: { portNumber: { size: 9 } } }, "ioMapping", true],
+    ["is highlighted when one role has a colour", { deviceLayout: { junctionName: { color: "#ABCDEF" } } }, "deviceLayout", true],
+  ] as const)("%s", (_, typography, viewKey, highlighted) => {
     for (const variant of ["toolbar", "rail"] as const) {
       const html = inProject(typography, <ViewTextSettings viewKey={viewKey} variant={variant} />);
       expect(html).toContain(`data-highlighted="${highlighted}"`);
