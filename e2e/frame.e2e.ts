@@ -1,8 +1,9 @@
 // The application frame in Chromium against the backend stand-in that the test command starts (its
 // test profile): sign-up with the terms, sign-out and sign-in, a project created, opened, switched
 // through every view, closed (also when its final save fails), reopened after a reload as it was,
-// the confirmation dialog by keyboard, the side and properties panels, and newer terms published
-// while the application is open.
+// the confirmation dialog by keyboard, the side and properties panels, newer terms published
+// while the application is open, and signing out (here or in another tab) right after an edit of
+// the open project, also while its final save fails.
 //
 // The page is built for the test profile's address (a build of its own, with the profile's
 // addresses and key in place of settings/build.json's), since the stand-in's test profile listens
@@ -12,12 +13,12 @@ import { randomUUID } from "node:crypto";
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import type { BrowserContext, Page } from "playwright-core";
+import type { BrowserContext, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { PASSWORD, publishTerms, server, uniqueEmail } from "../backend/tests/integration/harness";
 import { VIEW_IDS } from "../src/App/workspaceViews";
 import { settingsPath } from "../vite.config";
-import { launchBrowser, modulesReplaced, rootDir, serveBuild, type StaticServer } from "./harness";
+import { launchBrowser, modulesReplaced, rootDir, saveScreenshot, serveBuild, type StaticServer } from "./harness";
 
 async function serveFrameForTestBackend(): Promise<StaticServer> {
   const dir = await mkdtemp(join(tmpdir(), "zunta-frame-settings-"));
@@ -51,7 +52,7 @@ async function serveFrameForTestBackend(): Promise<StaticServer> {
 
 // What src/testing/FrameProbeApp.tsx hands out.
 interface FrameProbeWindow {
-  __zuntaFrameProbe: { confirm(message: string, options?: Record<string, string>): Promise<boolean | string> };
+  __zuntaFrameProbe: { confirm(message: string, options?: Record<string, string>): Promise<boolean | string>; addZone(name: string): void };
 }
 
 const newTerms = () => ({ version: `t-${randomUUID().slice(0, 8)}`, sha: randomUUID().replaceAll("-", "").repeat(2) });
@@ -68,6 +69,20 @@ async function signIn(page: Page, email: string): Promise<void> {
   await form.getByLabel("Email").fill(email);
   await form.getByLabel("Password", { exact: true }).fill(PASSWORD);
   await form.getByRole("button", { name: "Accedi" }).click();
+  await dashboard(page).waitFor();
+}
+
+// Newer terms published meanwhile: the first sign-in meets the gate page and accepts them.
+async function signInAcceptingTerms(page: Page, email: string): Promise<void> {
+  const form = signInForm(page);
+  await form.getByLabel("Email").fill(email);
+  await form.getByLabel("Password", { exact: true }).fill(PASSWORD);
+  await form.getByRole("button", { name: "Accedi" }).click();
+  const gate = page.locator('[data-role="terms-gate"]');
+  await gate.waitFor();
+  await gate.getByLabel(/Ho letto e accetto le/).check();
+  await gate.getByLabel("Dichiaro di avere almeno 18 anni.").check();
+  await gate.getByRole("button", { name: "Accetta e continua" }).click();
   await dashboard(page).waitFor();
 }
 
@@ -88,6 +103,34 @@ async function closeProject(page: Page): Promise<void> {
 }
 
 const deviceCount = (page: Page) => page.locator('[data-count="devices"]').textContent();
+const zoneCount = (page: Page) => page.locator('[data-count="zones"]').textContent();
+
+// From now on the page's writes of project documents fail as a full disk does, until `failSaves(page, false)`.
+async function failSaves(page: Page, failing: boolean): Promise<void> {
+  await page.evaluate((on) => {
+    const flag = window as unknown as { __failSaves?: boolean };
+    if (flag.__failSaves === undefined) {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (this: IDBObjectStore, ...args: Parameters<IDBObjectStore["put"]>) {
+        if (flag.__failSaves && this.name === "projectData") throw new DOMException("disco pieno (prova)", "QuotaExceededError");
+        return put.apply(this, args);
+      };
+    }
+    flag.__failSaves = on;
+  }, failing);
+}
+
+// Adds a zone to the open project and presses the terms gate's "Esci" in the same task: the
+// sign-out starts long before the scheduler's 400 ms are up.
+async function editAndSignOutAtOnce(page: Page, zone: string): Promise<void> {
+  await page.evaluate((name) => {
+    (window as unknown as FrameProbeWindow).__zuntaFrameProbe.addZone(name);
+    const buttons = [...document.querySelectorAll<HTMLButtonElement>('[data-role="terms-gate"] button')];
+    const exit = buttons.find((button) => button.textContent === "Esci");
+    if (!exit) throw new Error("the terms gate has no Esci button");
+    exit.click();
+  }, zone);
+}
 
 // Puts a device into the stored document, as an earlier session would have left it.
 async function storeDevice(page: Page, projectId: string): Promise<void> {
@@ -256,15 +299,7 @@ describe("the application frame against the backend stand-in", () => {
   });
 
   it("reports a failing final save and keeps the project open, then closes once the save goes through", async () => {
-    await page.evaluate(() => {
-      const put = IDBObjectStore.prototype.put;
-      const failing = window as unknown as { __failSaves: boolean };
-      failing.__failSaves = true;
-      IDBObjectStore.prototype.put = function (this: IDBObjectStore, ...args: Parameters<IDBObjectStore["put"]>) {
-        if (failing.__failSaves && this.name === "projectData") throw new DOMException("disco pieno (prova)", "QuotaExceededError");
-        return put.apply(this, args);
-      };
-    });
+    await failSaves(page, true);
     await page.getByRole("button", { name: "Progetti", exact: true }).click();
     const problem = page.locator('[data-role="close-error"]');
     await problem.waitFor();
@@ -272,7 +307,7 @@ describe("the application frame against the backend stand-in", () => {
     expect(await workspace(page).count()).toBe(1);
     expect(await dashboard(page).count()).toBe(0);
 
-    await page.evaluate(() => ((window as unknown as { __failSaves: boolean }).__failSaves = false));
+    await failSaves(page, false);
     await problem.getByRole("button", { name: "Riprova" }).click();
     await dashboard(page).waitFor();
   });
@@ -339,5 +374,88 @@ describe("the application frame against the backend stand-in", () => {
     await signInForm(page).waitFor();
     expect(await gate.count()).toBe(0);
     expect(errors).toEqual([]);
+  });
+
+  // Newer terms, noticed when the browser comes back online, cover the open project with the gate.
+  async function newerTermsOverProject(): Promise<Locator> {
+    const newer = newTerms();
+    await publishTerms(newer.version, newer.sha);
+    await context.setOffline(true);
+    await context.setOffline(false);
+    const gate = page.locator('[data-role="terms-gate"]');
+    await gate.waitFor();
+    expect(await gate.getAttribute("class")).toContain("terms-gate-overlay");
+    expect(await workspace(page).count()).toBe(1);
+    return gate;
+  }
+
+  it("keeps an edit made right before signing out with the project open", async () => {
+    await signInAcceptingTerms(page, email);
+    await openFromDashboard(page, "Villa Rossi");
+    expect(await zoneCount(page)).toBe("0 zone");
+    await newerTermsOverProject();
+
+    await editAndSignOutAtOnce(page, "Sala");
+    await signInForm(page).waitFor();
+
+    await signInAcceptingTerms(page, email);
+    await openFromDashboard(page, "Villa Rossi");
+    expect(await zoneCount(page)).toBe("1 zona");
+    expect(errors).toEqual([]);
+  });
+
+  it("holds the sign-out back while the final save fails: the reason with Riprova, still signed in with the data", async () => {
+    const gate = await newerTermsOverProject();
+    await failSaves(page, true);
+    await editAndSignOutAtOnce(page, "Ufficio");
+    const question = dialog(page);
+    await question.waitFor();
+    expect(await question.textContent()).toContain(
+      "Salvataggio finale non riuscito: disco pieno (prova). Resti connesso e il progetto resta aperto con i suoi dati: puoi riprovare a uscire.",
+    );
+    expect(await question.getByRole("button").allTextContents()).toEqual(["Annulla", "Riprova"]);
+
+    // Given up: still signed in, the project open with its edit.
+    await question.getByRole("button", { name: "Annulla" }).click();
+    await question.waitFor({ state: "detached" });
+    expect(await signInForm(page).count()).toBe(0);
+    expect(await gate.count()).toBe(1);
+    expect(await zoneCount(page)).toBe("2 zone");
+
+    // Asked again, and tried again once the disk has room.
+    await gate.getByRole("button", { name: "Esci" }).click();
+    await question.waitFor();
+    await failSaves(page, false);
+    await question.getByRole("button", { name: "Riprova" }).click();
+    await signInForm(page).waitFor();
+
+    await signInAcceptingTerms(page, email);
+    await openFromDashboard(page, "Villa Rossi");
+    expect(await zoneCount(page)).toBe("2 zone");
+    expect(errors).toEqual([]);
+  });
+
+  it("keeps an edit made right before the account signs out in another tab", async () => {
+    const other = await context.newPage();
+    const otherErrors: string[] = [];
+    other.on("pageerror", (error) => otherErrors.push(error.message));
+    await other.goto(site.url);
+    await signIn(other, email);
+    await other.getByRole("button", { name: `Account: ${email}` }).click();
+    const exit = other.getByRole("menuitem", { name: "Esci" });
+    await exit.waitFor();
+
+    await page.evaluate(() => (window as unknown as FrameProbeWindow).__zuntaFrameProbe.addZone("Cantina"));
+    await exit.click();
+    await signInForm(other).waitFor();
+    // The other tab's sign-out ends this tab's session too, with the project open.
+    await signInForm(page).waitFor();
+    await other.close();
+
+    await signIn(page, email);
+    await openFromDashboard(page, "Villa Rossi");
+    expect(await zoneCount(page)).toBe("3 zone");
+    await saveScreenshot(page, "frame-signed-back-in");
+    expect([...errors, ...otherErrors]).toEqual([]);
   });
 });

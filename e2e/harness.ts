@@ -2,7 +2,7 @@
 // unknown routes with index.html, as the desktop shell does), builds of test pages, and a headless
 // browser.
 import { createReadStream, existsSync, readFileSync, statSync } from "node:fs";
-import { mkdtemp, rm } from "node:fs/promises";
+import { mkdir, mkdtemp, rm } from "node:fs/promises";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
@@ -186,4 +186,15 @@ export function useBrowser(serve: () => Promise<StaticServer> = () => serveDist(
     await session.server?.close();
   });
   return session;
+}
+
+/** Where the browser tests leave their screenshots: the build folder's test-artifacts/, as the window tests do. */
+export const artifactsDir = resolve(rootDir, "build", "test-artifacts");
+
+/** Saves what the page shows as test-artifacts/<name>.png; answers the file's path. */
+export async function saveScreenshot(page: Page, name: string): Promise<string> {
+  await mkdir(artifactsDir, { recursive: true });
+  const path = join(artifactsDir, `${name}.png`);
+  await page.screenshot({ path, fullPage: true });
+  return path;
 }

@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { shellBridge } from "../agent/shellBridge";
 import { isDesktop } from "../platform/runtimeInfo";
+import { unbindPersistence } from "../provider/mutationBus";
 import { ProjectProvider } from "../provider/ProjectProvider";
 import { issueLocalWriteGrant } from "../storage/localDataOwner";
 import { getProjectMeta, loadProjectBundle, saveProjectBundle } from "../storage/projectStore";
@@ -12,8 +13,10 @@ import { beginProjectHydration, endProjectHydration, persistBlockReason } from "
 import { isPhoneScreen } from "../components/useMediaQuery";
 import { Dashboard, type DashboardSection } from "./Dashboard";
 import { carryOutPrintRequest, PRINT_SLOTS, type PrintHost, type PrintRequest, type PrintRequests, type PrintSlot } from "./printRequests";
-import { finishClose, openProject, saveBeforeClose, type OpenedProject } from "./projectLifecycle";
-import { Workspace } from "./Workspace";
+import { useConfirm } from "./ConfirmProvider";
+import { endWithOpenProject, finishClose, openProject, saveBeforeClose, saveBeforeSignOut, type OpenedProject } from "./projectLifecycle";
+import { holdSignOut } from "./signOutGuard";
+import { presentDocument, Workspace } from "./Workspace";
 import type { ViewId } from "./workspaceViews";
 import "./frame.css";
 import { translate } from "../i18n";
@@ -40,6 +43,7 @@ const OPENING = {
 
 const CLOSING = { persistBlockReason, saveProjectBundle, issueLocalWriteGrant };
 const CLOSED = { endProjectHydration, clearGeometryCache };
+const SESSION_END = { ...CLOSED, unbindSaving: unbindPersistence };
 
 // Until the PDF jobs exist, a PDF request fails the way a failed job does.
 const PRINT_HOST: PrintHost = {
@@ -110,10 +114,27 @@ export function App() {
   }, [closed]);
   useEffect(
     () => () => {
-      // Signed out (or another account) with a project open.
-      if (activeRef.current) finishClose(CLOSED);
+      // Signed out (here or in another tab) with a project open: this runs before the workspace's
+      // own clean-up, so the last change is handed to a write here, while still hydrated.
+      if (activeRef.current) endWithOpenProject(SESSION_END);
     },
     [],
+  );
+
+  // A sign-out asked for with a project open waits for its final save; when that fails the user is
+  // told why and may try again, or stays signed in with the project and its data.
+  const confirm = useConfirm();
+  useEffect(
+    () =>
+      holdSignOut(async () => {
+        const current = activeRef.current;
+        if (!current) return true;
+        return saveBeforeSignOut(current.id, presentDocument, {
+          ...CLOSING,
+          askRetry: async (message) => (await confirm(message, { confirmLabel: translate("Riprova") })) === true,
+        });
+      }),
+    [confirm],
   );
 
   useEffect(() => {

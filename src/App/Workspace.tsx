@@ -34,6 +34,12 @@ export interface WorkspaceProps {
   requestPrint(slot: PrintSlot, request: PrintRequest | null): void;
 }
 
+/** The open project's document as it is now, for a final save (null when no provider is mounted). */
+export function presentDocument(): ProjectBundle | null {
+  const state = presentProjectState();
+  return state ? buildProjectBundle(state) : null;
+}
+
 function viewLabel(view: ViewId): string {
   const { label, asWritten } = VIEW_LABELS[view];
   // i18n-marked: the labels of VIEW_LABELS
@@ -49,12 +55,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   const drawingEditorShown = project.drawingEditorTarget !== null && project.drawingEditorTarget !== undefined;
   const portShapeEditorShown = project.portShapeEditorTypeId !== null;
 
-  const exit = useCallback(() => {
-    onExit(() => {
-      const state = presentProjectState();
-      return state ? buildProjectBundle(state) : null;
-    });
-  }, [onExit]);
+  const exit = useCallback(() => onExit(presentDocument), [onExit]);
 
   // The shell's way out of the project (agent access) passes the current document like the button.
   useEffect(() => (isDesktop() ? shellBridge.publishLeave(exit) : undefined), [exit]);

@@ -9,6 +9,7 @@ import { currentLanguage, translate } from "../i18n";
 import { legalDocLabel, legalDocUrl, VENDOR } from "../platform/externalLinks";
 import { useAuth } from "../providers/AuthProvider";
 import { SignInScreen } from "./SignInScreen";
+import { signOutChecked } from "./signOutGuard";
 import { authScreen, createTermsGate, termsDisplay, type TermsGate as TermsGateModel, type TermsGateState } from "./termsGate";
 
 const TERMS_SERVICE = { getCurrentTerms, listMyLegalAcceptances, acceptCurrentTerms, needsTermsAcceptance };
@@ -133,7 +134,8 @@ function TermsGatePage({ gate, state, overlay }: { gate: TermsGateModel; state: 
               {translate("Riprova")}
             </button>
           )}
-          <button type="button" onClick={() => void signOut()}>
+          {/* Over an open project: its final save comes first (the frame holds the check). */}
+          <button type="button" onClick={() => void signOutChecked(signOut)}>
             {translate("Esci")}
           </button>
         </div>

@@ -1,7 +1,24 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { emptyProjectBundle, type ProjectBundle } from "../model/bundle";
-import type { ProjectMeta } from "../storage/projectStore";
-import { finishClose, openProject, saveBeforeClose, type ClosingDependencies, type OpeningDependencies } from "./projectLifecycle";
+import { emptyProjectBundle, splitProjectBundle, type ProjectBundle } from "../model/bundle";
+import { sampleBundle, testEnvironment } from "../project/project.fixture";
+import { unbindPersistence } from "../provider/mutationBus";
+import { bindOpenProjectSaving } from "../provider/openProjectSaving";
+import { createProjectSession } from "../provider/projectSession";
+import { setLocalDataOwner } from "../storage/localDataOwner";
+import { createProject, installBrowserProjectStore, installMemoryProjectStore, loadProjectBundle, type ProjectMeta } from "../storage/projectStore";
+import { hydrateCatalogStores } from "../stores/catalogDocument";
+import { beginProjectHydration, claimProvider, currentHydration, endProjectHydration } from "../stores/projectHydration";
+import { addZone } from "../stores/zoneStore";
+import {
+  endWithOpenProject,
+  finishClose,
+  openProject,
+  saveBeforeClose,
+  saveBeforeSignOut,
+  type ClosingDependencies,
+  type OpeningDependencies,
+} from "./projectLifecycle";
+import { createSignOutGuard } from "./signOutGuard";
 
 const META: ProjectMeta = { id: "p1", name: "Villa", createdAt: 1, updatedAt: 2, ownerUserId: "u1" };
 
@@ -145,5 +162,101 @@ describe("closing a project", () => {
     const calls: string[] = [];
     finishClose({ endProjectHydration: () => calls.push("end"), clearGeometryCache: () => calls.push("clear") });
     expect(calls).toEqual(["end", "clear"]);
+  });
+});
+
+describe("signing out with a project open", () => {
+  afterEach(() => {
+    endProjectHydration();
+    setLocalDataOwner(null);
+    installBrowserProjectStore();
+    vi.useRealTimers();
+  });
+
+  const failed = () => Promise.reject(new DOMException("disco pieno", "QuotaExceededError"));
+  const stored = () => Promise.resolve();
+
+  it.each([
+    ["the save goes through: signed out", [stored], [], true],
+    ["the user tries again until it goes through: signed out", [failed, failed, stored], [true, true], true],
+    ["the user gives up: still signed in", [failed], [false], false],
+  ] as const)("%s", async (_, saves, answers, signedOut) => {
+    const outcomes = [...saves];
+    const replies = [...answers];
+    const asked: string[] = [];
+    let written = 0;
+    const answer = await saveBeforeSignOut("p1", () => emptyProjectBundle(), {
+      persistBlockReason: () => null,
+      saveProjectBundle: () => (written++, outcomes.shift()!()),
+      issueLocalWriteGrant: () => Object.freeze({ ownerUserId: "u1" }),
+      askRetry: async (message) => (asked.push(message), replies.shift()!),
+    });
+    expect(answer).toBe(signedOut);
+    expect(written).toBe(saves.length);
+    expect(asked).toEqual(
+      answers.map(
+        () => "Salvataggio finale non riuscito: disco pieno. Resti connesso e il progetto resta aperto con i suoi dati: puoi riprovare a uscire.",
+      ),
+    );
+  });
+
+  it("signs out only after the held check, which a second click joins, and without one once it is released", async () => {
+    const guard = createSignOutGuard();
+    const events: string[] = [];
+    const signOut = async () => void events.push("signed out");
+    let answer!: (value: boolean) => void;
+    const release = guard.hold(() => (events.push("checked"), new Promise<boolean>((resolve) => (answer = resolve))));
+
+    const first = guard.signOut(signOut);
+    const second = guard.signOut(signOut);
+    answer(false);
+    expect([await first, await second]).toEqual([false, false]);
+    expect(events).toEqual(["checked"]);
+
+    const third = guard.signOut(signOut);
+    answer(true);
+    expect(await third).toBe(true);
+    release();
+    expect(await guard.signOut(signOut)).toBe(true);
+    expect(events).toEqual(["checked", "checked", "signed out", "signed out"]);
+  });
+
+  it("starts afresh when the frame goes away while its question is open", async () => {
+    const guard = createSignOutGuard();
+    const signedOut: string[] = [];
+    const release = guard.hold(() => new Promise<boolean>(() => {}));
+    void guard.signOut(async () => void signedOut.push("first"));
+    release();
+    expect(await guard.signOut(async () => void signedOut.push("second"))).toBe(true);
+    expect(signedOut).toEqual(["second"]);
+  });
+
+  it("writes the change the scheduler had not written yet when the session ends, and only then lets the stores go", async () => {
+    vi.useFakeTimers();
+    installMemoryProjectStore();
+    setLocalDataOwner("user-a");
+    const id = await createProject("Villa");
+    beginProjectHydration(id);
+    const bundle = sampleBundle();
+    hydrateCatalogStores(splitProjectBundle(bundle).catalogs);
+    const session = createProjectSession({ initialProject: bundle, environment: testEnvironment() });
+    claimProvider(session.providerId);
+    const workspaceUnbinds = bindOpenProjectSaving(id, session.store, { page: null });
+
+    // An edit, and the session ends before the scheduler's 400 ms are up; the frame's clean-up
+    // runs before the workspace's.
+    session.api.renameDevice("cam1", "Ingresso");
+    addZone("Sala");
+    setLocalDataOwner(null);
+    endWithOpenProject({ unbindSaving: unbindPersistence, endProjectHydration, clearGeometryCache: () => {} });
+    workspaceUnbinds();
+    expect(currentHydration().projectId).toBeNull();
+    await vi.advanceTimersByTimeAsync(0);
+
+    // Signed in again: the edit is there.
+    setLocalDataOwner("user-a");
+    const saved = await loadProjectBundle(id);
+    expect(saved?.devices.find((device) => device.id === "cam1")?.label).toBe("Ingresso");
+    expect(saved?.zones.map((zone) => zone.name)).toEqual(["Sala"]);
   });
 });

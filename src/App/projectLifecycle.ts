@@ -80,12 +80,10 @@ function failureText(error: unknown): string {
   return errorMessage(error, translate("Salvataggio locale non riuscito."));
 }
 
-/**
- * The final save of a project being closed. A blocked save is skipped (the scheduler already
- * holds the state); a failed one, or one that does not answer in time, is reported and the
- * project must stay open: the user keeps the data and can try again.
- */
-export async function saveBeforeClose(projectId: string, finalDocument: FinalDocument, deps: ClosingDependencies): Promise<CloseOutcome> {
+type FinalSaveOutcome = { ok: true } | { ok: false; reason: string };
+
+// The final save itself: skipped when blocked, bounded in time, a failure answered with its reason.
+async function finalSave(projectId: string, finalDocument: FinalDocument, deps: ClosingDependencies): Promise<FinalSaveOutcome> {
   if (!finalDocument || deps.persistBlockReason(projectId) !== null) return { ok: true };
   let timer: ReturnType<typeof setTimeout> | undefined;
   const deadline = new Promise<never>((_, reject) => {
@@ -102,12 +100,45 @@ export async function saveBeforeClose(projectId: string, finalDocument: FinalDoc
     await Promise.race([save, deadline]);
     return { ok: true };
   } catch (error) {
-    return {
-      ok: false,
-      message: translate("Salvataggio finale non riuscito: {0}. Il progetto resta aperto con i suoi dati: puoi riprovare a chiuderlo.", [failureText(error)]),
-    };
+    return { ok: false, reason: failureText(error) };
   } finally {
     clearTimeout(timer);
+  }
+}
+
+/**
+ * The final save of a project being closed. A blocked save is skipped (the scheduler already
+ * holds the state); a failed one, or one that does not answer in time, is reported and the
+ * project must stay open: the user keeps the data and can try again.
+ */
+export async function saveBeforeClose(projectId: string, finalDocument: FinalDocument, deps: ClosingDependencies): Promise<CloseOutcome> {
+  const outcome = await finalSave(projectId, finalDocument, deps);
+  if (outcome.ok) return outcome;
+  return {
+    ok: false,
+    message: translate("Salvataggio finale non riuscito: {0}. Il progetto resta aperto con i suoi dati: puoi riprovare a chiuderlo.", [outcome.reason]),
+  };
+}
+
+export interface SignOutDependencies extends ClosingDependencies {
+  /** Shows why the final save failed; true when the user wants it tried again. */
+  askRetry(message: string): Promise<boolean>;
+}
+
+/**
+ * The final save of the open project before its session ends, tried again for as long as the user
+ * asks. Answers whether signing out may go on: never after a failed save the user gave up on, so
+ * the account stays signed in with the project open and its data in the page.
+ */
+export async function saveBeforeSignOut(projectId: string, finalDocument: FinalDocument, deps: SignOutDependencies): Promise<boolean> {
+  for (;;) {
+    const outcome = await finalSave(projectId, finalDocument, deps);
+    if (outcome.ok) return true;
+    const message = translate(
+      "Salvataggio finale non riuscito: {0}. Resti connesso e il progetto resta aperto con i suoi dati: puoi riprovare a uscire.",
+      [outcome.reason],
+    );
+    if (!(await deps.askRetry(message))) return false;
   }
 }
 
@@ -120,4 +151,20 @@ export interface ClosedDependencies {
 export function finishClose(deps: ClosedDependencies): void {
   deps.endProjectHydration();
   deps.clearGeometryCache();
+}
+
+export interface SessionEndDependencies extends ClosedDependencies {
+  /** Unbinds the local-save scheduler, which hands its last change to a write. */
+  unbindSaving(): void;
+}
+
+/**
+ * The frame goes away with a project still open (signed out, here or in another tab). React runs
+ * the frame's clean-up before the workspace's, so the frame unbinds saving itself first: the
+ * scheduler's last write is built while the project is still hydrated (its grant keeps it with the
+ * account that made the change), and only then do the stores stop belonging to the project.
+ */
+export function endWithOpenProject(deps: SessionEndDependencies): void {
+  deps.unbindSaving();
+  finishClose(deps);
 }

@@ -46,10 +46,13 @@ export function ProjectProvider({ children, initialProject, initialCanEdit = tru
 
   useEffect(() => {
     claimProvider(providerId);
+    // Set again when effects run a second time without a render (development's strict mode):
+    // the clean-up below cleared it, and the final saves read it.
+    present = { providerId, state: store.getState() };
     return () => {
       if (present?.providerId === providerId) present = null;
     };
-  }, [providerId]);
+  }, [providerId, store]);
   useLayoutEffect(() => {
     const seams = syncSeams();
     seams.noteRendered(seams.dispatchedCount());

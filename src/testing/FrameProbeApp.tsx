@@ -1,17 +1,22 @@
 // Stands in for App in the browser test of the application frame (e2e/frame.e2e.ts): the real App
-// (the build's replacement reaches it), plus a handle on the frame's confirmation dialog, so the
-// test can ask the questions no built view asks yet (a third button). The product never imports it.
+// (the build's replacement reaches it), plus a handle on the frame's confirmation dialog and on the
+// zone store, so the test can ask the questions no built view asks yet (a third button) and make
+// the edit no built view makes yet. The product never imports it.
 import { App as FrameApp } from "../App/App";
 import { useConfirm, type ConfirmAnswer, type ConfirmOptions } from "../App/ConfirmProvider";
+import { addZone } from "../stores/zoneStore";
 
 declare global {
   interface Window {
-    __zuntaFrameProbe?: { confirm(message: string, options?: ConfirmOptions): Promise<ConfirmAnswer> };
+    __zuntaFrameProbe?: {
+      confirm(message: string, options?: ConfirmOptions): Promise<ConfirmAnswer>;
+      addZone(name: string): void;
+    };
   }
 }
 
 function ConfirmHandle() {
-  window.__zuntaFrameProbe = { confirm: useConfirm() };
+  window.__zuntaFrameProbe = { confirm: useConfirm(), addZone: (name) => void addZone(name) };
   return null;
 }
 

@@ -423,6 +423,8 @@ const en: TranslationTable = {
   "Salvataggio annullato.": "Save cancelled.",
   "Salvataggio finale non riuscito: {0}. Il progetto resta aperto con i suoi dati: puoi riprovare a chiuderlo.":
     "Final save failed: {0}. The project stays open with its data: you can try closing it again.",
+  "Salvataggio finale non riuscito: {0}. Resti connesso e il progetto resta aperto con i suoi dati: puoi riprovare a uscire.":
+    "Final save failed: {0}. You are still signed in and the project stays open with its data: you can try signing out again.",
   "Salvataggio locale non riuscito.": "Local save failed.",
   "Salvataggio locale non riuscito: {0}": "Local save failed: {0}",
   "Salvataggio…": "Saving…",
