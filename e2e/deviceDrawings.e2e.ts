@@ -2,12 +2,10 @@
 // dark and print colours, the page's columns through React and the print column from the SVG
 // text. The browser's own geometry must show no two port faces on one side of a block overlapping,
 // the wide faces on the left and right sides included. Keeps test-artifacts/device-drawings.png.
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
 import { describe, expect, it } from "vitest";
-import { openPage, rootDir, serveBuild, useBrowser } from "./harness";
+import { openPage, saveScreenshot, serveBuild, useBrowser } from "./harness";
 
 interface FaceBox {
   palette: string;
@@ -87,8 +85,7 @@ describe("device drawings through the shared renderer", () => {
     const frontFaces = await page.evaluate(() => document.querySelectorAll('[data-role="device-front"] [data-role="port-face"]').length);
     expect(frontFaces).toBeGreaterThan(0);
 
-    await mkdir(join(rootDir, "test-artifacts"), { recursive: true });
-    await page.screenshot({ path: join(rootDir, "test-artifacts", "device-drawings.png"), fullPage: true });
+    await saveScreenshot(page, "device-drawings");
     expect(errors).toEqual([]);
     await page.close();
   });

@@ -188,13 +188,13 @@ export function useBrowser(serve: () => Promise<StaticServer> = () => serveDist(
   return session;
 }
 
-/** Where the browser tests leave their screenshots: the build folder's test-artifacts/, as the window tests do. */
-export const artifactsDir = resolve(rootDir, "build", "test-artifacts");
+/** Where the browser tests leave their screenshots: test-artifacts/ at the repository's top. */
+export const artifactsDir = resolve(rootDir, "test-artifacts");
 
-/** Saves what the page shows as test-artifacts/<name>.png; answers the file's path. */
-export async function saveScreenshot(page: Page, name: string): Promise<string> {
+/** Saves what the page shows as test-artifacts/<name>.png (the whole page unless `fullPage` is false). */
+export async function saveScreenshot(page: Page, name: string, options: { fullPage?: boolean } = {}): Promise<string> {
   await mkdir(artifactsDir, { recursive: true });
   const path = join(artifactsDir, `${name}.png`);
-  await page.screenshot({ path, fullPage: true });
+  await page.screenshot({ path, fullPage: options.fullPage ?? true });
   return path;
 }

@@ -2,11 +2,9 @@
 // (src/testing/ViewLabelsProbeApp.tsx) that opens the stored full-bundle fixture inside the project
 // provider and mounts the control in a toolbar (rack texts) and in a tool rail (device layout
 // texts). Keeps test-artifacts/view-labels.png with the control open.
-import { mkdir } from "node:fs/promises";
-import { join } from "node:path";
 import type { Locator, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { openPage, rootDir, serveAppReplacedBy, useBrowser } from "./harness";
+import { openPage, saveScreenshot, serveAppReplacedBy, useBrowser } from "./harness";
 
 const typography = (page: Page) => page.evaluate(() => (window as unknown as { __zuntaViewLabelsProbe: { typography(): unknown } }).__zuntaViewLabelsProbe.typography());
 
@@ -103,8 +101,7 @@ describe("the Testi control in the browser", () => {
     expect(box!.y).toBeGreaterThanOrEqual(0);
     expect(box!.y + box!.height).toBeLessThanOrEqual(640);
     await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
-    await mkdir(join(rootDir, "test-artifacts"), { recursive: true });
-    await page.screenshot({ path: join(rootDir, "test-artifacts", "view-labels.png") });
+    await saveScreenshot(page, "view-labels", { fullPage: false });
 
     // The edits are the project's: saved with it and there again after a reload.
     await page.locator('[data-testid="saved"][data-saved="true"]').waitFor();
