@@ -43,7 +43,7 @@ export function createConsentIdb(indexedDB: IDBFactory, marker: DirtyMarker | nu
       db.addEventListener("close", forget);
       return db;
     });
-    opening.catch(() => {
+    void opening.catch(() => {
       if (connection === opening) connection = null;
     });
     connection = opening;

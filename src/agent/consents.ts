@@ -111,12 +111,14 @@ export interface ConsentStoreOptions {
 export function createMemoryConsentStorage(): ConsentStorage {
   const rows = new Map<string, unknown[]>();
   return {
-    read: async (accountId) => structuredClone(rows.get(accountId) ?? []),
-    async write(accountId, records) {
+    read: (accountId) => Promise.resolve(structuredClone(rows.get(accountId) ?? [])),
+    write(accountId, records) {
       rows.set(accountId, structuredClone([...records]));
+      return Promise.resolve();
     },
-    async clear() {
+    clear() {
       rows.clear();
+      return Promise.resolve();
     },
   };
 }
