@@ -1,0 +1,116 @@
+// Where consents live in the page: the browser database `zunta-agent-consents` (one row per
+// account, and the switch that remembers whether agent access is on) with the dirty flag in local
+// storage. The device wipe deletes the database by this name and the flag with the `zunta-` keys.
+import { isRecord } from "../model/records";
+import { pageLocalStorage, pageValue } from "../platform/pageValues";
+import { openDatabase, transactionEnded, type DatabaseSchema } from "../storage/databaseOpening";
+import { createConsentStore, createMemoryConsentStorage, type Consent, type ConsentStorage, type ConsentStore } from "./consents";
+
+const CONSENTS = "consents";
+const SETTINGS = "settings";
+const SWITCH_KEY = "switchedOn";
+
+export const CONSENTS_DATABASE: DatabaseSchema = {
+  name: "zunta-agent-consents",
+  stores: [
+    { name: CONSENTS, keyPath: "accountId" },
+    { name: SETTINGS, keyPath: "key" },
+  ],
+};
+
+export const CONSENTS_DIRTY_KEY = "zunta-agent-consents-dirty";
+
+export type DirtyMarker = Pick<Storage, "getItem" | "setItem">;
+
+export interface ConsentIdb extends ConsentStorage {
+  clear(): Promise<void>;
+  isSwitchedOn(): Promise<boolean>;
+  setSwitchedOn(value: boolean): Promise<void>;
+}
+
+export function createConsentIdb(indexedDB: IDBFactory, marker: DirtyMarker | null): ConsentIdb {
+  let connection: Promise<IDBDatabase> | null = null;
+
+  // Opened once and kept; forgotten when another page asks for a version change (the wipe) or the
+  // open failed, so the next call opens again.
+  function database(): Promise<IDBDatabase> {
+    if (connection) return connection;
+    const opening: Promise<IDBDatabase> = openDatabase(CONSENTS_DATABASE, indexedDB).then((db) => {
+      const forget = () => {
+        if (connection === opening) connection = null;
+      };
+      db.addEventListener("versionchange", forget);
+      db.addEventListener("close", forget);
+      return db;
+    });
+    void opening.catch(() => {
+      if (connection === opening) connection = null;
+    });
+    connection = opening;
+    return opening;
+  }
+
+  async function run<T>(store: string, mode: IDBTransactionMode, work: (objects: IDBObjectStore) => IDBRequest<T>): Promise<T> {
+    const opening = database();
+    const db = await opening;
+    let tx: IDBTransaction;
+    let request: IDBRequest<T>;
+    try {
+      tx = db.transaction(store, mode);
+      request = work(tx.objectStore(store));
+    } catch (error) {
+      // A connection closed under us: the next call opens a new one.
+      if (connection === opening) connection = null;
+      throw error;
+    }
+    await transactionEnded(tx, `${CONSENTS_DATABASE.name}: transaction failed`, `${CONSENTS_DATABASE.name}: transaction aborted`);
+    return request.result;
+  }
+
+  const flag = marker
+    ? {
+        markDirty: () => marker.setItem(CONSENTS_DIRTY_KEY, "1"),
+        markClean: () => marker.setItem(CONSENTS_DIRTY_KEY, "0"),
+        isDirty: () => marker.getItem(CONSENTS_DIRTY_KEY) === "1",
+      }
+    : {};
+
+  return {
+    async read(accountId) {
+      const row: unknown = await run(CONSENTS, "readonly", (objects) => objects.get(accountId));
+      return isRecord(row) && Array.isArray(row.records) ? row.records : [];
+    },
+    async write(accountId, records: readonly Consent[]) {
+      await run(CONSENTS, "readwrite", (objects) => objects.put({ accountId, records: [...records] }));
+    },
+    async clear() {
+      await run(CONSENTS, "readwrite", (objects) => objects.clear());
+    },
+    ...flag,
+    async isSwitchedOn() {
+      const row: unknown = await run(SETTINGS, "readonly", (objects) => objects.get(SWITCH_KEY));
+      return isRecord(row) && row.value === true;
+    },
+    async setSwitchedOn(value) {
+      await run(SETTINGS, "readwrite", (objects) => objects.put({ key: SWITCH_KEY, value: value === true }));
+    },
+  };
+}
+
+let pageIdb: ConsentIdb | null | undefined;
+let pageStore: ConsentStore | null = null;
+
+/** The page's one consent database, or null when the page has no IndexedDB. */
+export function getConsentIdb(): ConsentIdb | null {
+  if (pageIdb === undefined) {
+    const factory = pageValue(() => globalThis.indexedDB);
+    pageIdb = factory ? createConsentIdb(factory, pageLocalStorage()) : null;
+  }
+  return pageIdb;
+}
+
+/** The page's one consent store, over the database or, without one, over memory. */
+export function getConsentStore(): ConsentStore {
+  pageStore ??= createConsentStore({ storage: getConsentIdb() ?? createMemoryConsentStorage() });
+  return pageStore;
+}
