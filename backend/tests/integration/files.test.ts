@@ -195,9 +195,11 @@ describe("expiry", () => {
 
   it("refuses upload and download addresses once they expire", async () => {
     const first = await uploaded(quick);
-    const second = await uploaded(quick);
+    // The stored file comes through the long-lived server, so a busy machine cannot let its
+    // one-second upload address run out before the test uses it.
+    const second = await uploaded();
     expect((await put(second.uploadUrl)).status).toBe(200);
-    await call("/finalize", { fileId: second.fileId, sizeBytes: bytes.length, contentHash: sha }, owner.accessToken, quick);
+    await call("/finalize", { fileId: second.fileId, sizeBytes: bytes.length, contentHash: sha }, owner.accessToken);
     const link = (await call("/download", { fileId: second.fileId }, owner.accessToken, quick)).json.downloadUrl as string;
     await new Promise((r) => setTimeout(r, 2100));
     expect((await put(first.uploadUrl)).status).toBe(403);
