@@ -2,7 +2,7 @@
 // (the build's replacement reaches it), plus a handle on the frame's confirmation dialog, so the
 // test can ask the questions no built view asks yet (a third button). The product never imports it.
 import { App as FrameApp } from "../App/App";
-import { useConfirm, type ConfirmAnswer, type ConfirmOptions } from "../App/ConfirmProvider";
+import { useConfirm, type ConfirmAnswer, type ConfirmOptions } from "../components/ConfirmProvider";
 
 declare global {
   interface Window {

@@ -4,7 +4,6 @@
 import { getDeviceType } from "../library/deviceLibrary";
 import type { Rack } from "../model/catalogRecords";
 import { isRecord, type BranchEndpoint, type Connection, type Device, type DeviceType, type NetworkInterfaceRecord, type Port, type RackAccessory, type SwitchPortRecord } from "../model/records";
-import { DEFAULT_RACK_UNITS } from "../stores/rackStore";
 import { branchKey } from "./cableSegments";
 import type { DetachedCable } from "./detachedCables";
 import { connectionEndpoints } from "./endpoints";
@@ -12,7 +11,7 @@ import { isCompositeType } from "./kits";
 import { isNetworkPort } from "./network/ports";
 import { isEmptySwitchPort, switchPortId } from "./network/records";
 import { analyzePoe } from "./poe";
-import { rackCapacity } from "./racks";
+import { DEFAULT_RACK_UNITS, rackCapacity } from "./racks";
 import { mapList, removeWhere } from "./records";
 import { typeFingerprint } from "./typeSnapshots";
 import type { Verdict } from "./verifiedOperations";

@@ -3,9 +3,9 @@
 // an alert dialog whose confirm button has the focus, Escape cancels, and the focus goes back to
 // where it was when the dialog closes.
 import { createContext, useContext, useEffect, useId, useLayoutEffect, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
-import { PHONE_QUERY, useMediaQuery } from "../components/useMediaQuery";
 import { translate } from "../i18n";
 import { createDialogQueue, type DialogChoice, type DialogQueue, type DialogRequest } from "./dialogQueue";
+import { PHONE_QUERY, useMediaQuery } from "./useMediaQuery";
 
 export type { ConfirmAnswer, ConfirmOptions } from "./dialogQueue";
 

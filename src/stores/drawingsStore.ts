@@ -1,9 +1,9 @@
 // The open project's drawings: one of the catalog stores (document key `drawings`, cloud entity
 // type `drawing`). Every operation replaces the drawing it changes; an unknown id changes nothing.
-import { createCatalogStore } from "../stores/catalogStore";
-import { compressEntityRanges } from "./entityGeometry";
-import { entityLayerName } from "./drawingRecord";
-import type { Bounds, Drawing, DrawingCalibration, DrawingLayer } from "./types";
+import { entityLayerName } from "../drawing/drawingRecord";
+import { compressEntityRanges } from "../drawing/entityGeometry";
+import type { Bounds, Drawing, DrawingCalibration, DrawingLayer } from "../drawing/types";
+import { createCatalogStore } from "./catalogStore";
 
 export const drawingsStore = createCatalogStore<Drawing>({ name: "drawings", entityType: "drawing" });
 

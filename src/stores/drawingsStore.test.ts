@@ -1,7 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { beginProjectHydration, storeGenerationOf } from "../stores/projectHydration";
-import { recordStoreEvents } from "../stores/seams.fixture";
-import { createDrawingRecord } from "./drawingRecord";
+import { createDrawingRecord } from "../drawing/drawingRecord";
+import type { Drawing, DrawingLayer } from "../drawing/types";
 import {
   addDrawing,
   drawingsStore,
@@ -26,7 +25,8 @@ import {
   setDrawingRotation,
   setDrawings,
 } from "./drawingsStore";
-import type { Drawing, DrawingLayer } from "./types";
+import { beginProjectHydration, storeGenerationOf } from "./projectHydration";
+import { recordStoreEvents } from "./seams.fixture";
 
 const events = recordStoreEvents(drawingsStore);
 
