@@ -44,6 +44,7 @@ export function Dashboard({ section, onSectionChange, onOpenProject }: Dashboard
   }, []);
 
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- refresh sets state only once the list is read
     void refresh();
   }, [refresh]);
 

@@ -12,7 +12,7 @@ const ctx = (seconds: number, actor: unknown = ada, seed = `s${seconds}`): Audit
 const moved: AuditDraft = { type: "device_moved", domain: "device", target: { type: "device", id: "d1", label: "Cam" }, summary: "Cam spostato nello schema", meta: {}, coalesce: "move:d1" };
 
 function run(steps: [number, AuditDraft, unknown?][]): readonly AuditEvent[] {
-  return steps.reduce<readonly AuditEvent[]>((events, [seconds, draft, actor]) => appendAuditEvents(events, [draft], ctx(seconds, actor)) as AuditEvent[], []);
+  return steps.reduce<readonly AuditEvent[]>((events, [seconds, draft, actor]) => appendAuditEvents(events, [draft], ctx(seconds, actor)), []);
 }
 
 describe("appending and merging", () => {

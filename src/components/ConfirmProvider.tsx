@@ -50,7 +50,9 @@ function DialogView({ request, answer }: { request: DialogRequest; answer(choice
   const confirmButton = useRef<HTMLButtonElement>(null);
   const phone = useMediaQuery(PHONE_QUERY);
   const latestAnswer = useRef(answer);
-  latestAnswer.current = answer;
+  useLayoutEffect(() => {
+    latestAnswer.current = answer;
+  });
   const { options } = request;
   const notice = request.kind === "notice";
 

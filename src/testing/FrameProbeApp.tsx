@@ -1,6 +1,7 @@
 // Stands in for App in the browser test of the application frame (e2e/frame.e2e.ts): the real App
 // (the build's replacement reaches it), plus a handle on the frame's confirmation dialog, so the
 // test can ask the questions no built view asks yet (a third button). The product never imports it.
+import { useEffect } from "react";
 import { App as FrameApp } from "../App/App";
 import { useConfirm, type ConfirmAnswer, type ConfirmOptions } from "../components/ConfirmProvider";
 
@@ -11,7 +12,10 @@ declare global {
 }
 
 function ConfirmHandle() {
-  window.__zuntaFrameProbe = { confirm: useConfirm() };
+  const confirm = useConfirm();
+  useEffect(() => {
+    window.__zuntaFrameProbe = { confirm };
+  }, [confirm]);
   return null;
 }
 

@@ -25,7 +25,8 @@ export interface ReplacementRequest {
   portMap?: Readonly<Record<string, string>>;
   detachInterfaces?: readonly string[];
   confirmedPorts?: readonly string[];
-  overrides?: Readonly<Record<string, "keep" | "reset" | string>>;
+  /** Per override group, "keep" or "reset"; anything else is no choice yet. */
+  overrides?: Readonly<Record<string, string>>;
 }
 
 export const OVERRIDE_GROUPS = {
@@ -191,21 +192,21 @@ export function planReplacement(state: ReplacementState, request: ReplacementReq
 
   // Uses of the device's ports, in the order they are met.
   const uses = new Map<string, ReplacementRow["uses"]>();
-  const useOf = (portId: string) => {
+  const usesOf = (portId: string) => {
     let entry = uses.get(portId);
     if (!entry) uses.set(portId, (entry = { cable: 0, interface: 0, switchPort: false }));
     return entry;
   };
   for (const connection of state.connections) {
-    for (const end of connectionEndpoints(connection)) if (end.deviceId === device.id && end.portId !== null) useOf(end.portId).cable += 1;
+    for (const end of connectionEndpoints(connection)) if (end.deviceId === device.id && end.portId !== null) usesOf(end.portId).cable += 1;
   }
   const interfaces = state.networkInterfaces.filter((iface) => iface.deviceId === device.id);
   for (const iface of interfaces) {
-    if (typeof iface.portId === "string" && iface.portId !== "" && !detach.has(String(iface.id))) useOf(iface.portId).interface += 1;
+    if (typeof iface.portId === "string" && iface.portId !== "" && !detach.has(String(iface.id))) usesOf(iface.portId).interface += 1;
   }
   const switchRecords = state.switchPorts.filter((record) => record.deviceId === device.id);
   const documented = switchRecords.filter((record) => !isEmptySwitchPort(record));
-  for (const record of documented) if (typeof record.portId === "string") useOf(record.portId).switchPort = true;
+  for (const record of documented) if (typeof record.portId === "string") usesOf(record.portId).switchPort = true;
 
   const taken = new Set<string>();
   const rows: ReplacementRow[] = [...uses].map(([oldPortId, use]) => {
