@@ -84,6 +84,7 @@ describe("actors, stages and roles", () => {
     [{ kind: "robot", id: "x", name: "R" }, { kind: "local", id: null, name: "R" }],
     [{ kind: "user", id: 7, name: "x".repeat(90) }, { kind: "user", id: "7", name: "x".repeat(80) }],
     [{ kind: "user", id: "", name: "" }, { kind: "user", id: null, name: "Utente locale" }],
+    [{ kind: "user", id: { damaged: true }, name: "A" }, { kind: "user", id: null, name: "A" }],
   ])("normalises %j", (actor, expected) => {
     expect(normalizeActor(actor)).toEqual(expected);
   });
