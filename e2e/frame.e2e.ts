@@ -138,7 +138,7 @@ async function storeDevice(page: Page, projectId: string): Promise<void> {
     const db = await new Promise<IDBDatabase>((done, fail) => {
       const request = indexedDB.open("av-schematic-projects");
       request.onsuccess = () => done(request.result);
-      request.onerror = () => fail(request.error);
+      request.onerror = () => fail(request.error!);
     });
     const tx = db.transaction("projectData", "readwrite");
     const store = tx.objectStore("projectData");
@@ -150,7 +150,7 @@ async function storeDevice(page: Page, projectId: string): Promise<void> {
     };
     await new Promise<void>((done, fail) => {
       tx.oncomplete = () => done();
-      tx.onerror = () => fail(tx.error);
+      tx.onerror = () => fail(tx.error!);
     });
     db.close();
   }, projectId);

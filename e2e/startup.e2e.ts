@@ -20,9 +20,9 @@ async function fillDevice(page: Page, databases: readonly string[], flag: boolea
             const tx = db.transaction("kv", "readwrite");
             tx.objectStore("kv").put({ key: "zunta-library-v2:user:u1:meta", value: "{}" });
             tx.oncomplete = () => (db.close(), resolve());
-            tx.onerror = () => reject(tx.error);
+            tx.onerror = () => reject(tx.error!);
           };
-          request.onerror = () => reject(request.error);
+          request.onerror = () => reject(request.error!);
         });
       }
       for (const storage of [localStorage, sessionStorage]) {
@@ -107,7 +107,7 @@ describe("the page's start-up", () => {
       const input = document.createElement("input");
       document.body.append(input);
       input.dispatchEvent(new KeyboardEvent("keydown", { key: "composing", isComposing: true, bubbles: true }));
-      input.dispatchEvent(new KeyboardEvent("keydown", { key: "processing", keyCode: 229, bubbles: true } as KeyboardEventInit));
+      input.dispatchEvent(new KeyboardEvent("keydown", { key: "processing", keyCode: 229, bubbles: true }));
       input.dispatchEvent(new KeyboardEvent("keydown", { key: "k", bubbles: true }));
       return keys;
     });

@@ -28,6 +28,7 @@ describe("the stored theme, before the first paint and in the theme provider", (
   ])("%s", (_name, read, expected) => {
     const early = rootTheme((documentElement) => {
       const window = { localStorage: { getItem: read } };
+      // eslint-disable-next-line @typescript-eslint/no-implied-eval -- the classic script's own source, run with stand-in globals
       new Function("window", "document", source)(window, { documentElement });
     });
     expect(early).toBe(expected);

@@ -43,7 +43,7 @@ const SIZE = { devices: 5_000, connections: 20_000 };
 function request<T>(req: IDBRequest<T>): Promise<T> {
   return new Promise((resolve, reject) => {
     req.onsuccess = () => resolve(req.result);
-    req.onerror = () => reject(req.error);
+    req.onerror = () => reject(req.error!);
   });
 }
 
@@ -101,7 +101,7 @@ async function start(): Promise<SaveBench> {
       tx.objectStore("projectData").put({ id, data: document });
       await new Promise<void>((resolve, reject) => {
         tx.oncomplete = () => resolve();
-        tx.onerror = tx.onabort = () => reject(tx.error);
+        tx.onerror = tx.onabort = () => reject(tx.error ?? new Error("transaction aborted"));
       });
       return performance.now() - start;
     },

@@ -106,7 +106,7 @@ export function checkTables(
           continue;
         }
       }
-      for (const text of texts as string[]) {
+      for (const text of texts) {
         for (const name of unknownPlaceholders(text, key)) {
           errors.push(`${id}: ${JSON.stringify(key)} brings {${name}}, which the Italian text does not have`);
         }

@@ -31,13 +31,24 @@ install_apt_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-install_npm_packages() {
-  cd "$ROOT"
-  # npm ci again only when the lockfile changed since the last install.
+# npm ci in a folder again only when its lockfile changed since the last install.
+npm_ci_when_changed() {
+  cd "$1"
   if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
-    log "Installing npm packages"
+    log "Installing npm packages${2:+ ($2)}"
     npm ci --no-audit --no-fund
   fi
+}
+
+install_npm_packages() {
+  npm_ci_when_changed "$ROOT"
+}
+
+# ESLint and dependency-cruiser with the TypeScript they can load (the page's own is the native
+# compiler, which has no JavaScript interface): a package of their own in scripts/lint.
+install_lint_packages() {
+  npm_ci_when_changed "$ROOT/scripts/lint" "lint tools"
+  cd "$ROOT"
 }
 
 build_web() {

@@ -1,7 +1,7 @@
 // The application frame for the signed-in user: the dashboard while no project is open, else the
 // open project's workspace inside a provider of its own. It opens and closes projects, hosts the
 // views' print requests, and publishes its open function to the desktop shell.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { shellBridge } from "../agent/shellBridge";
 import { isDesktop } from "../platform/runtimeInfo";
 import { unbindPersistence } from "../provider/mutationBus";
@@ -13,7 +13,7 @@ import { beginProjectHydration, endProjectHydration, persistBlockReason } from "
 import { isPhoneScreen } from "../components/useMediaQuery";
 import { Dashboard, type DashboardSection } from "./Dashboard";
 import { carryOutPrintRequest, PRINT_SLOTS, type PrintHost, type PrintRequest, type PrintRequests, type PrintSlot } from "./printRequests";
-import { useConfirm } from "./ConfirmProvider";
+import { useConfirm } from "../components/ConfirmProvider";
 import { endWithOpenProject, finishClose, openProject, saveBeforeClose, saveBeforeSignOut, type OpenedProject } from "./projectLifecycle";
 import { holdSignOut } from "./signOutGuard";
 import { presentDocument, Workspace } from "./Workspace";
@@ -69,7 +69,9 @@ export function App() {
   const [closed, setClosed] = useState(0);
   const openings = useRef(0);
   const activeRef = useRef<OpenState | null>(null);
-  activeRef.current = active;
+  useLayoutEffect(() => {
+    activeRef.current = active;
+  });
 
   const open = useCallback(async (id: string): Promise<OpenResult> => {
     const current = activeRef.current;
@@ -176,7 +178,9 @@ export function App() {
 /** Carries out one pending print request; a replaced or withdrawn request is abandoned. */
 function PrintRequestRunner({ slot, request, onDone }: { slot: PrintSlot; request: PrintRequest; onDone(): void }) {
   const done = useRef(onDone);
-  done.current = onDone;
+  useLayoutEffect(() => {
+    done.current = onDone;
+  });
   useEffect(() => carryOutPrintRequest(slot, request, PRINT_HOST, () => done.current()), [slot, request]);
   return null;
 }

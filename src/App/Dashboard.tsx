@@ -2,6 +2,7 @@
 // new, open, delete) and the account's profile. The full dashboard (cloud lists, sections, search)
 // is still to come; until then this is where projects are created and opened.
 import { useCallback, useEffect, useState } from "react";
+import { useConfirm } from "../components/ConfirmProvider";
 import { AccountMenu } from "../components/Dashboard/AccountMenu";
 import { ProfileView } from "../components/Dashboard/ProfileView";
 import { ProjectsView } from "../components/Dashboard/ProjectsView";
@@ -10,7 +11,6 @@ import { translate } from "../i18n";
 import { errorMessage } from "../platform/errorMessage";
 import { createProject, deleteProject, listProjects, sweepUnreferencedAttachments, type ProjectMeta } from "../storage/projectStore";
 import { BuildInfo, useAppVersion } from "./BuildInfo";
-import { useConfirm } from "./ConfirmProvider";
 import type { OpenResult } from "./App";
 
 export type DashboardSection = "projects" | "profile";
@@ -44,6 +44,7 @@ export function Dashboard({ section, onSectionChange, onOpenProject }: Dashboard
   }, []);
 
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- refresh sets state only once the list is read
     void refresh();
   }, [refresh]);
 

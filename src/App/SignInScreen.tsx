@@ -154,7 +154,7 @@ function SignInForm({ email, setEmail, setMessage, switchTo }: FormProps) {
   };
 
   return (
-    <form className="sign-in-form" data-form="signIn" onSubmit={submit}>
+    <form className="sign-in-form" data-form="signIn" onSubmit={(event) => void submit(event)}>
       <EmailField value={email} onChange={setEmail} />
       <PasswordField label={translate("Password")} value={password} onChange={setPassword} autoComplete="current-password" />
       <Check checked={remember} onChange={setRemember}>
@@ -209,7 +209,7 @@ function SignUpForm({ email, setEmail, setMessage, switchTo }: FormProps) {
   };
 
   return (
-    <form className="sign-in-form" data-form="signUp" onSubmit={submit}>
+    <form className="sign-in-form" data-form="signUp" onSubmit={(event) => void submit(event)}>
       <EmailField value={email} onChange={setEmail} />
       <PasswordField label={translate("Password")} value={password} onChange={setPassword} autoComplete="new-password" />
       <PasswordField label={translate("Conferma password")} value={confirmation} onChange={setConfirmation} autoComplete="new-password" />
@@ -262,7 +262,7 @@ function ForgotForm({ email, setEmail, setMessage, switchTo }: FormProps) {
   };
 
   return (
-    <form className="sign-in-form" data-form="forgot" onSubmit={submit}>
+    <form className="sign-in-form" data-form="forgot" onSubmit={(event) => void submit(event)}>
       <EmailField value={email} onChange={setEmail} />
       <button type="submit" className="primary" disabled={busy}>
         {busy ? translate("Invio…") : translate("Invia istruzioni")}
@@ -299,7 +299,7 @@ function NewPasswordForm() {
   };
 
   return (
-    <form className="sign-in-form" data-form="newPassword" onSubmit={submit}>
+    <form className="sign-in-form" data-form="newPassword" onSubmit={(event) => void submit(event)}>
       <p>{translate("Scegli una nuova password.")}</p>
       <PasswordField label={translate("Nuova password")} value={password} onChange={setPassword} autoComplete="new-password" />
       <PasswordField label={translate("Conferma password")} value={confirmation} onChange={setConfirmation} autoComplete="new-password" />

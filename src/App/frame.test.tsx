@@ -1,6 +1,6 @@
 import { renderToString } from "react-dom/server";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { useConfirm } from "./ConfirmProvider";
+import { useConfirm } from "../components/ConfirmProvider";
 import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
 import { carryOutPrintRequest, combinedPrintFileName, PRINT_DELAY_MS, type PrintHost } from "./printRequests";
 import { recoveryPasswordProblem, signUpProblem } from "./signInChecks";

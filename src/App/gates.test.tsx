@@ -42,7 +42,7 @@ describe("the authentication gate", () => {
   });
 
   function rendered(snapshot: Partial<AuthSnapshot>): string {
-    const full = { session: null, user: null, authLoading: false, passwordRecovery: false, ...snapshot } as AuthSnapshot;
+    const full = { session: null, user: null, authLoading: false, passwordRecovery: false, ...snapshot };
     const state: AuthState = { getSnapshot: () => full, subscribe: () => () => {}, start: () => () => {}, clearPasswordRecovery: () => {} };
     return renderToString(
       <ThemeProvider>

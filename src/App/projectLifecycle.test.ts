@@ -51,7 +51,7 @@ describe("opening a project", () => {
   });
 
   it("hands over the stored document, on the field view on a phone", async () => {
-    const stored: ProjectBundle = { ...emptyProjectBundle(), zones: [{ id: "zone-1", name: "Piano terra" }] } as ProjectBundle;
+    const stored: ProjectBundle = { ...emptyProjectBundle(), zones: [{ id: "zone-1", name: "Piano terra" }] };
     const { deps, calls } = opening({ loadProjectBundle: async () => stored, isPhoneScreen: () => true });
     const opened = await openProject("p1", deps);
     expect(opened?.initialProject).toBe(stored);

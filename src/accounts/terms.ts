@@ -1,6 +1,6 @@
 // The terms of use as the backend publishes them: the current version, the user's acceptances,
 // and recording an acceptance. The terms gate of the application frame builds on these.
-import { backendClient, firstRow } from "../cloud/backendClient";
+import { backendClient, callProcedure, firstRow } from "../cloud/backendClient";
 import { toCloudError } from "../cloud/cloudError";
 
 export interface CurrentTerms {
@@ -29,7 +29,7 @@ const textOf = (value: unknown): string => (typeof value === "string" ? value : 
 
 /** The current terms, or null when none are published or the backend has no terms. */
 export async function getCurrentTerms(): Promise<CurrentTerms | null> {
-  const { data, error } = await backendClient().rpc("get_current_terms");
+  const { data, error } = await callProcedure("get_current_terms");
   if (error) {
     if (typeof error.code === "string" && MISSING_FEATURE_CODES.has(error.code)) return null;
     throw toCloudError(error);
@@ -44,7 +44,7 @@ export async function getCurrentTerms(): Promise<CurrentTerms | null> {
 }
 
 export async function acceptCurrentTerms(version: string, contentSha256: string): Promise<TermsAcceptance> {
-  const { data, error } = await backendClient().rpc("accept_current_terms", { p_version: version, p_content_sha256: contentSha256 });
+  const { data, error } = await callProcedure("accept_current_terms", { p_version: version, p_content_sha256: contentSha256 });
   if (error) throw toCloudError(error);
   const row = firstRow(data);
   if (!row) throw toCloudError(null);
@@ -58,7 +58,7 @@ export async function listMyLegalAcceptances(): Promise<LegalAcceptanceRow[]> {
     .select("document, version, accepted_at, source")
     .order("accepted_at", { ascending: false });
   if (error) throw toCloudError(error);
-  return data as LegalAcceptanceRow[];
+  return data;
 }
 
 export function needsTermsAcceptance(acceptances: readonly { document?: unknown; version?: unknown }[], currentVersion: string | null | undefined): boolean {

@@ -1,6 +1,7 @@
 // Where consents live in the page: the browser database `zunta-agent-consents` (one row per
 // account, and the switch that remembers whether agent access is on) with the dirty flag in local
 // storage. The device wipe deletes the database by this name and the flag with the `zunta-` keys.
+import { isList } from "../model/lists";
 import { isRecord } from "../model/records";
 import { pageLocalStorage, pageValue } from "../platform/pageValues";
 import { openDatabase, transactionEnded, type DatabaseSchema } from "../storage/databaseOpening";
@@ -78,7 +79,7 @@ export function createConsentIdb(indexedDB: IDBFactory, marker: DirtyMarker | nu
   return {
     async read(accountId) {
       const row: unknown = await run(CONSENTS, "readonly", (objects) => objects.get(accountId));
-      return isRecord(row) && Array.isArray(row.records) ? row.records : [];
+      return isRecord(row) && isList(row.records) ? [...row.records] : [];
     },
     async write(accountId, records: readonly Consent[]) {
       await run(CONSENTS, "readwrite", (objects) => objects.put({ accountId, records: [...records] }));

@@ -297,7 +297,7 @@ describe("the consent database", () => {
     await new Promise<void>((resolve, reject) => {
       const request = factory.deleteDatabase(CONSENTS_DATABASE.name);
       request.onsuccess = () => resolve();
-      request.onerror = () => reject(request.error);
+      request.onerror = () => reject(request.error ?? new Error("delete failed"));
       request.onblocked = () => reject(new Error("blocked"));
     });
     expect(await idb.isSwitchedOn()).toBe(false);

@@ -1,7 +1,7 @@
 // The open editor as agent access reaches it: at most one handle, published by the project
 // provider in the desktop build, through which an approved proposal reads the current state and is
 // dispatched synchronously.
-import { useEffect, useRef } from "react";
+import { useEffect, useLayoutEffect, useRef } from "react";
 import { flushSync } from "react-dom";
 import { isDesktop } from "../platform/runtimeInfo";
 
@@ -62,7 +62,9 @@ export function editorHandle<S, A>(providerId: string, latest: () => EditorFunct
 /** Called by the project provider on every render; publishes while it is mounted (desktop only). */
 export function usePublishOpenEditor<S, A>(providerId: string, functions: EditorFunctions<S, A>, registry: EditorRegistry = editorRegistry, desktop: () => boolean = isDesktop): void {
   const latest = useRef(functions);
-  latest.current = functions;
+  useLayoutEffect(() => {
+    latest.current = functions;
+  });
   useEffect(() => {
     if (!providerId || !desktop()) return undefined;
     const handle = editorHandle(providerId, () => latest.current) as EditorHandle;

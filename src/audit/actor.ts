@@ -1,6 +1,6 @@
 // Who made a change: the signed-in account, the system, or the local user of a project without an
 // account. Actor names are stored values: they are written into events and never translated.
-import { isRecord } from "../model/records";
+import { isRecord, storedText } from "../model/records";
 
 export type ActorKind = "user" | "system" | "local";
 
@@ -19,13 +19,13 @@ function nonEmptyText(value: unknown): string | null {
   return typeof value === "string" && value.trim() !== "" ? value : null;
 }
 
-export const LOCAL_ACTOR: Actor = Object.freeze({ kind: "local", id: null, name: LOCAL_NAME }) as Actor;
+export const LOCAL_ACTOR: Actor = Object.freeze({ kind: "local", id: null, name: LOCAL_NAME });
 
 /** Any value as an actor record: unknown kinds are local, only accounts keep an id. */
 export function normalizeActor(actor: unknown): Actor {
   if (!isRecord(actor)) return LOCAL_ACTOR;
   const kind: ActorKind = actor.kind === "user" || actor.kind === "system" ? actor.kind : "local";
-  const id = kind === "user" && actor.id !== null && actor.id !== undefined && String(actor.id) !== "" ? String(actor.id) : null;
+  const id = kind === "user" && storedText(actor.id) !== "" ? storedText(actor.id) : null;
   const name = (nonEmptyText(actor.name) ?? (kind === "system" ? SYSTEM_NAME : LOCAL_NAME)).slice(0, NAME_LIMIT);
   return { kind, id, name };
 }

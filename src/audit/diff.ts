@@ -2,7 +2,7 @@
 // matched by id; a record that is the very same object is unchanged, which keeps the comparison
 // cheap on large projects (an action replaces only the records it changes).
 import type { ReducerDocument } from "../model/bundle";
-import { isRecord, type AnyRecord, type Connection, type Device } from "../model/records";
+import { isRecord, storedText, type AnyRecord, type Connection, type Device } from "../model/records";
 import { TEST_METHODS, TEST_RESULTS } from "../utils/commissioning/vocabulary";
 import type { VocabularyEntry } from "../utils/vocabulary";
 import type { AuditDraft, AuditTarget } from "./events";
@@ -316,7 +316,7 @@ const NETWORK_KINDS = [
   { key: "switchPorts", kind: "switch_port", label: "Porta switch" },
 ] as const;
 
-const switchPortKey = (record: AnyRecord) => (typeof record.id === "string" && record.id !== "" ? record.id : `${record.deviceId}:${record.portId}`);
+const switchPortKey = (record: AnyRecord) => (typeof record.id === "string" && record.id !== "" ? record.id : `${storedText(record.deviceId)}:${storedText(record.portId)}`);
 
 function networkDrafts(before: AuditedDocument, after: AuditedDocument): AuditDraft[] {
   const names = deviceNames(before, after);

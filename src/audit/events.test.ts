@@ -12,7 +12,7 @@ const ctx = (seconds: number, actor: unknown = ada, seed = `s${seconds}`): Audit
 const moved: AuditDraft = { type: "device_moved", domain: "device", target: { type: "device", id: "d1", label: "Cam" }, summary: "Cam spostato nello schema", meta: {}, coalesce: "move:d1" };
 
 function run(steps: [number, AuditDraft, unknown?][]): readonly AuditEvent[] {
-  return steps.reduce<readonly AuditEvent[]>((events, [seconds, draft, actor]) => appendAuditEvents(events, [draft], ctx(seconds, actor)) as AuditEvent[], []);
+  return steps.reduce<readonly AuditEvent[]>((events, [seconds, draft, actor]) => appendAuditEvents(events, [draft], ctx(seconds, actor)), []);
 }
 
 describe("appending and merging", () => {
@@ -84,6 +84,7 @@ describe("actors, stages and roles", () => {
     [{ kind: "robot", id: "x", name: "R" }, { kind: "local", id: null, name: "R" }],
     [{ kind: "user", id: 7, name: "x".repeat(90) }, { kind: "user", id: "7", name: "x".repeat(80) }],
     [{ kind: "user", id: "", name: "" }, { kind: "user", id: null, name: "Utente locale" }],
+    [{ kind: "user", id: { damaged: true }, name: "A" }, { kind: "user", id: null, name: "A" }],
   ])("normalises %j", (actor, expected) => {
     expect(normalizeActor(actor)).toEqual(expected);
   });

@@ -2,6 +2,7 @@
 // each transition is stamped with its time, actor and note and recorded as an audit event.
 import { markForTranslation, translate } from "../i18n";
 import { isLifecycleState, LIFECYCLE_STATES, type Lifecycle, type LifecycleState } from "../model/lifecycle";
+import { storedText } from "../model/records";
 import { normalizeActor } from "./actor";
 import type { AuditContext, AuditDraft } from "./events";
 
@@ -21,7 +22,7 @@ const EVENT_NOTE_LIMIT = 120;
 /** The stage's label in the interface language; anything else as it is stored. */
 export function lifecycleStageLabel(state: unknown): string {
   // i18n-marked: the labels of STAGE_LABELS
-  return isLifecycleState(state) ? translate(STAGE_LABELS[state]) : String(state ?? "");
+  return isLifecycleState(state) ? translate(STAGE_LABELS[state]) : storedText(state);
 }
 
 export function lifecycleDirection(from: unknown, to: unknown): LifecycleDirection | null {

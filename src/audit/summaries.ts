@@ -1,6 +1,6 @@
 // Texts of audit events. They are written in Italian when the event is made and stored unchanged,
 // so they never pass through the translation: the history view shows them as recorded.
-import { isRecord } from "../model/records";
+import { isRecord, storedText } from "../model/records";
 import type { AuditTarget } from "./events";
 
 export const AUDIT_TEXT_LIMIT = 120;
@@ -8,7 +8,7 @@ const NONE = "—";
 
 /** Every text that goes into a summary, a label or meta is cut to 120 characters. */
 export function cut(value: unknown): string {
-  const text = typeof value === "string" ? value : value === null || value === undefined ? "" : String(value);
+  const text = storedText(value);
   return text.length > AUDIT_TEXT_LIMIT ? text.slice(0, AUDIT_TEXT_LIMIT) : text;
 }
 

@@ -3,8 +3,8 @@
 import { StrictMode, type ComponentType } from "react";
 import { createRoot } from "react-dom/client";
 import { AuthGate, TermsGate } from "../App/gates";
-import { ConfirmProvider } from "../App/ConfirmProvider";
 import { SessionStorageNotice } from "../App/SessionStorageNotice";
+import { ConfirmProvider } from "../components/ConfirmProvider";
 import { currentLanguage, languageDir } from "../i18n";
 import { installErrorCapture } from "../platform/errorRing";
 import { AuthProvider } from "../providers/AuthProvider";

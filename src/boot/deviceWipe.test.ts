@@ -14,7 +14,7 @@ function createDatabase(idb: IDBFactory, name: string): Promise<IDBDatabase> {
     const request = idb.open(name, 1);
     request.onupgradeneeded = () => request.result.createObjectStore("s");
     request.onsuccess = () => resolve(request.result);
-    request.onerror = () => reject(request.error);
+    request.onerror = () => reject(request.error!);
   });
 }
 

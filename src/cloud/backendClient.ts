@@ -1,6 +1,7 @@
 // The one backend client of the page, created on first use from the build settings, with the
 // session kept in `authSessionStorage`. Everything cloud-related asks `backend()` for it.
-import { createClient, type SupabaseClient } from "@supabase/supabase-js";
+import { createClient, type PostgrestError, type SupabaseClient } from "@supabase/supabase-js";
+import { isList } from "../model/lists";
 import { isRecord, type AnyRecord } from "../model/records";
 import { authSessionStorage, type AuthSessionStorage } from "./authSessionStorage";
 
@@ -63,8 +64,13 @@ export async function currentAccessToken(): Promise<string | null> {
   }
 }
 
+/** A procedure's answer. The client knows no table or procedure types: callers check `data`. */
+export async function callProcedure(name: string, args?: Record<string, unknown>): Promise<{ data: unknown; error: PostgrestError | null }> {
+  return await backendClient().rpc(name, args);
+}
+
 /** The row an answer carries: a procedure answers a set, a single select the object itself. */
 export function firstRow(data: unknown): AnyRecord | null {
-  const row = Array.isArray(data) ? data[0] : data;
+  const row = isList(data) ? data[0] : data;
   return isRecord(row) ? row : null;
 }

@@ -23,11 +23,15 @@ export interface CloudErrorDetails {
   pgCode?: string;
 }
 
-// The details are the class's own optional fields (declaration merging keeps one list of them).
-export interface CloudError extends CloudErrorDetails {}
-
-export class CloudError extends Error {
+export class CloudError extends Error implements CloudErrorDetails {
   readonly kind: CloudErrorKind;
+  // The details, set by the constructor when given.
+  declare termsRequired?: boolean;
+  declare size?: number;
+  declare currentRevision?: number | null;
+  declare currentUpdatedAt?: string | null;
+  declare currentName?: string | null;
+  declare pgCode?: string;
 
   constructor(message: string, kind: CloudErrorKind, details: CloudErrorDetails = {}) {
     super(message);

@@ -5,7 +5,7 @@ import { currentLocale, formatNumber, translate } from "../i18n";
 import type { ProjectBundle } from "../model/bundle";
 import { isRecord, type AnyRecord } from "../model/records";
 import { randomUuid } from "../storage/randomUuid";
-import { backendClient, firstRow } from "./backendClient";
+import { backendClient, callProcedure, firstRow } from "./backendClient";
 import { CloudError, signInAgainMessage, toCloudError } from "./cloudError";
 import {
   accessRole,
@@ -305,7 +305,7 @@ export async function saveCloudProject(id: string, options: SaveOptions): Promis
   checkBundleSize(bundle);
   const expectedRevision = force ? await currentRevisionOf(id) : options.expectedRevision;
   const changeSource = options.changeSource ?? (force ? "force_overwrite" : "manual_save");
-  const { data, error } = await backendClient().rpc("save_project_revision", {
+  const { data, error } = await callProcedure("save_project_revision", {
     p_project_id: id,
     p_expected_revision: expectedRevision,
     p_project_bundle: bundle,
@@ -332,7 +332,7 @@ export async function saveCloudProject(id: string, options: SaveOptions): Promis
 }
 
 export async function getProjectMergeContext(projectId: string, baseRevision: number | null): Promise<MergeContext> {
-  const { data, error } = await backendClient().rpc("get_project_merge_context", {
+  const { data, error } = await callProcedure("get_project_merge_context", {
     p_project_id: projectId,
     p_base_revision: baseRevision,
   });

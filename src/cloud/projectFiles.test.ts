@@ -1,10 +1,10 @@
 import { describe, expect, it, vi } from "vitest";
 import { FILE_CACHE_DATABASE, getCachedFileEntry, putCachedFile } from "../storage/fileCache";
-import { readRecords, useFakeDatabases } from "../storage/testing/databases";
+import { readRecords, withFakeDatabases } from "../storage/testing/databases";
 import { sha256Hex } from "../platform/digest";
 import { createProjectFiles, FileStoreError, type ProjectFileDeps } from "./projectFiles";
 
-useFakeDatabases();
+withFakeDatabases();
 
 const SERVICE = "http://files.test";
 const SIGNED_PUT = "http://storage.test/object/upload/f-1?sig=abc";

@@ -2,7 +2,7 @@
 // and SHA-256, download (signed address), all through the local file cache. The access token goes
 // to the file service only; the signed addresses carry their own authority and get no token.
 import { translate } from "../i18n";
-import { isRecord, type AnyRecord } from "../model/records";
+import { isRecord, storedText, type AnyRecord } from "../model/records";
 import { getCachedFile, putCachedFile } from "../storage/fileCache";
 import { backend, currentAccessToken } from "./backendClient";
 import { sha256Hex } from "../platform/digest";
@@ -91,12 +91,12 @@ export function createProjectFiles(deps: ProjectFileDeps): ProjectFiles {
       originalName: file.name || null,
       sizeBytes: file.size,
     });
-    const fileId = String(started.fileId ?? "");
-    const objectKey = String(started.objectKey ?? "");
+    const fileId = storedText(started.fileId);
+    const objectKey = storedText(started.objectKey);
     const failedPut = (status: number) => new FileStoreError(translate("Caricamento su R2 fallito — riprova."), status);
     let put: Response;
     try {
-      put = await deps.fetch(String(started.uploadUrl ?? ""), {
+      put = await deps.fetch(storedText(started.uploadUrl), {
         method: "PUT",
         headers: file.type ? { "Content-Type": file.type } : {},
         body: file,
@@ -119,7 +119,7 @@ export function createProjectFiles(deps: ProjectFileDeps): ProjectFiles {
   async function fetchFromService(fileId: string): Promise<Blob | null> {
     try {
       const link = await callFileService("/download", { fileId });
-      const response = await deps.fetch(String(link.downloadUrl ?? ""));
+      const response = await deps.fetch(storedText(link.downloadUrl));
       if (!response.ok) return null;
       const fetched = await response.blob();
       const mimeType = typeof link.mimeType === "string" ? link.mimeType : "";

@@ -10,7 +10,7 @@ import { drawingPreview, renderDeviceFront, renderFaceBlock } from "./deviceSvg"
 import { renderDrawing } from "./drawingSvg";
 import { renderDeviceTypeIcon, renderIcon } from "./iconSvg";
 import { PALETTES, type PaletteId } from "./palette";
-import { svgToReact } from "./react";
+import { svgToReact } from "../components/svgToReact";
 import { svgNode, svgToString, walkSvg, type SvgNode } from "./svgTree";
 
 beforeEach(() => installLibraryStore(createMemoryLibraryStore()));

@@ -62,7 +62,7 @@ export function entityBounds(entity: VectorEntity): Bounds | null {
 
 /** A moved copy; an entity of unknown kind comes back unchanged. */
 export function translateEntity<E extends VectorEntity>(entity: E, dx: number, dy: number): E {
-  const e = entity as VectorEntity;
+  const e = entity;
   switch (e.kind) {
     case "line":
       return { ...entity, x1: e.x1 + dx, y1: e.y1 + dy, x2: e.x2 + dx, y2: e.y2 + dy };

@@ -78,6 +78,7 @@ describe("placeholders", () => {
     ["positional, English", "en", [160], "Maximum 160 characters."],
     ["a missing parameter stays", "en", [], "Maximum {0} characters."],
     ["null stays", "en", [null], "Maximum {0} characters."],
+    ["an object stays", "en", [{ n: 160 }], "Maximum {0} characters."],
     ["no parameters: unchanged", "en", undefined, "Maximum {0} characters."],
   ] as const)("%s", async (_name, language, params, shown) => {
     expect((await loaded(language)).translate("Massimo {0} caratteri.", params)).toBe(shown);

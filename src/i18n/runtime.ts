@@ -47,13 +47,15 @@ function named(params: TranslateParams): Readonly<Record<string, unknown>> {
   return Object.fromEntries((params as readonly unknown[]).map((value, index) => [String(index), value]));
 }
 
-/** Replaces {name} with the parameter of that name; a missing one leaves the placeholder. */
+/** Replaces {name} with the parameter of that name; a missing one (or an object) leaves the placeholder. */
 export function fillPlaceholders(text: string, params?: TranslateParams): string {
   if (params === undefined) return text;
   const values = named(params);
   return text.replace(/\{(\w+)\}/g, (whole, name: string) => {
     const value = Object.hasOwn(values, name) ? values[name] : undefined;
-    return value === undefined || value === null ? whole : String(value);
+    // Only a value that can be written out fills the placeholder.
+    if (typeof value === "string") return value;
+    return typeof value === "number" || typeof value === "boolean" || typeof value === "bigint" ? String(value) : whole;
   });
 }
 

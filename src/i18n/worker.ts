@@ -30,6 +30,7 @@ export function startTranslatedWorker(
   loadMain: () => Promise<WorkerMain>,
   options: TranslatedWorkerOptions = {},
 ): Promise<void> {
+  // eslint-disable-next-line @typescript-eslint/no-unnecessary-type-assertion -- the native compiler of the type check needs it
   const scope = options.scope ?? (globalThis as unknown as MessageScope);
   const loadLanguage = options.loadLanguage ?? (() => loadInterfaceLanguage());
   const waiting: MessageEvent[] = [];

@@ -28,7 +28,7 @@ function effectiveTypes() {
   const byOverride = new Map(overrides.map((entry) => [entry.id, entry.data]));
   const types = RACK_ACCESSORY_CATALOGUE.map(({ type }) => {
     const override = byOverride.get(type.id);
-    return override ? ({ ...type, ...override, id: type.id } as RackAccessoryType) : type;
+    return override ? ({ ...type, ...override, id: type.id }) : type;
   });
   cached = { overrides, types, byId: new Map(types.map((type) => [type.id, type])) };
   return cached;

@@ -1,6 +1,7 @@
 // What a device type id means. Sources in order: the built-in list with the user's overrides,
 // the user's custom types, the open project's own snapshots, and finally a placeholder, so a
 // lookup never comes back empty.
+import { isList } from "../model/lists";
 import { isRecord, type AnyRecord, type Device, type DeviceType, type Port, type TypeSnapshot } from "../model/records";
 import { BUILTIN_DEVICE_TYPES } from "./builtinDeviceTypes";
 import { CATALOGUE_TYPES } from "./catalogue";
@@ -40,7 +41,7 @@ export function getLiveDeviceType(id: string): DeviceType | null {
     if (!override) return base;
     let merged = mergedByOverride.get(override);
     if (!merged) {
-      merged = { ...base, ...override, id: base.id } as DeviceType;
+      merged = { ...base, ...override, id: base.id };
       mergedByOverride.set(override, merged);
     }
     return merged;
@@ -63,7 +64,7 @@ let fallbackIndex = new Map<string, TypeSnapshot>();
 let fallbackEpoch = 0;
 
 export function setProjectDeviceTypeFallbackRegistry(list: readonly TypeSnapshot[] | null | undefined): void {
-  const next = Array.isArray(list) ? list : NO_FALLBACKS;
+  const next = isList(list) ? list : NO_FALLBACKS;
   if (next === fallbackList) return;
   fallbackList = next;
   fallbackIndex = new Map();
@@ -149,7 +150,7 @@ function graphicsFilter(type: DeviceType): DeviceType {
   let result = filtered.get(type);
   if (!result) {
     const { stardraw: _artwork, ...rest } = type;
-    result = { ...rest, drawing: drawing as AnyRecord | null } as DeviceType;
+    result = { ...rest, drawing };
     filtered.set(type, result);
   }
   return result;
@@ -225,7 +226,7 @@ export function getEffectiveDeviceType(device: Device): EffectiveDeviceType {
     physicalHeightMm: device.customPhysicalHeightMm ?? type.physicalHeightMm,
     physicalDepthMm: device.customPhysicalDepthMm ?? type.physicalDepthMm,
     source: device.source ?? type.source ?? null,
-    drawing: (stripStardrawGraphics(device.customDrawing) as AnyRecord | null | undefined) ?? type.drawing ?? null,
+    drawing: stripStardrawGraphics<AnyRecord | null | undefined>(device.customDrawing) ?? type.drawing ?? null,
     drawingTop: device.customDrawingTop ?? type.drawingTop ?? null,
     rear: device.customRear ?? type.rear ?? null,
     ports,
@@ -285,7 +286,7 @@ export function saveCustomDeviceType(type: DeviceType): boolean {
 }
 
 export function getDeviceTypeOverride(id: string): Partial<DeviceType> | undefined {
-  return libraryStore.get(OVERRIDE_KIND, id) as Partial<DeviceType> | undefined;
+  return libraryStore.get(OVERRIDE_KIND, id);
 }
 
 /** Merges the patch (shallow) into the stored override of a built-in type. */

@@ -55,7 +55,7 @@ describe("element geometry", () => {
   it("distributes centres evenly between the outer two, keeping the others", () => {
     const elements = [led("a", 0.1, 0.5), rect("b", 0.2, 0.5, 0.2), led("c", 0.9, 0.5), led("d", 0.5, 0.2), led("x", 0.3, 0.9)];
     const spread = round(distributeElements(elements, ["a", "b", "c", "d"], "x")) as DrawingElement[];
-    expect(round(spread.map((e) => ("w" in e ? (e.x as number) + (e.w as number) / 2 : (e as { x: number }).x)))).toEqual([0.1, 0.366666667, 0.9, 0.633333333, 0.3]);
+    expect(round(spread.map((e) => ("w" in e ? (e.x) + (e.w) / 2 : (e as { x: number }).x)))).toEqual([0.1, 0.366666667, 0.9, 0.633333333, 0.3]);
   });
 });
 

@@ -49,7 +49,7 @@ export function moveElement<T extends DrawingElement>(element: T, dx: number, dy
   const e = element as T & Record<string, unknown>;
   if (e.kind === "line") return { ...e, x1: n(e.x1) + dx, y1: n(e.y1) + dy, x2: n(e.x2) + dx, y2: n(e.y2) + dy };
   if (e.kind === "polyline") {
-    const points = Array.isArray(e.points) ? (e.points as Point[]) : [];
+    const points = Array.isArray(e.points) ? (e.points) : [];
     return { ...e, points: points.map((p) => ({ ...p, x: n(p.x) + dx, y: n(p.y) + dy })) };
   }
   return { ...e, x: n(e.x) + dx, y: n(e.y) + dy };
@@ -62,7 +62,7 @@ export function mirrorElement<T extends DrawingElement>(element: T, axis: Mirror
   if (BOX_KINDS.has(e.kind)) return { ...e, [c]: 1 - n(e[c]) - n(e[size]) };
   if (e.kind === "line") return { ...e, [`${c}1`]: 1 - n(e[`${c}1`]), [`${c}2`]: 1 - n(e[`${c}2`]) };
   if (e.kind === "polyline") {
-    const points = Array.isArray(e.points) ? (e.points as Point[]) : [];
+    const points = Array.isArray(e.points) ? (e.points) : [];
     return { ...e, points: points.map((p) => ({ ...p, [c]: 1 - n(p[c]) })) };
   }
   return { ...e, [c]: 1 - n(e[c]) };
@@ -92,7 +92,7 @@ export function syncMirrorPartner(elements: readonly DrawingElement[], changedId
   const mirrored = mirrorElement(changed, changed.mirrorAxis!) as Loose;
   const patch: Record<string, unknown> = {};
   for (const member of geometryMembers(changed.kind)) patch[member] = structuredClone(mirrored[member]);
-  return elements.map((element) => (element === partner ? ({ ...element, ...patch } as DrawingElement) : element));
+  return elements.map((element) => (element === partner ? ({ ...element, ...patch }) : element));
 }
 
 function withoutLink<T extends DrawingElement>(element: T): T {

@@ -53,7 +53,7 @@ export function createMemoryLibraryStore(): LibraryStore {
 
   const entriesOf = (kind: LibraryKind) => {
     let byId = entries.get(kind);
-    if (!byId) entries.set(kind, (byId = new Map()));
+    if (!byId) entries.set(kind, (byId = new Map<string, AnyRecord>()));
     return byId;
   };
   const changed = (kind: LibraryKind) => {

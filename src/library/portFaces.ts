@@ -208,7 +208,7 @@ const facesByType = new WeakMap<PortType, Map<string, readonly PortShapeLayer[]>
 
 function cachedFace(type: PortType, key: string, build: () => readonly PortShapeLayer[]): readonly PortShapeLayer[] {
   let byKey = facesByType.get(type);
-  if (!byKey) facesByType.set(type, (byKey = new Map()));
+  if (!byKey) facesByType.set(type, (byKey = new Map<string, readonly PortShapeLayer[]>()));
   let layers = byKey.get(key);
   if (!layers) byKey.set(key, (layers = build()));
   return layers;

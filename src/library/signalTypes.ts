@@ -185,7 +185,7 @@ export function getPortTypes(): PortTypeTable {
   const types = new Map<string, PortType>();
   for (const type of builtIns()) {
     const override = byId.get(type.id);
-    types.set(type.id, override ? ({ ...type, ...override, id: type.id } as PortType) : type);
+    types.set(type.id, override ? { ...type, ...override, id: type.id } : type);
   }
   for (const [id, data] of byId) {
     if (!types.has(id)) types.set(id, { ...data, id } as PortType);

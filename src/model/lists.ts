@@ -14,3 +14,11 @@ export function mapList<T>(list: readonly T[], change: (record: T, index: number
   }
   return next ?? list;
 }
+
+/**
+ * Whether a value read from outside (a stored document, an action) is a list. Unlike
+ * `Array.isArray`, it keeps a typed list's element type instead of turning it into `any[]`.
+ */
+export function isList(value: unknown): value is readonly unknown[] {
+  return Array.isArray(value);
+}

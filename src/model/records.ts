@@ -7,6 +7,12 @@ export function isRecord(value: unknown): value is AnyRecord {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
+/** A stored value as text: a string as it is, a number or boolean written out, anything else empty. */
+export function storedText(value: unknown): string {
+  if (typeof value === "string") return value;
+  return typeof value === "number" || typeof value === "boolean" || typeof value === "bigint" ? String(value) : "";
+}
+
 export interface Point {
   x: number;
   y: number;

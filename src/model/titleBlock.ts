@@ -113,5 +113,5 @@ export function normalizeTitleBlock(value: unknown): TitleBlock {
     result ??= { ...value };
     delete result[field];
   }
-  return (result ?? value) as TitleBlock;
+  return result ?? value;
 }

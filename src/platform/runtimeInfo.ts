@@ -55,7 +55,7 @@ interface NavigatorFacts {
 }
 
 function pageNavigator(): NavigatorFacts | undefined {
-  return typeof navigator === "undefined" ? undefined : (navigator as NavigatorFacts);
+  return typeof navigator === "undefined" ? undefined : navigator;
 }
 
 export function coarsePlatform(facts: NavigatorFacts | undefined = pageNavigator()): Platform {

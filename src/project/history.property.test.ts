@@ -6,7 +6,7 @@ import { describe, expect, it, vi } from "vitest";
 import { BUILTIN_DEVICE_TYPES } from "../library/builtinDeviceTypes";
 import { liveRackUnits } from "../library/deviceLibrary";
 import { emptyProjectBundle, type ProjectBundle } from "../model/bundle";
-import type { Connection, Device } from "../model/records";
+import { storedText, type Connection, type Device } from "../model/records";
 import { CAD_STORE_KINDS, type CadStoreLists } from "../stores/cadTransaction";
 import type { ProjectAction } from "./actions";
 import { createHistory, historyReducer, sideRecordsOf, type History, type HistoryEnvironment } from "./history";
@@ -175,8 +175,8 @@ function randomAction(random: Random, state: ProjectState, step: number): Projec
     () => ({ type: "UNASSIGN_DRAWING", drawingId: random.pick(DRAWINGS)! }),
     // Network.
     () => ({ type: "ADD_NETWORK_INTERFACE", iface: { id: `nif-n${step}`, deviceId: device(), name: "Eth", vlanId: random.pick(VLANS) }, at: "2025-01-01T00:00:00.000Z", by: null }),
-    () => ({ type: "UPDATE_NETWORK_INTERFACE", id: String(random.pick(state.networkInterfaces)?.id ?? "nif-missing"), patch: { notes: `x${n}` }, at: "2025-01-01T00:00:00.000Z", by: null }),
-    () => ({ type: "REMOVE_NETWORK_INTERFACE", id: String(random.pick(state.networkInterfaces)?.id ?? "nif-missing") }),
+    () => ({ type: "UPDATE_NETWORK_INTERFACE", id: storedText(random.pick(state.networkInterfaces)?.id) || "nif-missing", patch: { notes: `x${n}` }, at: "2025-01-01T00:00:00.000Z", by: null }),
+    () => ({ type: "REMOVE_NETWORK_INTERFACE", id: storedText(random.pick(state.networkInterfaces)?.id) || "nif-missing" }),
     () => ({ type: "UPDATE_SUBNET", id: "subnet-0", patch: { vlanId: random.pick(VLANS) } }),
     () => ({ type: "SET_SWITCH_PORT", deviceId: random.pick(state.switchPorts)?.deviceId as string, portId: "lan-1", patch: { taggedVlanIds: [random.pick(VLANS)!], notes: `s${n}` } }),
     () => ({ type: "UNASSIGN_VLAN", vlanId: random.pick(VLANS)! }),
@@ -184,8 +184,8 @@ function randomAction(random: Random, state: ProjectState, step: number): Projec
     () => ({ type: "SET_DEVICE_COMMISSIONING", id: device(), patch: { install: random.chance(0.5) ? "done" : "" }, at: "2025-01-02T00:00:00.000Z", by: null }),
     () => ({ type: "ADD_CABLE_TEST", id: cable(), record: { id: `test-${step}`, result: random.pick(["pass", "fail"]) }, at: "2025-01-02T00:00:00.000Z", by: null }),
     () => ({ type: "ADD_ISSUE", issue: { id: `issue-${step}`, title: `Problema ${n}` }, at: "2025-01-02T00:00:00.000Z", by: null }),
-    () => ({ type: "UPDATE_ISSUE", id: String(random.pick(state.issues)?.id ?? "issue-0"), patch: random.chance(0.7) ? { title: `T${n}` } : { status: "closed" }, at: "2025-01-02T00:00:00.000Z", by: null }),
-    () => ({ type: "REMOVE_ISSUE", id: String(random.pick(state.issues)?.id ?? "issue-0") }),
+    () => ({ type: "UPDATE_ISSUE", id: storedText(random.pick(state.issues)?.id) || "issue-0", patch: random.chance(0.7) ? { title: `T${n}` } : { status: "closed" }, at: "2025-01-02T00:00:00.000Z", by: null }),
+    () => ({ type: "REMOVE_ISSUE", id: storedText(random.pick(state.issues)?.id) || "issue-0" }),
     // Settings.
     () => ({ type: "SET_TITLE_BLOCK", patch: { client: `Cliente ${n}` } }),
     () => ({ type: "ADD_CAPTURE_WINDOW", name: `Area ${n}`, x: 0, y: 0, width: 100, height: 100 }),
@@ -271,9 +271,9 @@ describe("the history against the reference model", () => {
     const apply = (action: ProjectAction, step: number) => {
       const stamped = isInterfaceAction(action) || action.type === "LOAD_PROJECT" ? action : { ...action, auditContext: { at: new Date(clock.now).toISOString(), actor: { kind: "user", id: "u-1", name: "Ada" }, seed: `s${seed}-${step}` } };
       const mark = minted.count;
-      run.reference = snapshotHistoryReducer(run.reference, stamped as ProjectAction, run.referenceEnv);
+      run.reference = snapshotHistoryReducer(run.reference, stamped, run.referenceEnv);
       minted.count = mark;
-      run.history = historyReducer(run.history, stamped as ProjectAction, run.env);
+      run.history = historyReducer(run.history, stamped, run.env);
     };
     // The state at the bottom of the undo stack: what undoing everything must give back.
     let bottom: ProjectState | null = null;

@@ -17,7 +17,7 @@ afterEach(() => setProjectDeviceTypeFallbackRegistry(null));
 describe("useProject", () => {
   it("throws outside a provider, where useOptionalProject answers null", () => {
     function Optional() {
-      return <>{String(useOptionalProject())}</>;
+      return <>{useOptionalProject() === null ? "null" : "a project"}</>;
     }
     expect(renderToString(<Optional />)).toBe("null");
     expect(() => renderToString(<Probe />)).toThrow("useProject must be used within a ProjectProvider");

@@ -42,6 +42,7 @@ export function ProjectProvider({ children, initialProject, initialCanEdit = tru
 
   // Before the children render: they resolve the project's types through its own snapshots.
   setProjectDeviceTypeFallbackRegistry(state.deviceTypeFallbacks);
+  // eslint-disable-next-line react-hooks/globals -- readers outside React see the state the children render, a server render included
   present = { providerId, state };
 
   useEffect(() => {
@@ -98,7 +99,9 @@ export function useProject(): ProjectValue {
 export function useOpenProjectSaving(projectId: string | null, name?: string | null): void {
   const session = useContext(SessionContext);
   const latestName = useRef(name);
-  latestName.current = name;
+  useLayoutEffect(() => {
+    latestName.current = name;
+  });
   useEffect(() => {
     if (!session || !projectId) return undefined;
     return bindOpenProjectSaving(projectId, session.store, { name: latestName.current });

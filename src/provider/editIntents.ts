@@ -153,7 +153,7 @@ export function createEditIntents(): EditIntents {
       if (sessions.size === 0) remote.delete(key);
     } else {
       let sessions = remote.get(key);
-      if (!sessions) remote.set(key, (sessions = new Map()));
+      if (!sessions) remote.set(key, (sessions = new Map<string, Omit<RemoteEditor, "sessionInstanceId">>()));
       sessions.set(payload.sessionInstanceId, { clientId: payload.clientId, clientType: payload.clientType, lastSeenAt: Date.now() });
       // A viewer never starts an intent of its own: the sweep must run for the ones it hears of too.
       startSweep();

@@ -17,7 +17,7 @@ interface PendingWrite {
   reject(error: unknown): void;
 }
 
-const documentOf = (generation: number) => ({ ...emptyProjectBundle(), tricicloBlockSize: generation }) as ProjectBundle;
+const documentOf = (generation: number) => ({ ...emptyProjectBundle(), tricicloBlockSize: generation });
 
 function manualBus(overrides: Partial<MutationBusDependencies> = {}) {
   const writes: PendingWrite[] = [];
@@ -347,7 +347,7 @@ describe("the session marker", () => {
 describe("with the project store and another tab", () => {
   let local: MemoryStorage;
   let tabs: SessionMarkers[];
-  let failing: unknown = null;
+  let failing: Error | null = null;
 
   const openTab = () => {
     const tab = createSessionMarkers({ localStorage: local, sessionStorage: new MemoryStorage() });

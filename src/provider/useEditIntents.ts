@@ -8,6 +8,7 @@ export function useRemoteEditors(target: EditTarget): RemoteEditor[] {
   const version = useIntentsVersion();
   const { type, id } = target;
   // The version stands for the intents' contents.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
   return useMemo(() => remoteEditorsOf({ type, id }), [version, type, id]);
 }
 

@@ -7,12 +7,12 @@ import { setLocalDataOwner } from "./localDataOwner";
 import { createProject, installBrowserProjectStore, sweepUnreferencedAttachments } from "./projectStore";
 import { RECOVERY_DATABASE } from "./recoveryCopies";
 import { REVISIONS_DATABASE, storeRevisionSnapshot } from "./revisionSnapshots";
-import { readRecords, seedRecords, useFakeDatabases } from "./testing/databases";
+import { readRecords, seedRecords, withFakeDatabases } from "./testing/databases";
 
 const HOUR = 3_600_000;
 const NOW = Date.UTC(2025, 0, 10);
 
-useFakeDatabases();
+withFakeDatabases();
 
 beforeEach(() => {
   installBrowserProjectStore();

@@ -110,7 +110,10 @@ export async function getRecord(db: IDBDatabase, store: string, key: IDBValidKey
     db,
     store,
     "readonly",
-    ({ tx, onResult }) => onResult(tx.objectStore(store).get(key), (result) => (value = result)),
+    ({ tx, onResult }) =>
+      onResult(tx.objectStore(store).get(key), (result) => {
+        value = result;
+      }),
     abortedMessage,
   );
   return value;
@@ -122,7 +125,10 @@ export async function getAllRecords(db: IDBDatabase, store: string, abortedMessa
     db,
     store,
     "readonly",
-    ({ tx, onResult }) => onResult(tx.objectStore(store).getAll(), (result) => (values = result)),
+    ({ tx, onResult }) =>
+      onResult(tx.objectStore(store).getAll(), (result) => {
+        values = result;
+      }),
     abortedMessage,
   );
   return values;

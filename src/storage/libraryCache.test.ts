@@ -21,7 +21,7 @@ function withDatabase<T>(idb: IDBFactory, work: (db: IDBDatabase) => Promise<T>)
   return new Promise((resolve, reject) => {
     const request = idb.open(LIBRARY_CACHE_DATABASE, 1);
     request.onupgradeneeded = () => request.result.createObjectStore("kv", { keyPath: "key" });
-    request.onerror = () => reject(request.error);
+    request.onerror = () => reject(request.error!);
     request.onsuccess = () => {
       const db = request.result;
       work(db).then(resolve, reject).finally(() => db.close());
@@ -37,7 +37,7 @@ function seed(idb: IDBFactory, records: Record<string, string>): Promise<void> {
         const tx = db.transaction("kv", "readwrite");
         for (const [k, value] of Object.entries(records)) tx.objectStore("kv").put({ key: k, value });
         tx.oncomplete = () => resolve();
-        tx.onerror = () => reject(tx.error);
+        tx.onerror = () => reject(tx.error!);
       }),
   );
 }
@@ -50,7 +50,7 @@ function databaseRows(idb: IDBFactory): Promise<Record<string, string>> {
         const request = db.transaction("kv", "readonly").objectStore("kv").getAll();
         request.onsuccess = () =>
           resolve(Object.fromEntries((request.result as { key: string; value: string }[]).map((r) => [r.key, r.value])));
-        request.onerror = () => reject(request.error);
+        request.onerror = () => reject(request.error!);
       }),
   );
 }
@@ -244,7 +244,7 @@ describe("opening", () => {
       const request = at.idb.deleteDatabase(LIBRARY_CACHE_DATABASE);
       request.onblocked = () => resolve("blocked");
       request.onsuccess = () => resolve("deleted");
-      request.onerror = () => reject(request.error);
+      request.onerror = () => reject(request.error!);
     });
     expect(deleted).toBe("deleted");
   });

@@ -1,6 +1,7 @@
 // The device library's key-value cache: the library keys kept in a browser database instead of
 // local storage, read from memory, written in the background, kept in step across windows.
 // See CONTEXT.md for the migration from local storage and why it takes a lock and leaves markers.
+import { storedText } from "../model/records";
 import { sha256Hex } from "../platform/digest";
 import { pageLocalStorage } from "../platform/pageValues";
 import { openDatabase as openSchema, transactionEnded, type DatabaseSchema } from "./databaseOpening";
@@ -82,7 +83,7 @@ interface LocalEntry {
 
 export const isLibraryKey = (key: unknown): key is string => typeof key === "string" && key.startsWith(LIBRARY_KEY_PREFIX);
 
-const asError = (e: unknown, fallback: string): Error => (e instanceof Error ? e : new Error(e ? String(e) : fallback));
+const asError = (e: unknown, fallback: string): Error => (e instanceof Error ? e : new Error((e ? storedText(e) : "") || fallback));
 
 // A counter per page keeps recovery keys apart within one millisecond.
 let recoveryCounter = 0;
@@ -415,7 +416,7 @@ class Store implements LibraryKvStore {
 
   #change(key: string, value: string | null): void {
     // Only library keys are ever loaded again; anything else written here would be lost.
-    if (!isLibraryKey(key)) throw new Error(`not a library key: ${key}`);
+    if (!isLibraryKey(key)) throw new Error(`not a library key: ${String(key)}`);
     if (value === null) this.#memory.delete(key);
     else this.#memory.set(key, value);
     this.#changes.set(key, (this.#changes.get(key) ?? 0) + 1);

@@ -30,13 +30,13 @@ import {
 } from "./projectStore";
 import { RECOVERY_DATABASE } from "./recoveryCopies";
 import { listRevisionSnapshotIds, storeRevisionSnapshot } from "./revisionSnapshots";
-import { readRecords, seedRecords, useFakeDatabases } from "./testing/databases";
+import { readRecords, seedRecords, withFakeDatabases } from "./testing/databases";
 
 const NO_ACCOUNT = "Nessun account attivo: i dati locali di questo dispositivo non sono disponibili.";
 const NOT_FOUND = "Progetto non trovato.";
 const BASE = { name: "P", createdAt: 1, updatedAt: 1 };
 
-useFakeDatabases();
+withFakeDatabases();
 
 beforeEach(() => {
   installBrowserProjectStore();

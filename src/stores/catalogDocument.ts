@@ -1,11 +1,11 @@
 // The twelve catalog stores as one half of the project document: hydrated together when a
 // project opens (or a merged, downloaded or restored document replaces it) and read together when
 // it is saved.
-import { drawingsStore } from "../drawing/drawingsStore";
 import type { CatalogBundleKey, CatalogDocument } from "../model/bundle";
 import type { CatalogStore, StoreRecord } from "./catalogStore";
 import { dimensionStore } from "./dimensionStore";
 import { dinPanelStore } from "./dinPanelStore";
+import { drawingsStore } from "./drawingsStore";
 import { floorStore } from "./floorStore";
 import { cableRouteStore, junctionStore, layoutFloorStore, layoutZoneStore } from "./layoutStores";
 import { physicalCableTypeStore } from "./physicalCableTypeStore";

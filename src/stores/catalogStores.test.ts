@@ -1,11 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { getDrawings } from "../drawing/drawingsStore";
 import { splitProjectBundle, writeProjectBundle } from "../model/bundle";
 import type { Rack } from "../model/catalogRecords";
 import { fullBundle } from "../model/fullBundle.fixture";
 import type { Connection } from "../model/records";
 import { CATALOG_STORES, getCatalogDocument, hydrateCatalogStores } from "./catalogDocument";
 import { addDinPanel, getDinPanels, setDinPanelModulesPerRow, setDinPanelRows } from "./dinPanelStore";
+import { getDrawings } from "./drawingsStore";
 import { addFloor, getFloors, updateFloor } from "./floorStore";
 import {
   addJunction,

@@ -1,9 +1,8 @@
 import { renderToString } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { useDrawings } from "../drawing/useDrawings";
 import { emptyProjectBundle } from "../model/bundle";
 import { hydrateCatalogStores } from "./catalogDocument";
-import { ProjectSnapshotProvider, useCableRoutes, useVlans, useZones } from "./hooks";
+import { ProjectSnapshotProvider, useCableRoutes, useDrawings, useVlans, useZones } from "./hooks";
 import { beginProjectHydration } from "./projectHydration";
 
 function Names() {

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { fullBundle } from "../model/fullBundle.fixture";
-import { setDrawings } from "../drawing/drawingsStore";
 import { CATALOG_STORES, hydrateCatalogStores } from "./catalogDocument";
+import { setDrawings } from "./drawingsStore";
 import {
   beginProjectHydration,
   claimProvider,

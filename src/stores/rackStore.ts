@@ -1,9 +1,9 @@
 // The open project's racks.
 import type { Rack } from "../model/catalogRecords";
 import { newId } from "../model/ids";
+import { DEFAULT_RACK_UNITS } from "../utils/racks";
 import { createCatalogStore, requiredName, type StoreChanges } from "./catalogStore";
 
-export const DEFAULT_RACK_UNITS = 42;
 const MIN_RACK_UNITS = 1;
 const MAX_RACK_UNITS = 60;
 

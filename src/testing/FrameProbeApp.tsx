@@ -2,8 +2,9 @@
 // (the build's replacement reaches it), plus a handle on the frame's confirmation dialog and on the
 // zone store, so the test can ask the questions no built view asks yet (a third button) and make
 // the edit no built view makes yet. The product never imports it.
+import { useEffect } from "react";
 import { App as FrameApp } from "../App/App";
-import { useConfirm, type ConfirmAnswer, type ConfirmOptions } from "../App/ConfirmProvider";
+import { useConfirm, type ConfirmAnswer, type ConfirmOptions } from "../components/ConfirmProvider";
 import { addZone } from "../stores/zoneStore";
 
 declare global {
@@ -16,7 +17,10 @@ declare global {
 }
 
 function ConfirmHandle() {
-  window.__zuntaFrameProbe = { confirm: useConfirm(), addZone: (name) => void addZone(name) };
+  const confirm = useConfirm();
+  useEffect(() => {
+    window.__zuntaFrameProbe = { confirm, addZone: (name) => void addZone(name) };
+  }, [confirm]);
   return null;
 }
 

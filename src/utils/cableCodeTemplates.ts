@@ -4,7 +4,7 @@
 import { markForTranslation, translate } from "../i18n";
 import { DEFAULT_TRICICLO_BLOCK_SIZE, defaultCodeFormat } from "../model/bundle";
 import type { Floor, PhysicalCableType, Zone } from "../model/catalogRecords";
-import { isRecord, type CableCodeTemplate, type Connection, type Device } from "../model/records";
+import { isRecord, storedText, type CableCodeTemplate, type Connection, type Device } from "../model/records";
 import { classicSettingsOf, devicesByIdOf, findCodeZone, regenerateClassicCodes, type ClassicCodeSettings } from "./cableCodes";
 import { mapList } from "./records";
 
@@ -57,7 +57,7 @@ export function validateCodeTemplate(template: unknown): { ok: boolean; errors: 
   });
   const separator = isRecord(template) ? template.separator : undefined;
   if (separator !== undefined && separator !== null && !CODE_SEPARATORS.includes(separator as string)) {
-    errors.push({ code: "bad-separator", message: translate("Separatore non supportato: \"{0}\".", [String(separator)]) });
+    errors.push({ code: "bad-separator", message: translate("Separatore non supportato: \"{0}\".", [storedText(separator)]) });
   }
   return { ok: errors.length === 0, errors };
 }
@@ -138,7 +138,7 @@ class TakenCodes {
         if (this.numberLast ? end !== code.length : !code.startsWith(separator, end)) continue;
         const head = code.slice(0, start);
         let tails = this.highest.get(head);
-        if (!tails) this.highest.set(head, (tails = new Map()));
+        if (!tails) this.highest.set(head, (tails = new Map<string, number>()));
         const tail = code.slice(end);
         tails.set(tail, Math.max(tails.get(tail) ?? 0, Number.parseInt(code.slice(start, end), 10)));
       }

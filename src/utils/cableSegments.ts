@@ -252,7 +252,7 @@ export function valueAtFraction(base: SegmentBase, segments: unknown, fraction: 
 function cleanOverrides(overrides: CableSegmentOverrides): CableSegmentOverrides {
   const clean: Record<string, unknown> = {};
   for (const [key, value] of Object.entries(overrides)) if (value !== null && value !== undefined && value !== "") clean[key] = value;
-  return clean as CableSegmentOverrides;
+  return clean;
 }
 
 function sameOverrides(a: CableSegmentOverrides, b: CableSegmentOverrides): boolean {
@@ -293,7 +293,7 @@ function withValues(overrides: CableSegmentOverrides, values: SegmentFieldValues
     if (value === null || value === undefined || value === "") delete next[field];
     else next[field] = value;
   }
-  return next as CableSegmentOverrides;
+  return next;
 }
 
 /** Applies field values from a point of the cable to the end of the run that point is in. */

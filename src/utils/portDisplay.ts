@@ -1,7 +1,7 @@
 // Port order and the names ports are shown by: a label shared by several ports gets a number, and
 // the side when the ports sharing it sit on different sides.
 import { markForTranslation, translate } from "../i18n";
-import type { Port } from "../model/records";
+import { storedText, type Port } from "../model/records";
 import { compareNatural } from "./naturalOrder";
 
 export interface PortDisplay {
@@ -24,7 +24,7 @@ const labelOf = (port: Port) => (typeof port.label === "string" ? port.label : "
 
 function sideWord(side: unknown): string {
   // i18n-marked: the words of SIDE_WORDS
-  return typeof side === "string" && Object.hasOwn(SIDE_WORDS, side) ? translate(SIDE_WORDS[side]!) : String(side ?? "");
+  return typeof side === "string" && Object.hasOwn(SIDE_WORDS, side) ? translate(SIDE_WORDS[side]!) : storedText(side);
 }
 
 /** By `order` when every port has a finite one, else by label, side and stored position. */

@@ -4,6 +4,9 @@
 import { getDeviceType } from "../library/deviceLibrary";
 import type { Device, DeviceType, RackAccessory, RackColumn } from "../model/records";
 
+/** The height of a new rack, and of a rack whose height is unreadable. */
+export const DEFAULT_RACK_UNITS = 42;
+
 export interface RackOccupant {
   kind: "device" | "accessory";
   id: string;

@@ -4,7 +4,6 @@
 import { getDeviceType } from "../library/deviceLibrary";
 import type { Rack } from "../model/catalogRecords";
 import { isRecord, type BranchEndpoint, type Connection, type Device, type DeviceType, type NetworkInterfaceRecord, type Port, type RackAccessory, type SwitchPortRecord } from "../model/records";
-import { DEFAULT_RACK_UNITS } from "../stores/rackStore";
 import { branchKey } from "./cableSegments";
 import type { DetachedCable } from "./detachedCables";
 import { connectionEndpoints } from "./endpoints";
@@ -12,7 +11,7 @@ import { isCompositeType } from "./kits";
 import { isNetworkPort } from "./network/ports";
 import { isEmptySwitchPort, switchPortId } from "./network/records";
 import { analyzePoe } from "./poe";
-import { rackCapacity } from "./racks";
+import { DEFAULT_RACK_UNITS, rackCapacity } from "./racks";
 import { mapList, removeWhere } from "./records";
 import { typeFingerprint } from "./typeSnapshots";
 import type { Verdict } from "./verifiedOperations";
@@ -26,7 +25,8 @@ export interface ReplacementRequest {
   portMap?: Readonly<Record<string, string>>;
   detachInterfaces?: readonly string[];
   confirmedPorts?: readonly string[];
-  overrides?: Readonly<Record<string, "keep" | "reset" | string>>;
+  /** Per override group, "keep" or "reset"; anything else is no choice yet. */
+  overrides?: Readonly<Record<string, string>>;
 }
 
 export const OVERRIDE_GROUPS = {
@@ -192,21 +192,21 @@ export function planReplacement(state: ReplacementState, request: ReplacementReq
 
   // Uses of the device's ports, in the order they are met.
   const uses = new Map<string, ReplacementRow["uses"]>();
-  const useOf = (portId: string) => {
+  const usesOf = (portId: string) => {
     let entry = uses.get(portId);
     if (!entry) uses.set(portId, (entry = { cable: 0, interface: 0, switchPort: false }));
     return entry;
   };
   for (const connection of state.connections) {
-    for (const end of connectionEndpoints(connection)) if (end.deviceId === device.id && end.portId !== null) useOf(end.portId).cable += 1;
+    for (const end of connectionEndpoints(connection)) if (end.deviceId === device.id && end.portId !== null) usesOf(end.portId).cable += 1;
   }
   const interfaces = state.networkInterfaces.filter((iface) => iface.deviceId === device.id);
   for (const iface of interfaces) {
-    if (typeof iface.portId === "string" && iface.portId !== "" && !detach.has(String(iface.id))) useOf(iface.portId).interface += 1;
+    if (typeof iface.portId === "string" && iface.portId !== "" && !detach.has(String(iface.id))) usesOf(iface.portId).interface += 1;
   }
   const switchRecords = state.switchPorts.filter((record) => record.deviceId === device.id);
   const documented = switchRecords.filter((record) => !isEmptySwitchPort(record));
-  for (const record of documented) if (typeof record.portId === "string") useOf(record.portId).switchPort = true;
+  for (const record of documented) if (typeof record.portId === "string") usesOf(record.portId).switchPort = true;
 
   const taken = new Set<string>();
   const rows: ReplacementRow[] = [...uses].map(([oldPortId, use]) => {

@@ -42,7 +42,7 @@ export function connectFakeBackend(answer: Answer, options: { userId?: string | 
     const text = typeof init.body === "string" ? init.body : null;
     const seen: SeenRequest = {
       method: (init.method ?? request?.method ?? "GET").toUpperCase(),
-      url: new URL(request ? request.url : String(input)),
+      url: new URL(input instanceof Request ? input.url : input),
       headers: new Headers(init.headers ?? request?.headers),
       body: text === null ? (init.body ?? null) : JSON.parse(text),
     };

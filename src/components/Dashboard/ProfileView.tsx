@@ -154,7 +154,7 @@ export function ProfileView({ confirm, onRemoveDeviceData }: ProfileViewProps) {
       </header>
 
       <Section title={translate("Dati personali")} hint={translate("Il tuo nome compare al posto dell'email nel menu dell'account.")}>
-        <form onSubmit={saveProfile}>
+        <form onSubmit={(event) => void saveProfile(event)}>
           {field("first_name", translate("Nome"))}
           {field("last_name", translate("Cognome"))}
           {field("phone", translate("Telefono"), translate("+39 ..."))}
@@ -196,7 +196,7 @@ export function ProfileView({ confirm, onRemoveDeviceData }: ProfileViewProps) {
       </Section>
 
       <Section title={translate("Sicurezza")} hint={translate("Password e sessioni aperte.")}>
-        <form onSubmit={updatePassword}>
+        <form onSubmit={(event) => void updatePassword(event)}>
           <h3>{translate("Cambia password")}</h3>
           {passwordField("current", translate("Password attuale"), "current-password")}
           {passwordField("next", translate("Nuova password"), "new-password")}

@@ -1,8 +1,8 @@
-import { useConfirm } from "../../App/ConfirmProvider";
 import { translate } from "../../i18n";
 import { getDeviceType, libraryDrawingRefreshPatch } from "../../library/deviceLibrary";
 import type { Device } from "../../model/records";
 import { useProject } from "../../provider/ProjectProvider";
+import { useConfirm } from "../ConfirmProvider";
 import { hasOwnDrawing, refreshDrawingQuestion, type DrawingFace } from "./ownDrawing";
 
 export interface OwnDrawingNoticeProps {

@@ -1,8 +1,8 @@
 import { renderToString } from "react-dom/server";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { ConfirmProvider } from "../../App/ConfirmProvider";
 import type { Connection, Device } from "../../model/records";
 import { ProjectProvider } from "../../provider/ProjectProvider";
+import { ConfirmProvider } from "../ConfirmProvider";
 import { hasOwnDrawing, refreshDrawingQuestion } from "./ownDrawing";
 import {
   DEFAULT_PROPERTIES_WIDTH,

@@ -44,7 +44,7 @@ function TextSizeIcon() {
 /** The edits of one view's roles, stored through the provider. */
 function useTypographyEdits(viewKey: TypographyViewKey) {
   const project = useProject();
-  const current = project.titleBlock.typography as Typography | undefined;
+  const current = project.titleBlock.typography;
   const store = (next: Typography | undefined) => {
     if (next !== current) project.setTitleBlock({ typography: next });
   };

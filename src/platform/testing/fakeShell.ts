@@ -11,14 +11,14 @@ export interface ShellCall {
   headers: Headers;
 }
 
-/** What a command answers: a value (JSON), bytes, or a Response as it stands (see `refuse`). */
+/** What a command answers (or a promise of it): a value (JSON), bytes, or a Response as it stands (see `refuse`). */
 export type ShellAnswer = unknown;
 
 export function refuse(text: string): Response {
   return new Response(JSON.stringify(text), { status: 400, headers: { "Content-Type": "application/json" } });
 }
 
-export function fakeShell(answer: (cmd: string, args: unknown) => ShellAnswer | Promise<ShellAnswer>): ShellCall[] {
+export function fakeShell(answer: (cmd: string, args: unknown) => ShellAnswer): ShellCall[] {
   const calls: ShellCall[] = [];
   vi.stubGlobal("window", { __ZUNTA_DESKTOP__: { ipc: IPC } });
   vi.stubGlobal(
@@ -26,7 +26,7 @@ export function fakeShell(answer: (cmd: string, args: unknown) => ShellAnswer | 
     vi.fn(async (url: string, init: RequestInit) => {
       const cmd = decodeURIComponent(url.slice(IPC.length));
       const headers = new Headers(init.headers);
-      const args = headers.get("Content-Type") === "application/json" ? JSON.parse(String(init.body)) : init.body;
+      const args = headers.get("Content-Type") === "application/json" && typeof init.body === "string" ? JSON.parse(init.body) : init.body;
       calls.push({ cmd, args, headers });
       const result = await answer(cmd, args);
       if (result instanceof Response) return result;

@@ -1,6 +1,7 @@
 // Cables: adding (one, a zone's wiring copy, spares), branch ends, re-patching and re-attaching,
 // removal with the detached-cable memory, fields, routes, and cable segments.
 import { newId } from "../../model/ids";
+import { isList } from "../../model/lists";
 import { isRecord, type BranchEndpoint, type CableSegment, type Connection } from "../../model/records";
 import {
   addSegment,
@@ -180,7 +181,7 @@ export const connectionHandlers: HandlerTable = {
     const made: Connection[] = [];
     const ends: NewCableEnds = { fromDeviceId: null, toDeviceId: null, fromZone: action.fromZone, toZone: action.toZone, fromZoneId: action.fromZoneId, toZoneId: action.toZoneId, spare: true };
     for (let i = 0; i < count; i += 1) {
-      const given = Array.isArray(action.codes) ? action.codes[i] : undefined;
+      const given = isList(action.codes) ? action.codes[i] : undefined;
       made.push(
         newCable({
           fromZone: action.fromZone,

@@ -1,8 +1,9 @@
 // Devices on the schematic: adding, moving, zones and guest zones, appearance and ports, naming,
 // and removal with everything that hangs on a device.
+import { isList } from "../../model/lists";
 import { unrackUnmountable } from "../../model/normalize";
 import { newId } from "../../model/ids";
-import { isRecord, type Connection, type Device, type Point, type Port } from "../../model/records";
+import { isRecord, type Connection, type Device, type Port } from "../../model/records";
 import { stripImageAnchors } from "../../library/portGeometry";
 import { remapPortEndpoints } from "../../utils/endpoints";
 import { devicePrimaryZoneKeys } from "../../utils/zones";
@@ -105,9 +106,9 @@ function dropZoneKey<V>(map: Record<string, V> | undefined, key: string): Record
 function withoutGuestZone(device: Device, zone: string): Device {
   const extraZones = Array.isArray(device.extraZones) && device.extraZones.includes(zone) ? device.extraZones.filter((key) => key !== zone) : device.extraZones;
   const extraRotations = dropZoneKey(device.extraRotations, zone);
-  const extraPositions = dropZoneKey(device.extraPositions as Record<string, Point> | undefined, zone);
+  const extraPositions = dropZoneKey(device.extraPositions, zone);
   if (extraZones === device.extraZones && extraRotations === device.extraRotations && extraPositions === device.extraPositions) return device;
-  return { ...device, extraZones, extraRotations, extraPositions } as Device;
+  return { ...device, extraZones, extraRotations, extraPositions };
 }
 
 const quarterTurn = (degrees: unknown) => ((typeof degrees === "number" && Number.isFinite(degrees) ? degrees : 0) + 90) % 360;
@@ -158,7 +159,7 @@ export const deviceHandlers: HandlerTable = {
   },
   MOVE_DEVICE: (state, { id, x, y, zone }) => setDevices(state, updateById(state.devices, id, (device) => movedDevice(device, x, y, zone))),
   UPDATE_DEVICE_POSITIONS_BATCH: (state, { moves }) => {
-    if (!Array.isArray(moves) || moves.length === 0) return state;
+    if (!isList(moves) || moves.length === 0) return state;
     const byId = new Map(moves.map((move) => [move.deviceId, move]));
     return setDevices(
       state,

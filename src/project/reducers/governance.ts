@@ -2,7 +2,7 @@
 // pipeline stamps (refused without one) and takes no undo step.
 import { appendAuditEvents, type AuditContext, type AuditDraft } from "../../audit/events";
 import { lifecycleTransition } from "../../audit/lifecycle";
-import { isRecord, type AnyRecord, type RevisionRecord } from "../../model/records";
+import { isRecord, storedText, type AnyRecord, type RevisionRecord } from "../../model/records";
 import type { ReducerEnvironment } from "../environment";
 import { loadProjectState, type ProjectState } from "../state";
 import type { HandlerTable } from "./handler";
@@ -12,7 +12,7 @@ const RECORDED_SUMMARY_LIMIT = 200;
 
 export function revisionLabel(revision: AnyRecord): string {
   const name = typeof revision.name === "string" && revision.name.trim() !== "" ? ` — ${revision.name}` : "";
-  return `R${String(revision.number ?? "")}${name}`;
+  return `R${storedText(revision.number)}${name}`;
 }
 
 const revisionTarget = (revision: AnyRecord) => ({ type: "revision", id: String(revision.id), label: revisionLabel(revision) });

@@ -1,6 +1,7 @@
 // Kits: a composite product placed as several devices bound to one kit instance. Validating the
 // product and the integrity of instances belongs to the kits module; these are the changes.
 import { newId } from "../../model/ids";
+import { isList } from "../../model/lists";
 import type { Device, KitInstance } from "../../model/records";
 import { checkKits, findKitInstance, kitFindingConcerns } from "../../utils/kits";
 import type { ProjectState } from "../state";
@@ -42,7 +43,7 @@ function componentCopy(device: Device, id: string, kitInstanceId: string, role: 
 
 export const kitHandlers: HandlerTable = {
   ADD_KIT_INSTANCE: (state, action) => {
-    const components = Array.isArray(action.components) ? action.components : [];
+    const components = isList(action.components) ? action.components : [];
     if (components.length < 2 || !components.every((component) => isText(component.role) && isText(component.deviceTypeId))) return state;
     const kitId = action.kitInstanceId ?? newId("kitInstance");
     const devices: Device[] = components.map((component, index) => ({

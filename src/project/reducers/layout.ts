@@ -2,6 +2,7 @@
 // new revision of a drawing. The catalog half of CAD gestures and alignments lives in the stores;
 // the history keeps their lists beside the state so undo can put them back.
 import { newId } from "../../model/ids";
+import { isList } from "../../model/lists";
 import type { Device } from "../../model/records";
 import { CAD_STORE_KINDS, type CadDeviceUpdate, type CadStoreLists } from "../../stores/cadTransaction";
 import type { ProjectState } from "../state";
@@ -73,13 +74,13 @@ export const layoutHandlers: HandlerTable = {
   SET_DEVICE_LAYOUT_SIZE: (state, { id, widthMm, heightMm }) =>
     withField(state, "devices", updateById(state.devices, id, (device) => patched(device, { layoutWidthMm: widthMm, layoutHeightMm: heightMm }))),
   APPLY_CAD_TRANSACTION: (state, { drawingId, deviceUpdates, deviceCopies, storesAfter }) => {
-    const updates = new Map((Array.isArray(deviceUpdates) ? deviceUpdates : []).map((update) => [update.id, update]));
+    const updates = new Map((isList(deviceUpdates) ? deviceUpdates : []).map((update) => [update.id, update]));
     let devices = mapList(state.devices, (device) => {
       const update = updates.get(device.id);
       return update && device.layoutDrawingId === drawingId ? cadUpdated(device, update) : device;
     });
     const copies: Device[] = [];
-    for (const copy of Array.isArray(deviceCopies) ? deviceCopies : []) {
+    for (const copy of isList(deviceCopies) ? deviceCopies : []) {
       const source = state.devices.find((device) => device.id === copy.sourceId);
       if (!source) continue;
       copies.push({
@@ -104,8 +105,8 @@ export const layoutHandlers: HandlerTable = {
   },
   UNASSIGN_DRAWING: (state, { drawingId }) => unassignDrawings(state, new Set([drawingId])),
   APPLY_DRAWING_REVISION_ALIGNMENT: (state, { deviceUpdates, connectionUpdates }) => {
-    const deviceFields = new Map((Array.isArray(deviceUpdates) ? deviceUpdates : []).map((update) => [update.id, update]));
-    const routes = new Map((Array.isArray(connectionUpdates) ? connectionUpdates : []).map((update) => [update.id, update.layoutRoute]));
+    const deviceFields = new Map((isList(deviceUpdates) ? deviceUpdates : []).map((update) => [update.id, update]));
+    const routes = new Map((isList(connectionUpdates) ? connectionUpdates : []).map((update) => [update.id, update.layoutRoute]));
     const pick = (update: Record<string, unknown>) => {
       const fields: Record<string, unknown> = {};
       for (const key of ["layoutDrawingId", "layoutX", "layoutY", "layoutRotation", "layoutFloorId"]) if (Object.hasOwn(update, key)) fields[key] = update[key];

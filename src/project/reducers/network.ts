@@ -1,6 +1,7 @@
 // The network records in the reducer: interfaces, subnets and switch port documentation. Patches
 // are sanitised by the network module; a refused action or one that changes nothing answers the
 // same state. Interface changes carry the time and actor of the action.
+import { isList } from "../../model/lists";
 import { isRecord, type AnyRecord } from "../../model/records";
 import { nextFreeIpv4 } from "../../utils/network/addressing";
 import { parseIpv4 } from "../../utils/network/ipv4";
@@ -101,6 +102,6 @@ export const networkHandlers: HandlerTable = {
   },
   SET_SWITCH_PORT: (state, { deviceId, portId, patch }) => setSwitchPort(state, deviceId, portId, patch),
   SET_SWITCH_PORTS: (state, { entries }) =>
-    Array.isArray(entries) ? entries.reduce((current, entry) => (isRecord(entry) ? setSwitchPort(current, entry.deviceId, entry.portId, entry.patch) : current), state) : state,
+    isList(entries) ? entries.reduce((current, entry) => (isRecord(entry) ? setSwitchPort(current, entry.deviceId, entry.portId, entry.patch) : current), state) : state,
   UNASSIGN_VLAN: (state, { vlanId }) => (typeof vlanId === "string" ? unassignVlans(state, new Set([vlanId])) : state),
 };

@@ -1,6 +1,7 @@
 // Racks and electrical panels: devices and accessories placed in rack units and DIN rows, and the
 // clearing of a rack or panel before it is deleted from its catalog.
 import { newId } from "../../model/ids";
+import { isList } from "../../model/lists";
 import { isRecord, type DinAccessory, type RackAccessory, type RackColumn } from "../../model/records";
 import type { Verdict } from "../../utils/verifiedOperations";
 import type { ProjectState } from "../state";
@@ -60,7 +61,7 @@ export const rackHandlers: HandlerTable = {
     return withField(state, "devices", updateById(state.devices, id, (device) => patched(device, fields)));
   },
   SET_CONTAINER_POSITIONS_BATCH: (state, { moves }) => {
-    if (!Array.isArray(moves)) return state;
+    if (!isList(moves)) return state;
     const byId = new Map(moves.map((move) => [move.deviceId, move]));
     const devices = mapList(state.devices, (device) => {
       const move = byId.get(device.id);

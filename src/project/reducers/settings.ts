@@ -17,12 +17,12 @@ export function printAreaPatch(patch: Readonly<Record<string, unknown>>): Partia
   const fields: Record<string, unknown> = {};
   if (typeof patch.name === "string" && patch.name.trim() !== "") fields.name = patch.name.trim();
   for (const key of ["x", "y"]) if (finite(patch[key])) fields[key] = patch[key];
-  for (const key of ["width", "height"]) if (finite(patch[key])) fields[key] = Math.max(MIN_PRINT_AREA_SIZE, patch[key] as number);
+  for (const key of ["width", "height"]) if (finite(patch[key])) fields[key] = Math.max(MIN_PRINT_AREA_SIZE, patch[key]);
   if (Object.hasOwn(patch, "paper")) fields.paper = PAPERS.includes(patch.paper as string) ? patch.paper : null;
   if (Object.hasOwn(patch, "orientation")) fields.orientation = ORIENTATIONS.includes(patch.orientation as string) ? patch.orientation : null;
   if (patch.deviceIds === null) fields.deviceIds = null;
   else if (Array.isArray(patch.deviceIds)) fields.deviceIds = [...new Set(patch.deviceIds.filter((id): id is string => typeof id === "string" && id !== ""))];
-  return fields as Partial<PrintArea>;
+  return fields;
 }
 
 function samePatch(area: PrintArea, fields: Record<string, unknown>): boolean {

@@ -5,7 +5,7 @@ import { afterEach, beforeEach } from "vitest";
 import { getAllRecords, runTransaction, setDatabaseFactory, withDatabase, type DatabaseSchema } from "../database";
 
 /** Every test of the calling file starts with empty databases. */
-export function useFakeDatabases(): void {
+export function withFakeDatabases(): void {
   beforeEach(() => setDatabaseFactory(new IDBFactory()));
   afterEach(() => setDatabaseFactory(null));
 }

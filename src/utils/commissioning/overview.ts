@@ -2,7 +2,7 @@
 // counts, the to-do ranking, issue filtering and order, and what an issue link points at.
 import { translate } from "../../i18n";
 import type { Rack } from "../../model/catalogRecords";
-import type { Connection, Device, IssueRecord } from "../../model/records";
+import { storedText, type Connection, type Device, type IssueRecord } from "../../model/records";
 import { compareNatural } from "../naturalOrder";
 import type { ZoneRow } from "../zones";
 import { connectionsTouching, type CommissioningDocument } from "./blockers";
@@ -196,7 +196,7 @@ export function resolveLinkTarget(ref: { type?: unknown; id?: unknown } | null |
     }
     case "issue": {
       const issue = targets.issues.find((entry) => entry.id === id);
-      return issue ? { exists: true, title: `#${String(issue.number)} ${String(issue.title ?? "")}` } : { exists: false, title: translate("(issue eliminata)") };
+      return issue ? { exists: true, title: `#${String(issue.number)} ${storedText(issue.title)}` } : { exists: false, title: translate("(issue eliminata)") };
     }
     default:
       return { exists: false, title: translate("(oggetto sconosciuto)") };

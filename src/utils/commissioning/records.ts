@@ -1,6 +1,7 @@
 // How commissioning changes are written into records: unknown values are normalised or dropped on
 // write, every change is stamped with its time and actor, and a change that changes nothing gives
 // back the record itself (null where the change is refused).
+import { isList } from "../../model/lists";
 import { isRecord, type AnyRecord, type AttachmentRecord, type Connection, type Device, type IssueRecord } from "../../model/records";
 import { actorStamp } from "../stamp";
 import { hasValue } from "../vocabulary";
@@ -93,7 +94,7 @@ export function withTestRecord(connection: Connection, record: unknown, at: stri
     testedAt: at,
     testedBy: actorStamp(by),
   };
-  const next: Connection = { ...connection, testRecords: [...(Array.isArray(connection.testRecords) ? connection.testRecords : []), stored] };
+  const next: Connection = { ...connection, testRecords: [...(isList(connection.testRecords) ? connection.testRecords : []), stored] };
   return { ...next, testStatus: testStatusOfResult(cableTestSummary(next).result) };
 }
 
@@ -153,7 +154,7 @@ export function updatedIssue(issue: IssueRecord, patch: unknown, at: string, by:
   if (changed.length === 0) return issue;
   const actor = actorStamp(by);
   const entries = TRACKED.filter((kind) => changed.includes(kind)).map((kind) => ({ at, by: actor, kind, from: issue[kind] ?? "", to: fields[kind] }));
-  const next: IssueRecord = { ...issue, ...fields, updatedAt: at, history: [...(Array.isArray(issue.history) ? issue.history : []), ...entries] };
+  const next: IssueRecord = { ...issue, ...fields, updatedAt: at, history: [...(isList(issue.history) ? issue.history : []), ...entries] };
   const wasOpen = isUnresolvedIssue(issue);
   const isOpen = isUnresolvedIssue(next);
   if (wasOpen && !isOpen) next.resolvedAt = at;
@@ -163,7 +164,7 @@ export function updatedIssue(issue: IssueRecord, patch: unknown, at: string, by:
 
 export function commentedIssue(issue: IssueRecord, comment: unknown, at: string, by: unknown): IssueRecord {
   if (!isRecord(comment) || !hasText(comment.id) || !isText(comment.text) || comment.text.trim() === "") return issue;
-  const comments = Array.isArray(issue.comments) ? issue.comments : [];
+  const comments = isList(issue.comments) ? issue.comments : [];
   return { ...issue, comments: [...comments, { id: comment.id, text: comment.text.trim(), at, by: actorStamp(by) }], updatedAt: at };
 }
 

@@ -1,7 +1,7 @@
 // Where a device or a cable stands in commissioning, derived from its stored stages, status and test
 // records; and the issue rules the blockers, overview and checks share.
 import { translate } from "../../i18n";
-import { isRecord, type AnyRecord, type BranchEndpoint, type Connection, type Device, type IssueRecord } from "../../model/records";
+import { isRecord, type AnyRecord, type Connection, type Device, type IssueRecord } from "../../model/records";
 import { branchKey, cableInstallStatus } from "../cableSegments";
 import { MIXED } from "../workStages";
 import { DEVICE_STAGES, STATUS_ORDER, type CableStage, type CommissioningState, type DeviceStage } from "./vocabulary";
@@ -85,7 +85,7 @@ export function cableTestTargets(connection: Connection): TestTarget[] {
   const branches = Array.isArray(connection.toEndpoints) ? connection.toEndpoints.filter(isRecord) : [];
   return [
     { id: "primary", label: translate("Principale") },
-    ...branches.map((branch, i) => ({ id: branchKey(branch as BranchEndpoint), label: translate("Diramazione {0}", [String(i + 1)]) })),
+    ...branches.map((branch, i) => ({ id: branchKey(branch), label: translate("Diramazione {0}", [String(i + 1)]) })),
   ];
 }
 

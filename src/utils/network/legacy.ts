@@ -3,7 +3,8 @@
 // old fields are removed as they are moved, so a migrated project loads unchanged.
 import { translate } from "../../i18n";
 import type { ProjectBundle } from "../../model/bundle";
-import { isRecord, type AnyRecord, type Device, type NetworkInterfaceRecord, type Port, type SwitchPortRecord } from "../../model/records";
+import { isList } from "../../model/lists";
+import { isRecord, storedText, type AnyRecord, type Device, type NetworkInterfaceRecord, type Port, type SwitchPortRecord } from "../../model/records";
 import { newInterfaceFields, newSwitchPort } from "./records";
 
 const LEGACY_FIELDS = ["macAddresses", "ipAddresses", "hostname"] as const;
@@ -51,7 +52,7 @@ function withoutKeys(record: AnyRecord, keys: readonly string[]): AnyRecord {
   return next;
 }
 
-const hasVlan = (port: unknown): port is Port => isRecord(port) && port.vlan !== undefined && port.vlan !== null && String(port.vlan).trim() !== "";
+const hasVlan = (port: unknown): port is Port => isRecord(port) && storedText(port.vlan).trim() !== "";
 
 export function migrateLegacyNetwork<B extends Pick<ProjectBundle, "devices" | "networkInterfaces" | "switchPorts" | "subnets">>(bundle: B): B {
   const needsWork = bundle.devices.some(
@@ -60,9 +61,9 @@ export function migrateLegacyNetwork<B extends Pick<ProjectBundle, "devices" | "
       (Array.isArray(device.customPorts) && device.customPorts.some(hasVlan)),
   );
   const lists = {
-    networkInterfaces: Array.isArray(bundle.networkInterfaces) ? bundle.networkInterfaces : [],
-    subnets: Array.isArray(bundle.subnets) ? bundle.subnets : [],
-    switchPorts: Array.isArray(bundle.switchPorts) ? bundle.switchPorts : [],
+    networkInterfaces: isList(bundle.networkInterfaces) ? bundle.networkInterfaces : [],
+    subnets: isList(bundle.subnets) ? bundle.subnets : [],
+    switchPorts: isList(bundle.switchPorts) ? bundle.switchPorts : [],
   };
   if (!needsWork) {
     const complete = lists.networkInterfaces === bundle.networkInterfaces && lists.subnets === bundle.subnets && lists.switchPorts === bundle.switchPorts;

@@ -74,7 +74,7 @@ function dnsList(value: unknown): string[] {
 }
 
 function copyTexts(patch: AnyRecord, out: AnyRecord, keys: readonly string[], trim: boolean): void {
-  for (const key of keys) if (typeof patch[key] === "string") out[key] = trim ? (patch[key] as string).trim() : patch[key];
+  for (const key of keys) if (typeof patch[key] === "string") out[key] = trim ? patch[key].trim() : patch[key];
 }
 
 function copyReferences(patch: AnyRecord, out: AnyRecord, keys: readonly string[]): void {

@@ -1,4 +1,3 @@
-/// <reference path="../../../../src/vite-env.d.ts" />
 // The page's own cloud modules (src/cloud, src/accounts) against the stand-in: the page's backend
 // client is pointed at the server under test, with storages the test can look into.
 import { randomUUID } from "node:crypto";

@@ -3,9 +3,9 @@
 // an alert dialog whose confirm button has the focus, Escape cancels, and the focus goes back to
 // where it was when the dialog closes.
 import { createContext, useContext, useEffect, useId, useLayoutEffect, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
-import { PHONE_QUERY, useMediaQuery } from "../components/useMediaQuery";
 import { translate } from "../i18n";
 import { createDialogQueue, type DialogChoice, type DialogQueue, type DialogRequest } from "./dialogQueue";
+import { PHONE_QUERY, useMediaQuery } from "./useMediaQuery";
 
 export type { ConfirmAnswer, ConfirmOptions } from "./dialogQueue";
 
@@ -50,7 +50,9 @@ function DialogView({ request, answer }: { request: DialogRequest; answer(choice
   const confirmButton = useRef<HTMLButtonElement>(null);
   const phone = useMediaQuery(PHONE_QUERY);
   const latestAnswer = useRef(answer);
-  latestAnswer.current = answer;
+  useLayoutEffect(() => {
+    latestAnswer.current = answer;
+  });
   const { options } = request;
   const notice = request.kind === "notice";
 

@@ -1,11 +1,11 @@
 // The open project's drawings: one of the catalog stores (document key `drawings`, cloud entity
 // type `drawing`). Every operation replaces the drawing it changes; an unknown id changes nothing.
+import { entityLayerName } from "../drawing/drawingRecord";
+import { compressEntityRanges } from "../drawing/entityGeometry";
+import type { Bounds, Drawing, DrawingCalibration, DrawingLayer } from "../drawing/types";
 import { normalizeDrawingRecord } from "../model/drawingRecords";
 import { isRecord } from "../model/records";
-import { createCatalogStore } from "../stores/catalogStore";
-import { compressEntityRanges } from "./entityGeometry";
-import { entityLayerName } from "./drawingRecord";
-import type { Bounds, Drawing, DrawingCalibration, DrawingLayer } from "./types";
+import { createCatalogStore } from "./catalogStore";
 
 // Hydration and upserts take stored records, which may come from older documents or other devices.
 export const drawingsStore = createCatalogStore<Drawing>({

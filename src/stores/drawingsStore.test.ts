@@ -1,9 +1,10 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import { createDrawingRecord, deletedEntityIndices } from "../drawing/drawingRecord";
+import type { Drawing, DrawingLayer } from "../drawing/types";
 import { normalizeProjectBundle } from "../model/normalize";
-import { hydrateCatalogStores } from "../stores/catalogDocument";
-import { beginProjectHydration, storeGenerationOf } from "../stores/projectHydration";
-import { recordStoreEvents } from "../stores/seams.fixture";
-import { createDrawingRecord, deletedEntityIndices } from "./drawingRecord";
+import { hydrateCatalogStores } from "./catalogDocument";
+import { beginProjectHydration, storeGenerationOf } from "./projectHydration";
+import { recordStoreEvents } from "./seams.fixture";
 import {
   addDrawing,
   drawingsStore,
@@ -28,7 +29,6 @@ import {
   setDrawingRotation,
   setDrawings,
 } from "./drawingsStore";
-import type { Drawing, DrawingLayer } from "./types";
 
 const events = recordStoreEvents(drawingsStore);
 

@@ -1,7 +1,7 @@
 // The page's way to show a renderer tree: React elements made from the same tree that print and
 // export write out as SVG text.
 import { createElement, type ReactElement } from "react";
-import { attrText, type SvgChild } from "./svgTree";
+import { attrText, type SvgChild } from "../deviceRenderer/svgTree";
 
 const camel = (name: string) => name.replace(/-([a-z])/g, (_, letter: string) => letter.toUpperCase());
 
