@@ -6,6 +6,7 @@ import { boxesTouch, grow, OBSTACLE_MARGIN, type Box, type PlacedDevice, type Po
 import { gridSearch } from "./gridSearch";
 import { pathCache, pathKey } from "./pathCache";
 import { cleanRoute, type Run } from "./polyline";
+import { SpatialGrid } from "./spatialGrid";
 
 const MAX_STUB = 30;
 const WINDOW_MARGIN = 400;
@@ -15,9 +16,26 @@ export interface RunSource {
   within(box: Box): Run[];
 }
 
+/** The devices' obstacles, found by box in the order of the device list. */
+export class DeviceObstacles {
+  private readonly grid = new SpatialGrid<PlacedDevice>();
+
+  constructor(placed: Iterable<PlacedDevice>) {
+    for (const device of placed) this.grid.add(device.obstacle, device);
+  }
+
+  /** The obstacles touching the box, but those of the given devices. */
+  around(box: Box, except: PlacedDevice, alsoExcept: PlacedDevice): Box[] {
+    const found: Box[] = [];
+    for (const device of this.grid.query(box)) {
+      if (device !== except && device !== alsoExcept && boxesTouch(device.obstacle, box)) found.push(device.obstacle);
+    }
+    return found;
+  }
+}
+
 export interface CableContext {
-  /** Every device in list order (the first of equal ids only). */
-  placed: readonly PlacedDevice[];
+  obstacles: DeviceObstacles;
   runs: RunSource;
   /** Quick routing: past this many window obstacles the route takes the simple form. */
   obstacleLimit?: number;
@@ -59,12 +77,17 @@ export interface StubPlan {
   runs: Run[];
 }
 
+// Only what touches the stub's longest reach can shorten it.
+function stubReach(end: PortEnd): Box {
+  const n = sideNormal(end.side);
+  const far = { x: end.point.x + n.x * MAX_STUB, y: end.point.y + n.y * MAX_STUB };
+  return { left: Math.min(end.point.x, far.x), top: Math.min(end.point.y, far.y), right: Math.max(end.point.x, far.x), bottom: Math.max(end.point.y, far.y) };
+}
+
 /** Stubs, the end blocks as obstacles and the window of one cable. */
 export function planCable(from: PortEnd, fromDevice: PlacedDevice, to: PortEnd, toDevice: PlacedDevice, context: CableContext): StubPlan {
-  const others: Box[] = [];
-  for (const placed of context.placed) if (placed !== fromDevice && placed !== toDevice) others.push(placed.obstacle);
-  const fromLength = stubLength(from, to.point, others);
-  const toLength = stubLength(to, from.point, others);
+  const fromLength = stubLength(from, to.point, context.obstacles.around(stubReach(from), fromDevice, toDevice));
+  const toLength = stubLength(to, from.point, context.obstacles.around(stubReach(to), fromDevice, toDevice));
   const start = stubEnd(from, fromLength);
   const goal = stubEnd(to, toLength);
   const window: Box = grow(
@@ -76,7 +99,8 @@ export function planCable(from: PortEnd, fromDevice: PlacedDevice, to: PortEnd, 
     },
     WINDOW_MARGIN,
   );
-  const obstacles = others.filter((o) => boxesTouch(o, window));
+  // The other devices' obstacles inside the window, then both end blocks.
+  const obstacles = context.obstacles.around(window, fromDevice, toDevice);
   for (const [device, length] of [
     [fromDevice, fromLength],
     [toDevice, toLength],

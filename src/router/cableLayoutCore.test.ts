@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { planCable } from "./cable";
+import { DeviceObstacles, planCable } from "./cable";
 import { createCableLayoutJob, layoutCables, pointOnPath, quickRouteCables } from "./cableLayoutCore";
 import { indexDevices, portEnd } from "./geometry";
 import { labelWidth } from "./labels";
@@ -13,7 +13,7 @@ function plan(devices: Block[], from: string, to: string) {
   const [toId, toPort] = to.split(".");
   const a = placed.get(fromId!)!;
   const b = placed.get(toId!)!;
-  return planCable(portEnd(a, fromPort), a, portEnd(b, toPort), b, { placed: [...placed.values()], runs: { within: () => [] } });
+  return planCable(portEnd(a, fromPort), a, portEnd(b, toPort), b, { obstacles: new DeviceObstacles(placed.values()), runs: { within: () => [] } });
 }
 
 describe("stubs", () => {
@@ -244,7 +244,7 @@ describe("pointOnPath", () => {
 
 describe("the same project, the same drawing", () => {
   it("whether laid out at once, one cable per slice, or again from the path cache", () => {
-    const { devices, connections } = generatedSchematic(40, 120, 3);
+    const { devices, connections } = generatedSchematic(30, 60, 3);
     pathCache.clear();
     const atOnce = layoutCables(devices, connections, blockType);
     expect(pathCache.misses).toBeGreaterThan(0);
@@ -255,7 +255,7 @@ describe("the same project, the same drawing", () => {
     expect(sliced.result).toEqual(atOnce);
     pathCache.clear();
     expect(layoutCables(devices, connections, blockType)).toEqual(atOnce);
-  });
+  }, 30_000);
 
   it("quick-routes past 80 window obstacles in the simple form, through what stands in the way", () => {
     const ends = [

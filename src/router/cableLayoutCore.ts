@@ -3,7 +3,7 @@
 // spans), quick routes for partial results and drags, and the helpers the views use.
 import type { Connection, Point } from "../model/records";
 import { connectionSegmentBase, branchKey } from "../utils/cableSegments";
-import { routeCable, type CableContext, type RunSource } from "./cable";
+import { DeviceObstacles, routeCable, type CableContext, type RunSource } from "./cable";
 import { boxesTouch, indexDevices, portEnd, type Box, type PlacedDevice } from "./geometry";
 import { hopPoints } from "./hops";
 import { placeLabels } from "./labels";
@@ -213,7 +213,7 @@ export function createCableLayoutJob<D extends LayoutDevice, C extends Connectio
   const placed = [...placedById.values()];
   const deviceRects = placed.map((device) => device.rect);
   const runs = new RunStore();
-  const context: CableContext = { placed, runs };
+  const context: CableContext = { obstacles: new DeviceObstacles(placed), runs };
   const routed: Routed<C>[] = [];
   let next = 0;
   let result: CableRoute<C>[] | null = null;
@@ -279,7 +279,7 @@ export function quickRouteCables<D extends LayoutDevice, C extends Connection>(
   const placedById = indexDevices(devices, resolverFor(resolver)) as Map<string, PlacedDevice>;
   const runs = new RunStore();
   for (const route of keep) runs.addRoute(route.points);
-  const context: CableContext = { placed: [...placedById.values()], runs, obstacleLimit: QUICK_OBSTACLE_LIMIT };
+  const context: CableContext = { obstacles: new DeviceObstacles(placedById.values()), runs, obstacleLimit: QUICK_OBSTACLE_LIMIT };
   const routes: CableRoute<C>[] = [];
   for (const connection of connections) {
     const entry = routeConnection(connection, placedById, context);

@@ -64,8 +64,8 @@ function heapPop(): number {
   return top;
 }
 
-// Per search, a state, edge or memo counts only when its stamp is the search's own, so nothing
-// is cleared between searches.
+// Per search, a state or a blocked edge counts only when its stamp is the search's own, so they
+// are never cleared between searches.
 let epoch = 0;
 let costs = new Float64Array(0);
 let previous = new Int32Array(0);
@@ -75,14 +75,12 @@ let hBlocked = new Uint32Array(0);
 let vBlocked = new Uint32Array(0);
 let hPenalty = new Float64Array(0);
 let vPenalty = new Float64Array(0);
-let hPenaltyStamp = new Uint32Array(0);
-let vPenaltyStamp = new Uint32Array(0);
 
 function nextEpoch(): void {
   epoch += 1;
   if (epoch === 0xffffffff) {
     epoch = 1;
-    for (const stamps of [stateStamp, closedStamp, hBlocked, vBlocked, hPenaltyStamp, vPenaltyStamp]) stamps.fill(0);
+    for (const stamps of [stateStamp, closedStamp, hBlocked, vBlocked]) stamps.fill(0);
   }
 }
 
@@ -98,27 +96,25 @@ function ensureCapacity(states: number, hEdges: number, vEdges: number): void {
     const size = Math.max(hEdges, hBlocked.length * 2);
     hBlocked = new Uint32Array(size);
     hPenalty = new Float64Array(size);
-    hPenaltyStamp = new Uint32Array(size);
   }
   if (vBlocked.length < vEdges) {
     const size = Math.max(vEdges, vBlocked.length * 2);
     vBlocked = new Uint32Array(size);
     vPenalty = new Float64Array(size);
-    vPenaltyStamp = new Uint32Array(size);
   }
 }
 
-function sortedDistinct(values: number[]): number[] {
-  values.sort((a, b) => a - b);
-  const out: number[] = [];
-  for (const value of values) if (out.length === 0 || out[out.length - 1] !== value) out.push(value);
-  return out;
+function sortedDistinct(values: number[]): Float64Array {
+  const sorted = Float64Array.from(values).sort();
+  let n = 0;
+  for (let i = 0; i < sorted.length; i += 1) if (n === 0 || sorted[n - 1] !== sorted[i]) sorted[n++] = sorted[i]!;
+  return sorted.subarray(0, n);
 }
 
-// Index of a value known to be in the sorted list.
-function indexOf(sorted: readonly number[], value: number): number {
+// The first index whose value is not below `value`.
+function lowerBound(sorted: Float64Array, value: number): number {
   let lo = 0;
-  let hi = sorted.length - 1;
+  let hi = sorted.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
     if (sorted[mid]! < value) lo = mid + 1;
@@ -127,52 +123,39 @@ function indexOf(sorted: readonly number[], value: number): number {
   return lo;
 }
 
-// The existing runs of the window, arranged for the penalty of one edge.
-class RunLookup {
-  private readonly hByLine = new Map<number, Run[]>();
-  private readonly vByLine = new Map<number, Run[]>();
-  private readonly hCross: Run[];
-  private readonly vCross: Run[];
-
-  constructor(runs: readonly Run[]) {
-    const horizontal: Run[] = [];
-    const vertical: Run[] = [];
-    for (const run of runs) {
-      const byLine = run.axis === "h" ? this.hByLine : this.vByLine;
-      const list = byLine.get(run.line);
-      if (list) list.push(run);
-      else byLine.set(run.line, [run]);
-      (run.axis === "h" ? horizontal : vertical).push(run);
-    }
-    const byLine = (a: Run, b: Run) => a.line - b.line;
-    this.hCross = horizontal.sort(byLine);
-    this.vCross = vertical.sort(byLine);
-  }
-
-  /** Penalty of a move along `line` from `lo` to `hi` on the given axis. */
-  penalty(axis: "h" | "v", line: number, lo: number, hi: number): number {
-    let total = 0;
-    const same = (axis === "h" ? this.hByLine : this.vByLine).get(line);
-    if (same) {
-      for (const run of same) {
-        const shared = Math.min(hi, run.hi) - Math.max(lo, run.lo);
-        if (shared > 0) total += OVERLAP_FACTOR * shared;
+/**
+ * The penalty of every edge against the runs already drawn: 1.5 per unit shared with a run on the
+ * same line, 70 per perpendicular run crossing it strictly inside both.
+ */
+function addPenalties(runs: readonly Run[], xs: Float64Array, ys: Float64Array): void {
+  const nx = xs.length;
+  const ny = ys.length;
+  hPenalty.fill(0, 0, (nx - 1) * ny);
+  vPenalty.fill(0, 0, nx * (ny - 1));
+  for (const run of runs) {
+    const horizontal = run.axis === "h";
+    // Along: the grid values the run runs along; across: those it crosses.
+    const along = horizontal ? xs : ys;
+    const across = horizontal ? ys : xs;
+    const alongCount = along.length;
+    const k = lowerBound(across, run.line);
+    if (k < across.length && across[k] === run.line) {
+      // On a grid line: it shares length with the edges of that line.
+      for (let i = Math.max(0, lowerBound(along, run.lo) - 1); i + 1 < alongCount && along[i]! < run.hi; i += 1) {
+        const shared = Math.min(along[i + 1]!, run.hi) - Math.max(along[i]!, run.lo);
+        if (shared > 0) {
+          if (horizontal) hPenalty[k * (nx - 1) + i]! += OVERLAP_FACTOR * shared;
+          else vPenalty[i * nx + k]! += OVERLAP_FACTOR * shared;
+        }
+      }
+    } else if (k > 0 && k < across.length) {
+      // Between lines k - 1 and k: it crosses the perpendicular edges there whose line it strictly spans.
+      for (let i = lowerBound(along, run.lo); i < alongCount && along[i]! < run.hi; i += 1) {
+        if (along[i]! <= run.lo) continue;
+        if (horizontal) vPenalty[(k - 1) * nx + i]! += CROSSING_COST;
+        else hPenalty[i * (nx - 1) + (k - 1)]! += CROSSING_COST;
       }
     }
-    // Perpendicular runs whose line lies strictly inside the move and whose extent strictly holds its line.
-    const across = axis === "h" ? this.vCross : this.hCross;
-    let i = 0;
-    let j = across.length;
-    while (i < j) {
-      const mid = (i + j) >> 1;
-      if (across[mid]!.line <= lo) i = mid + 1;
-      else j = mid;
-    }
-    for (; i < across.length && across[i]!.line < hi; i += 1) {
-      const run = across[i]!;
-      if (run.lo < line && line < run.hi) total += CROSSING_COST;
-    }
-    return total;
   }
 }
 
@@ -194,68 +177,49 @@ export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[],
   const ys = sortedDistinct(yValues);
   const nx = xs.length;
   const ny = ys.length;
-  const vertices = nx * ny;
-  ensureCapacity(vertices * 3, (nx - 1) * ny, nx * (ny - 1));
+  const hEdges = (nx - 1) * ny;
+  ensureCapacity(nx * ny * 3, hEdges, nx * (ny - 1));
   nextEpoch();
   const stamp = epoch;
 
   for (const o of obstacles) {
-    const i0 = indexOf(xs, o.left);
-    const i1 = indexOf(xs, o.right);
-    const j0 = indexOf(ys, o.top);
-    const j1 = indexOf(ys, o.bottom);
+    const i0 = lowerBound(xs, o.left);
+    const i1 = lowerBound(xs, o.right);
+    const j0 = lowerBound(ys, o.top);
+    const j1 = lowerBound(ys, o.bottom);
     // Rows strictly inside the obstacle cannot cross it; its border rows stay open.
     for (let j = j0 + 1; j < j1; j += 1) for (let i = i0; i < i1; i += 1) hBlocked[j * (nx - 1) + i] = stamp;
     for (let i = i0 + 1; i < i1; i += 1) for (let j = j0; j < j1; j += 1) vBlocked[j * nx + i] = stamp;
   }
-
-  const lookup = runs.length > 0 ? new RunLookup(runs) : null;
-  const hEdgePenalty = (edge: number, i: number, j: number): number => {
-    if (!lookup) return 0;
-    if (hPenaltyStamp[edge] === stamp) return hPenalty[edge]!;
-    const value = lookup.penalty("h", ys[j]!, xs[i]!, xs[i + 1]!);
-    hPenalty[edge] = value;
-    hPenaltyStamp[edge] = stamp;
-    return value;
-  };
-  const vEdgePenalty = (edge: number, i: number, j: number): number => {
-    if (!lookup) return 0;
-    if (vPenaltyStamp[edge] === stamp) return vPenalty[edge]!;
-    const value = lookup.penalty("v", xs[i]!, ys[j]!, ys[j + 1]!);
-    vPenalty[edge] = value;
-    vPenaltyStamp[edge] = stamp;
-    return value;
-  };
+  const penalised = runs.length > 0;
+  if (penalised) addPenalties(runs, xs, ys);
 
   const gx = goal.x;
   const gy = goal.y;
-  // Never more than what is left: the distance, and a turn when the way on needs one.
-  const bound = (i: number, j: number, axis: number): number => {
-    const dx = Math.abs(gx - xs[i]!);
-    const dy = Math.abs(gy - ys[j]!);
-    const turn = dx > 0 && dy > 0 ? TURN_COST : dx > 0 ? (axis === AXIS_V ? TURN_COST : 0) : dy > 0 && axis === AXIS_H ? TURN_COST : 0;
-    return dx + dy + turn;
-  };
-
-  const startI = indexOf(xs, start.x);
-  const startJ = indexOf(ys, start.y);
-  const startVertex = startJ * nx + startI;
-  const goalVertex = indexOf(ys, goal.y) * nx + indexOf(xs, goal.x);
+  const startI = lowerBound(xs, start.x);
+  const startJ = lowerBound(ys, start.y);
+  const goalVertex = lowerBound(ys, gy) * nx + lowerBound(xs, gx);
   heapSize = 0;
-  const first = startVertex * 3 + AXIS_NONE;
+  const first = (startJ * nx + startI) * 3 + AXIS_NONE;
   costs[first] = 0;
   previous[first] = -1;
   stateStamp[first] = stamp;
-  heapPush(bound(startI, startJ, AXIS_NONE), first);
+  const firstDx = Math.abs(gx - start.x);
+  const firstDy = Math.abs(gy - start.y);
+  heapPush(firstDx + firstDy + (firstDx > 0 && firstDy > 0 ? TURN_COST : 0), first);
 
-  const relax = (from: number, cost: number, vertex: number, i: number, j: number, axis: number) => {
+  // Every state is entered with a lower bound of what is left: the distance to G, and a turn when
+  // G is off both lines or off the line the state runs along.
+  const enter = (from: number, cost: number, vertex: number, i: number, j: number, axis: number) => {
     const state = vertex * 3 + axis;
-    if (stateStamp[state] !== stamp || cost < costs[state]!) {
-      stateStamp[state] = stamp;
-      costs[state] = cost;
-      previous[state] = from;
-      heapPush(cost + bound(i, j, axis), state);
-    }
+    if (stateStamp[state] === stamp && cost >= costs[state]!) return;
+    stateStamp[state] = stamp;
+    costs[state] = cost;
+    previous[state] = from;
+    const dx = Math.abs(gx - xs[i]!);
+    const dy = Math.abs(gy - ys[j]!);
+    const turn = dx > 0 ? (dy > 0 || axis === AXIS_V ? TURN_COST : 0) : dy > 0 && axis === AXIS_H ? TURN_COST : 0;
+    heapPush(cost + dx + dy + turn, state);
   };
 
   let reached = -1;
@@ -276,19 +240,27 @@ export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[],
     const turnV = axis === AXIS_H ? TURN_COST : 0;
     if (i > 0) {
       const edge = j * (nx - 1) + i - 1;
-      if (hBlocked[edge] !== stamp) relax(state, cost + (xs[i]! - xs[i - 1]!) + turnH + hEdgePenalty(edge, i - 1, j), vertex - 1, i - 1, j, AXIS_H);
+      if (hBlocked[edge] !== stamp) {
+        enter(state, cost + (xs[i]! - xs[i - 1]!) + turnH + (penalised ? hPenalty[edge]! : 0), vertex - 1, i - 1, j, AXIS_H);
+      }
     }
     if (i + 1 < nx) {
       const edge = j * (nx - 1) + i;
-      if (hBlocked[edge] !== stamp) relax(state, cost + (xs[i + 1]! - xs[i]!) + turnH + hEdgePenalty(edge, i, j), vertex + 1, i + 1, j, AXIS_H);
+      if (hBlocked[edge] !== stamp) {
+        enter(state, cost + (xs[i + 1]! - xs[i]!) + turnH + (penalised ? hPenalty[edge]! : 0), vertex + 1, i + 1, j, AXIS_H);
+      }
     }
     if (j > 0) {
       const edge = (j - 1) * nx + i;
-      if (vBlocked[edge] !== stamp) relax(state, cost + (ys[j]! - ys[j - 1]!) + turnV + vEdgePenalty(edge, i, j - 1), vertex - nx, i, j - 1, AXIS_V);
+      if (vBlocked[edge] !== stamp) {
+        enter(state, cost + (ys[j]! - ys[j - 1]!) + turnV + (penalised ? vPenalty[edge]! : 0), vertex - nx, i, j - 1, AXIS_V);
+      }
     }
     if (j + 1 < ny) {
       const edge = j * nx + i;
-      if (vBlocked[edge] !== stamp) relax(state, cost + (ys[j + 1]! - ys[j]!) + turnV + vEdgePenalty(edge, i, j), vertex + nx, i, j + 1, AXIS_V);
+      if (vBlocked[edge] !== stamp) {
+        enter(state, cost + (ys[j + 1]! - ys[j]!) + turnV + (penalised ? vPenalty[edge]! : 0), vertex + nx, i, j + 1, AXIS_V);
+      }
     }
   }
 

@@ -137,24 +137,36 @@ export function placeLabels(
       const w = run.vertical ? LABEL_HEIGHT : width;
       const h = run.vertical ? width : LABEL_HEIGHT;
       const box = { left: candidate.x - w / 2, top: candidate.y - h / 2, right: candidate.x + w / 2, bottom: candidate.y + h / 2 };
-      let score = 0;
-      for (const other of placed.query(box)) score += overlapArea(box, other);
-      for (const piece of pieces.query(box)) {
-        if (piece.route === route) continue;
-        const d = segmentBoxDistance(piece.a, piece.b, box);
-        if (d < RUN_NEAR) score += 400 * (RUN_NEAR - d + 1);
-      }
-      for (const hop of crossings.query(grow(box, CROSSING_NEAR))) {
-        const d = pointBoxDistance(hop, box);
-        if (d < CROSSING_NEAR) score += 900 * (CROSSING_NEAR - d + 1);
-      }
-      for (const p of points) {
-        const d = pointBoxDistance(p, box);
+      // Every term adds, and a tie keeps the earlier candidate: stop adding once this one cannot win.
+      const limit = best ? best.score : Infinity;
+      let score = 0.5 * Math.hypot(candidate.x - (run.a.x + run.b.x) / 2, candidate.y - (run.a.y + run.b.y) / 2);
+      if (run.length < width) score += 60 * (width - run.length);
+      for (let i = 0; i < points.length && score < limit; i += 1) {
+        const d = pointBoxDistance(points[i]!, box);
         if (d < OWN_POINT_NEAR) score += 120 * (OWN_POINT_NEAR - d + 1);
       }
-      if (run.length < width) score += 60 * (width - run.length);
-      score += 0.5 * Math.hypot(candidate.x - (run.a.x + run.b.x) / 2, candidate.y - (run.a.y + run.b.y) / 2);
-      if (!best || score < best.score) best = { score, box, candidate };
+      if (score < limit) {
+        placed.visit(box, (other) => {
+          score += overlapArea(box, other);
+          return score >= limit;
+        });
+      }
+      if (score < limit) {
+        pieces.visit(box, (piece) => {
+          if (piece.route === route) return false;
+          const d = segmentBoxDistance(piece.a, piece.b, box);
+          if (d < RUN_NEAR) score += 400 * (RUN_NEAR - d + 1);
+          return score >= limit;
+        });
+      }
+      if (score < limit) {
+        crossings.visit(grow(box, CROSSING_NEAR), (hop) => {
+          const d = pointBoxDistance(hop, box);
+          if (d < CROSSING_NEAR) score += 900 * (CROSSING_NEAR - d + 1);
+          return score >= limit;
+        });
+      }
+      if (score < limit) best = { score, box, candidate };
       if (score === 0) break;
     }
     const chosen = best!;

@@ -1,19 +1,85 @@
 // Grid paths remembered across jobs for as long as the page or the worker lives. The key is the
-// whole text of the search's input; a Map compares it in full on every hit, so two searches never
-// share a path unless they are the same search.
+// search's whole input: its stub ends, every window obstacle and every window run with its axis,
+// as numbers. Two keys are equal exactly when their texts (shortest decimal form, negative zero
+// with its sign) would be; a hash picks the bucket and a hit compares the whole key, so no search
+// ever gets another's path.
 import type { Point } from "../model/records";
 import type { Box } from "./geometry";
-import { numberText, type Run } from "./polyline";
+import type { Run } from "./polyline";
 
 export const PATH_CACHE_GENERATION = 8000;
 
-/** The key text of a search: its stub ends, obstacles and runs, in the order given. */
-export function pathKey(start: Point, goal: Point, obstacles: readonly Box[], runs: readonly Run[]): string {
-  const parts: string[] = [numberText(start.x), numberText(start.y), numberText(goal.x), numberText(goal.y), "|"];
-  for (const o of obstacles) parts.push(numberText(o.left), numberText(o.top), numberText(o.right), numberText(o.bottom));
-  parts.push("|");
-  for (const run of runs) parts.push(run.axis, numberText(run.line), numberText(run.lo), numberText(run.hi));
-  return parts.join(",");
+/** The key of a search, in the order its obstacles and runs are given. */
+export function pathKey(start: Point, goal: Point, obstacles: readonly Box[], runs: readonly Run[]): Float64Array {
+  const key = new Float64Array(6 + obstacles.length * 4 + runs.length * 4);
+  key[0] = start.x;
+  key[1] = start.y;
+  key[2] = goal.x;
+  key[3] = goal.y;
+  key[4] = obstacles.length;
+  let k = 5;
+  for (const o of obstacles) {
+    key[k++] = o.left;
+    key[k++] = o.top;
+    key[k++] = o.right;
+    key[k++] = o.bottom;
+  }
+  key[k++] = runs.length;
+  for (const run of runs) {
+    key[k++] = run.axis === "h" ? 0 : 1;
+    key[k++] = run.line;
+    key[k++] = run.lo;
+    key[k++] = run.hi;
+  }
+  return key;
+}
+
+/** Equal as their texts would be: -0 is not 0, and NaN is NaN. */
+export function sameKey(a: Float64Array, b: Float64Array): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i += 1) if (!Object.is(a[i], b[i])) return false;
+  return true;
+}
+
+const bits = new Uint32Array(new Float64Array(1).buffer);
+const scratch = new Float64Array(bits.buffer);
+
+function hashKey(key: Float64Array): number {
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < key.length; i += 1) {
+    // Every NaN is one value, as its text is.
+    scratch[0] = Number.isNaN(key[i]) ? NaN : key[i]!;
+    hash = Math.imul(hash ^ bits[0]!, 0x01000193);
+    hash = Math.imul(hash ^ bits[1]!, 0x01000193);
+  }
+  return hash >>> 0;
+}
+
+interface Entry {
+  key: Float64Array;
+  path: readonly Point[];
+}
+
+class Generation {
+  private readonly buckets = new Map<number, Entry[]>();
+  size = 0;
+
+  get(key: Float64Array, hash: number): readonly Point[] | undefined {
+    const bucket = this.buckets.get(hash);
+    if (bucket) for (const entry of bucket) if (sameKey(entry.key, key)) return entry.path;
+    return undefined;
+  }
+
+  set(key: Float64Array, hash: number, path: readonly Point[]): void {
+    const bucket = this.buckets.get(hash);
+    if (bucket) bucket.push({ key, path });
+    else this.buckets.set(hash, [{ key, path }]);
+    this.size += 1;
+  }
+
+  *entries(): Iterable<Entry> {
+    for (const bucket of this.buckets.values()) yield* bucket;
+  }
 }
 
 function copy(points: readonly Point[]): Point[] {
@@ -22,64 +88,65 @@ function copy(points: readonly Point[]): Point[] {
 
 /** Two generations: a full young one becomes the old one, and the previous old one is dropped. */
 export class PathCache {
-  private young = new Map<string, readonly Point[]>();
-  private old = new Map<string, readonly Point[]>();
+  private young = new Generation();
+  private old = new Generation();
   hits = 0;
   misses = 0;
 
-  constructor(readonly generationSize = PATH_CACHE_GENERATION) {}
+  constructor(
+    readonly generationSize = PATH_CACHE_GENERATION,
+    private readonly hash: (key: Float64Array) => number = hashKey,
+  ) {}
 
   /** The path for this key, searching (and remembering) it when neither generation has it. */
-  lookup(key: string, search: () => Point[]): Point[] {
-    const young = this.young.get(key);
+  lookup(key: Float64Array, search: () => Point[]): Point[] {
+    const hash = this.hash(key);
+    const young = this.young.get(key, hash);
     if (young) {
       this.hits += 1;
       return copy(young);
     }
-    let path = this.old.get(key);
+    let path = this.old.get(key, hash);
     if (path) this.hits += 1;
     else {
       this.misses += 1;
       path = copy(search());
     }
-    this.remember(key, path);
+    if (this.young.size >= this.generationSize) {
+      this.old = this.young;
+      this.young = new Generation();
+    }
+    this.young.set(key, hash, path);
     return copy(path);
   }
 
-  private remember(key: string, path: readonly Point[]): void {
-    if (this.young.size >= this.generationSize) {
-      this.old = this.young;
-      this.young = new Map();
-    }
-    this.young.set(key, path);
-  }
-
-  has(key: string): boolean {
-    return this.young.has(key) || this.old.has(key);
+  has(key: Float64Array): boolean {
+    const hash = this.hash(key);
+    return this.young.get(key, hash) !== undefined || this.old.get(key, hash) !== undefined;
   }
 
   get size(): { young: number; old: number } {
     return { young: this.young.size, old: this.old.size };
   }
 
-  /** Characters of the keys and points held, for the benchmark's memory figure. */
-  contents(): { keyChars: number; points: number; entries: number } {
-    let keyChars = 0;
-    let points = 0;
+  /** What the cache holds, for the benchmark's memory figure. */
+  contents(): { entries: number; keyNumbers: number; points: number } {
     let entries = 0;
+    let keyNumbers = 0;
+    let points = 0;
     for (const generation of [this.young, this.old]) {
-      for (const [key, path] of generation) {
-        keyChars += key.length;
-        points += path.length;
+      for (const entry of generation.entries()) {
         entries += 1;
+        keyNumbers += entry.key.length;
+        points += entry.path.length;
       }
     }
-    return { keyChars, points, entries };
+    return { entries, keyNumbers, points };
   }
 
   clear(): void {
-    this.young = new Map();
-    this.old = new Map();
+    this.young = new Generation();
+    this.old = new Generation();
     this.hits = 0;
     this.misses = 0;
   }
