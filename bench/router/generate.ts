@@ -99,10 +99,11 @@ export function benchSchematic(deviceCount: number, cableCount: number): { devic
 }
 
 /**
- * A crowded room for the drag update: a rack amid a field of blocks with up to 120 cables to the
- * blocks around it, so that moving the rack re-routes them among about 80 obstacles each.
+ * A crowded room for the drag update: a rack amid a field of blocks with 120 cables to the blocks
+ * around it, so that moving the rack re-routes them among about 80 obstacles each, and 600 more
+ * cables between the blocks that keep their routes.
  */
-export function dragScene(): { devices: BenchDevice[]; connections: Connection[]; rack: BenchDevice } {
+export function dragScene(): { devices: BenchDevice[]; connections: Connection[]; moving: Connection[]; rack: BenchDevice } {
   const random = seeded(4242);
   const devices: BenchDevice[] = [];
   const rack: BenchDevice = { id: "rack", x: 1400, y: 1100, type: { width: 320, height: 90, ports: ports({ top: 48, right: 8, bottom: 48, left: 8 }) } };
@@ -121,7 +122,7 @@ export function dragScene(): { devices: BenchDevice[]; connections: Connection[]
     .sort((a, b) => a.distance - b.distance)
     .slice(0, 120);
   const rackPorts = (rack.type.ports ?? []).map((port) => port.id);
-  const connections: Connection[] = nearest.map(({ device }, i) => ({
+  const moving: Connection[] = nearest.map(({ device }, i) => ({
     id: `drag-${i}`,
     fromDeviceId: rack.id,
     fromPortId: rackPorts[i % rackPorts.length]!,
@@ -130,5 +131,12 @@ export function dragScene(): { devices: BenchDevice[]; connections: Connection[]
     type: "lan",
     code: `R-${i + 1}`,
   }));
-  return { devices, connections, rack };
+  // The rest of the room's cables, between its blocks: they keep their routes during the drag.
+  const field = devices.slice(1);
+  const staying: Connection[] = Array.from({ length: 600 }, (_, i) => {
+    const from = field[Math.floor(random() * field.length)]!;
+    const to = field[Math.min(field.length - 1, field.indexOf(from) + 1 + Math.floor(random() * 20))]!;
+    return { id: `field-${i}`, fromDeviceId: from.id, fromPortId: `${SIDES[i % 4]}-1`, toDeviceId: to.id, toPortId: `${SIDES[(i + 2) % 4]}-1`, type: "lan", code: `F-${i + 1}` };
+  });
+  return { devices, connections: [...moving, ...staying], moving, rack };
 }

@@ -75,13 +75,13 @@ it("lays out generated schematics", () => {
 }, 1_800_000);
 
 it("updates a drag", () => {
-  const { devices, connections, rack } = dragScene();
+  const { devices, connections, moving, rack } = dragScene();
   const base = layoutCables(devices, connections, benchType);
-  expect(connections).toHaveLength(QUICK_ROUTE_LIMIT);
+  expect(moving).toHaveLength(QUICK_ROUTE_LIMIT);
 
   // How crowded the windows are where the rack stands.
   const placed = indexDevices(devices, benchType);
-  const counts = connections.map((connection) => {
+  const counts = moving.map((connection) => {
     const from = placed.get(connection.fromDeviceId!)!;
     const to = placed.get(connection.toDeviceId!)!;
     return planCable(portEnd(from, connection.fromPortId), from, portEnd(to, connection.toPortId), to, {
@@ -103,7 +103,7 @@ it("updates a drag", () => {
   const typical = median(frames.slice(5));
   const worst = Math.max(...frames.slice(5));
   console.log(
-    `drag of a rack with ${connections.length} cables: window obstacles ${Math.min(...counts)}..${Math.max(...counts)} ` +
+    `drag of a rack with ${moving.length} cables among ${connections.length - moving.length} that stay: window obstacles ${Math.min(...counts)}..${Math.max(...counts)} ` +
       `(${searched.length} searched, mean ${round(searched.reduce((a, b) => a + b, 0) / Math.max(1, searched.length))}; ` +
       `${counts.length - searched.length} past the limit of 80 take the simple form); ` +
       `per frame median ${round(typical)} ms, worst ${round(worst)} ms, first ${round(frames[0]!)} ms`,

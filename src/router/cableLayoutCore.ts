@@ -4,7 +4,7 @@
 import type { Connection, Point } from "../model/records";
 import { connectionSegmentBase, branchKey } from "../utils/cableSegments";
 import { DeviceObstacles, routeCable, type CableContext, type RunSource } from "./cable";
-import { boxesTouch, indexDevices, portEnd, type Box, type PlacedDevice } from "./geometry";
+import { indexDevices, portEnd, type Box, type PlacedDevice } from "./geometry";
 import { hopPoints } from "./hops";
 import { placeLabels } from "./labels";
 import { nudgeRoutes } from "./nudge";
@@ -48,7 +48,7 @@ function runBox(run: Run): Box {
 }
 
 /** The runs of the cables drawn so far, found by box in the order they were drawn. */
-class RunStore implements RunSource {
+export class RunStore implements RunSource {
   private readonly grid = new SpatialGrid<Run>();
 
   addRoute(points: readonly Point[]): void {
@@ -56,7 +56,15 @@ class RunStore implements RunSource {
   }
 
   within(box: Box): Run[] {
-    return this.grid.query(box).filter((run) => boxesTouch(runBox(run), box));
+    const found: Run[] = [];
+    for (const run of this.grid.query(box)) {
+      const touches =
+        run.axis === "h"
+          ? run.line >= box.top && run.line <= box.bottom && run.hi >= box.left && run.lo <= box.right
+          : run.line >= box.left && run.line <= box.right && run.hi >= box.top && run.lo <= box.bottom;
+      if (touches) found.push(run);
+    }
+    return found;
   }
 }
 
@@ -266,19 +274,27 @@ export function layoutCables<D extends LayoutDevice, C extends Connection>(
   return job.result!;
 }
 
+/** The runs of these routes, to route other cables among them. */
+export function runsOfRoutes(routes: readonly CableRoute[]): RunStore {
+  const runs = new RunStore();
+  for (const route of routes) runs.addRoute(route.points);
+  return runs;
+}
+
 /**
  * Routes some cables once, among the routes kept: no nudging, hops or label search (the label
- * goes mid-run); branches, markers and spans as in the full layout.
+ * goes mid-run); branches, markers and spans as in the full layout. The kept routes may be given
+ * as their runs, made once for a whole drag.
  */
 export function quickRouteCables<D extends LayoutDevice, C extends Connection>(
   devices: readonly D[],
-  keep: readonly CableRoute[],
+  keep: readonly CableRoute[] | RunStore,
   connections: readonly C[],
   resolver?: DeviceTypeResolver<D>,
 ): CableRoute<C>[] {
+  if (connections.length === 0) return [];
   const placedById = indexDevices(devices, resolverFor(resolver)) as Map<string, PlacedDevice>;
-  const runs = new RunStore();
-  for (const route of keep) runs.addRoute(route.points);
+  const runs = keep instanceof RunStore ? keep : runsOfRoutes(keep);
   const context: CableContext = { obstacles: new DeviceObstacles(placedById.values()), runs, obstacleLimit: QUICK_OBSTACLE_LIMIT };
   const routes: CableRoute<C>[] = [];
   for (const connection of connections) {

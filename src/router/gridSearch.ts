@@ -104,11 +104,11 @@ function ensureCapacity(states: number, hEdges: number, vEdges: number): void {
   }
 }
 
-function sortedDistinct(values: number[]): Float64Array {
-  const sorted = Float64Array.from(values).sort();
+function sortedDistinct(values: Float64Array): Float64Array {
+  values.sort();
   let n = 0;
-  for (let i = 0; i < sorted.length; i += 1) if (n === 0 || sorted[n - 1] !== sorted[i]) sorted[n++] = sorted[i]!;
-  return sorted.subarray(0, n);
+  for (let i = 0; i < values.length; i += 1) if (n === 0 || values[n - 1] !== values[i]) values[n++] = values[i]!;
+  return values.subarray(0, n);
 }
 
 // The first index whose value is not below `value`.
@@ -167,11 +167,18 @@ function addPenalties(runs: readonly Run[], xs: Float64Array, ys: Float64Array):
  * -y, +y).
  */
 export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[], runs: readonly Run[]): Point[] {
-  const xValues = [start.x, goal.x];
-  const yValues = [start.y, goal.y];
+  const xValues = new Float64Array(2 + obstacles.length * 2);
+  const yValues = new Float64Array(2 + obstacles.length * 2);
+  xValues[0] = start.x;
+  xValues[1] = goal.x;
+  yValues[0] = start.y;
+  yValues[1] = goal.y;
+  let k = 2;
   for (const o of obstacles) {
-    xValues.push(o.left, o.right);
-    yValues.push(o.top, o.bottom);
+    xValues[k] = o.left;
+    yValues[k++] = o.top;
+    xValues[k] = o.right;
+    yValues[k++] = o.bottom;
   }
   const xs = sortedDistinct(xValues);
   const ys = sortedDistinct(yValues);

@@ -32,7 +32,7 @@ describe("the path cache", () => {
 
   it("tells keys apart as their texts would: negative zero, every digit, the order of the runs", () => {
     const box = { left: 0, top: 0, right: 10, bottom: 10 };
-    const startingAt = (x: number) => pathKey({ x, y: 0 }, { x: 5, y: 5 }, [box], [{ axis: "h", line: 3, lo: 0, hi: 1 }]);
+    const startingAt = (x: number) => pathKey({ x, y: 0 }, { x: 5, y: 5 }, [box], [{ axis: "h", line: 3, lo: 0, hi: 1 }]).slice();
     expect(sameKey(startingAt(0), startingAt(0))).toBe(true);
     expect(sameKey(startingAt(0), startingAt(-0))).toBe(false);
     expect(sameKey(startingAt(0.1 + 0.2), startingAt(0.3))).toBe(false);
@@ -40,9 +40,10 @@ describe("the path cache", () => {
       { axis: "h" as const, line: 1, lo: 0, hi: 2 },
       { axis: "v" as const, line: 1, lo: 0, hi: 2 },
     ];
-    expect(sameKey(pathKey({ x: 0, y: 0 }, { x: 1, y: 1 }, [], runs), pathKey({ x: 0, y: 0 }, { x: 1, y: 1 }, [], [...runs].reverse()))).toBe(false);
+    const inOrder = pathKey({ x: 0, y: 0 }, { x: 1, y: 1 }, [], runs).slice();
+    expect(sameKey(inOrder, pathKey({ x: 0, y: 0 }, { x: 1, y: 1 }, [], [...runs].reverse()))).toBe(false);
     // An obstacle is not a run, even with the same numbers.
-    const asRun = pathKey({ x: 0, y: 0 }, { x: 1, y: 1 }, [], [{ axis: "h", line: 0, lo: 0, hi: 10 }]);
+    const asRun = pathKey({ x: 0, y: 0 }, { x: 1, y: 1 }, [], [{ axis: "h", line: 0, lo: 0, hi: 10 }]).slice();
     const asBox = pathKey({ x: 0, y: 0 }, { x: 1, y: 1 }, [{ left: 0, top: 0, right: 0, bottom: 10 }], []);
     expect(sameKey(asRun, asBox)).toBe(false);
   });

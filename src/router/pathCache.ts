@@ -9,49 +9,54 @@ import type { Run } from "./polyline";
 
 export const PATH_CACHE_GENERATION = 8000;
 
-/** The key of a search, in the order its obstacles and runs are given. */
+// Keys are written into this buffer, reused from search to search; only a stored key is copied.
+let keyBuffer = new Float64Array(1024);
+
+// Every NaN is one value, as its text is; other numbers keep their bits, negative zero its sign.
+const canonical = (value: number) => (value === value ? value : NaN);
+
+/** The key of a search, in the order its obstacles and runs are given; valid until the next call. */
 export function pathKey(start: Point, goal: Point, obstacles: readonly Box[], runs: readonly Run[]): Float64Array {
-  const key = new Float64Array(6 + obstacles.length * 4 + runs.length * 4);
-  key[0] = start.x;
-  key[1] = start.y;
-  key[2] = goal.x;
-  key[3] = goal.y;
+  const length = 6 + obstacles.length * 4 + runs.length * 4;
+  if (keyBuffer.length < length) keyBuffer = new Float64Array(Math.max(length, keyBuffer.length * 2));
+  const key = keyBuffer;
+  key[0] = canonical(start.x);
+  key[1] = canonical(start.y);
+  key[2] = canonical(goal.x);
+  key[3] = canonical(goal.y);
   key[4] = obstacles.length;
   let k = 5;
   for (const o of obstacles) {
-    key[k++] = o.left;
-    key[k++] = o.top;
-    key[k++] = o.right;
-    key[k++] = o.bottom;
+    key[k++] = canonical(o.left);
+    key[k++] = canonical(o.top);
+    key[k++] = canonical(o.right);
+    key[k++] = canonical(o.bottom);
   }
   key[k++] = runs.length;
   for (const run of runs) {
     key[k++] = run.axis === "h" ? 0 : 1;
-    key[k++] = run.line;
-    key[k++] = run.lo;
-    key[k++] = run.hi;
+    key[k++] = canonical(run.line);
+    key[k++] = canonical(run.lo);
+    key[k++] = canonical(run.hi);
   }
-  return key;
+  return key.subarray(0, length);
 }
 
-/** Equal as their texts would be: -0 is not 0, and NaN is NaN. */
+const words = (key: Float64Array) => new Uint32Array(key.buffer, key.byteOffset, key.length * 2);
+
+/** Equal as their texts would be: the same numbers bit for bit (so -0 is not 0). */
 export function sameKey(a: Float64Array, b: Float64Array): boolean {
   if (a.length !== b.length) return false;
-  for (let i = 0; i < a.length; i += 1) if (!Object.is(a[i], b[i])) return false;
+  const x = words(a);
+  const y = words(b);
+  for (let i = 0; i < x.length; i += 1) if (x[i] !== y[i]) return false;
   return true;
 }
 
-const bits = new Uint32Array(new Float64Array(1).buffer);
-const scratch = new Float64Array(bits.buffer);
-
 function hashKey(key: Float64Array): number {
+  const w = words(key);
   let hash = 0x811c9dc5;
-  for (let i = 0; i < key.length; i += 1) {
-    // Every NaN is one value, as its text is.
-    scratch[0] = Number.isNaN(key[i]) ? NaN : key[i]!;
-    hash = Math.imul(hash ^ bits[0]!, 0x01000193);
-    hash = Math.imul(hash ^ bits[1]!, 0x01000193);
-  }
+  for (let i = 0; i < w.length; i += 1) hash = Math.imul(hash ^ w[i]!, 0x01000193);
   return hash >>> 0;
 }
 
@@ -116,7 +121,7 @@ export class PathCache {
       this.old = this.young;
       this.young = new Generation();
     }
-    this.young.set(key, hash, path);
+    this.young.set(key.slice(), hash, path);
     return copy(path);
   }
 

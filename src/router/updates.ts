@@ -1,7 +1,7 @@
 // What the canvas shows while the exact layout is not at hand: during a drag, and while the worker
 // works on a changed schematic. Untouched cables keep their route objects, so they are not redrawn.
 import type { Connection } from "../model/records";
-import { quickRouteCables } from "./cableLayoutCore";
+import { quickRouteCables, runsOfRoutes, type RunStore } from "./cableLayoutCore";
 import type { CableRoute, DeviceTypeResolver, LayoutDevice } from "./types";
 
 /** At most this many cables are quick-routed by a drag or a partial update. */
@@ -28,6 +28,10 @@ function inOrder<C extends Connection>(connections: readonly C[], routes: Map<C,
   return out;
 }
 
+// A drag calls for an update on every frame with the same base routes and moved devices: the runs
+// of the routes it keeps are made once.
+const keptRuns = new WeakMap<readonly CableRoute[], { connections: readonly Connection[]; moved: string; runs: RunStore }>();
+
 /**
  * The routes during a drag: a cable keeps its base route while its record is the same object and
  * no end of it moved; cables on a moved device, or whose record changed, are quick-routed among
@@ -50,8 +54,13 @@ export function dragUpdate<D extends LayoutDevice, C extends Connection>(
     if (route && route.connection === connection && !touchesMoved) kept.set(connection, route);
     else if (touchesMoved || route) reroute.push(connection);
   }
-  const keptRoutes = [...kept.values()];
-  for (const route of quickRouteCables(devices, keptRoutes, reroute.slice(0, QUICK_ROUTE_LIMIT), resolver)) {
+  const movedKey = [...moved].sort().join("\u0000");
+  let runs = keptRuns.get(baseRoutes);
+  if (!runs || runs.connections !== connections || runs.moved !== movedKey) {
+    runs = { connections, moved: movedKey, runs: runsOfRoutes([...kept.values()]) };
+    keptRuns.set(baseRoutes, runs);
+  }
+  for (const route of quickRouteCables(devices, runs.runs, reroute.slice(0, QUICK_ROUTE_LIMIT), resolver)) {
     kept.set(route.connection, route);
   }
   return inOrder(connections, kept);
