@@ -100,10 +100,10 @@ export function benchSchematic(deviceCount: number, cableCount: number): { devic
 
 /**
  * A crowded room for the drag update: a rack amid a field of blocks with 120 cables to the blocks
- * around it, so that moving the rack re-routes them among about 80 obstacles each, and 600 more
- * cables between the blocks that keep their routes.
+ * around it, so that moving the rack re-routes them among about 80 obstacles each, and as many
+ * more cables between the blocks as asked, which keep their routes.
  */
-export function dragScene(): { devices: BenchDevice[]; connections: Connection[]; moving: Connection[]; rack: BenchDevice } {
+export function dragScene(stayingCount: number): { devices: BenchDevice[]; connections: Connection[]; moving: Connection[]; rack: BenchDevice } {
   const random = seeded(4242);
   const devices: BenchDevice[] = [];
   const rack: BenchDevice = { id: "rack", x: 1400, y: 1100, type: { width: 320, height: 90, ports: ports({ top: 48, right: 8, bottom: 48, left: 8 }) } };
@@ -133,7 +133,7 @@ export function dragScene(): { devices: BenchDevice[]; connections: Connection[]
   }));
   // The rest of the room's cables, between its blocks: they keep their routes during the drag.
   const field = devices.slice(1);
-  const staying: Connection[] = Array.from({ length: 600 }, (_, i) => {
+  const staying: Connection[] = Array.from({ length: stayingCount }, (_, i) => {
     const from = field[Math.floor(random() * field.length)]!;
     const to = field[Math.min(field.length - 1, field.indexOf(from) + 1 + Math.floor(random() * 20))]!;
     return { id: `field-${i}`, fromDeviceId: from.id, fromPortId: `${SIDES[i % 4]}-1`, toDeviceId: to.id, toPortId: `${SIDES[(i + 2) % 4]}-1`, type: "lan", code: `F-${i + 1}` };

@@ -1,11 +1,11 @@
 // Times of the cable router on generated schematics (bench/router/generate.ts): the full layout of
 // 300 devices with 600 cables and of 1,000 with 2,000, from an empty path cache and again from a
-// full one; a drag update that re-routes 120 cables among about 80 obstacles each; and the path
-// cache's memory. Beside them, in the same run, the copy of the finished routes that a worker's
+// full one; a drag update that re-routes 120 cables among about 80 obstacles each, alone and among
+// cables that keep their routes; and the path cache's memory. Beside them, in the same run, the copy of the finished routes that a worker's
 // answer costs, as a reference. The goals are printed as RESULT lines at the end (see ./run).
 import { appendFileSync } from "node:fs";
 import { expect, it } from "vitest";
-import { layoutCables, createCableLayoutJob } from "../../src/router/cableLayoutCore";
+import { layoutCables } from "../../src/router/cableLayoutCore";
 import { pathCache } from "../../src/router/pathCache";
 import { dragUpdate, QUICK_ROUTE_LIMIT } from "../../src/router/updates";
 import { indexDevices, portEnd } from "../../src/router/geometry";
@@ -43,18 +43,14 @@ it("lays out generated schematics", () => {
   ] as const) {
     const { devices, connections } = benchSchematic(deviceCount, cableCount);
     pathCache.clear();
-    const job = createCableLayoutJob(devices, connections, benchType);
-    const routing = time(() => {
-      while (job.routedCount < job.total) job.step(Infinity);
-    });
-    const finish = time(() => job.step(Infinity));
-    const cold = { ms: routing.ms + finish.ms, cpuMs: routing.cpuMs + finish.cpuMs };
+    const cold = time(() => layoutCables(devices, connections, benchType));
+    const searches = pathCache.misses;
     const warm = time(() => layoutCables(devices, connections, benchType));
-    expect(warm.value).toEqual(job.result);
+    expect(warm.value).toEqual(cold.value);
     const copy = time(() => structuredClone(warm.value.map(({ connection, ...shape }) => ({ ...shape, connectionId: connection.id }))));
     console.log(
       `${deviceCount} devices, ${cableCount} cables (${warm.value.length} routed): ` +
-        `empty cache ${round(cold.ms)} ms (cpu ${round(cold.cpuMs)} ms; searches and routing ${round(routing.ms)} ms, finish ${round(finish.ms)} ms), ` +
+        `empty cache ${round(cold.ms)} ms (cpu ${round(cold.cpuMs)} ms, ${searches} grid searches), ` +
         `full cache ${round(warm.ms)} ms (cpu ${round(warm.cpuMs)} ms); copying the routes ${round(copy.ms)} ms`,
     );
     if (cableCount === 2000) {
@@ -74,8 +70,11 @@ it("lays out generated schematics", () => {
   }
 }, 1_800_000);
 
-it("updates a drag", () => {
-  const { devices, connections, moving, rack } = dragScene();
+it.each([
+  ["alone", 0],
+  ["among 600 cables that stay", 600],
+])("updates a drag of 120 cables %s", (_case, staying) => {
+  const { devices, connections, moving, rack } = dragScene(staying);
   const base = layoutCables(devices, connections, benchType);
   expect(moving).toHaveLength(QUICK_ROUTE_LIMIT);
 
@@ -103,12 +102,13 @@ it("updates a drag", () => {
   const typical = median(frames.slice(5));
   const worst = Math.max(...frames.slice(5));
   console.log(
-    `drag of a rack with ${moving.length} cables among ${connections.length - moving.length} that stay: window obstacles ${Math.min(...counts)}..${Math.max(...counts)} ` +
+    `drag of a rack with ${moving.length} cables among ${staying} that stay: window obstacles ${Math.min(...counts)}..${Math.max(...counts)} ` +
       `(${searched.length} searched, mean ${round(searched.reduce((a, b) => a + b, 0) / Math.max(1, searched.length))}; ` +
       `${counts.length - searched.length} past the limit of 80 take the simple form); ` +
       `per frame median ${round(typical)} ms, worst ${round(worst)} ms, first ${round(frames[0]!)} ms`,
   );
-  results.push(`RESULT drag-update-120-cables ${round(typical)}ms <${DRAG_GOAL_MS}ms ${typical < DRAG_GOAL_MS ? "met" : "short"}`);
+  const what = staying === 0 ? "drag-update-120-cables" : `drag-update-120-cables-among-${staying}`;
+  results.push(`RESULT ${what} ${round(typical)}ms <${DRAG_GOAL_MS}ms ${typical < DRAG_GOAL_MS ? "met" : "short"}`);
 });
 
 it("writes its RESULT lines", () => {

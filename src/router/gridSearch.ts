@@ -12,57 +12,10 @@ const AXIS_NONE = 0;
 const AXIS_H = 1;
 const AXIS_V = 2;
 
-// The heap of (cost, state): an entry moves up while its parent costs more and down towards the
-// cheaper child (the left one on equal costs).
+// The heap of (cost, state), kept between searches: an entry moves up while its parent costs more
+// and down towards the cheaper child (the left one on equal costs).
 let heapCost = new Float64Array(1024);
 let heapState = new Int32Array(1024);
-let heapSize = 0;
-
-function heapPush(cost: number, state: number): void {
-  if (heapSize === heapCost.length) {
-    const costs = new Float64Array(heapSize * 2);
-    costs.set(heapCost);
-    heapCost = costs;
-    const states = new Int32Array(heapSize * 2);
-    states.set(heapState);
-    heapState = states;
-  }
-  let i = heapSize;
-  heapSize += 1;
-  while (i > 0) {
-    const parent = (i - 1) >> 1;
-    if (heapCost[parent]! <= cost) break;
-    heapCost[i] = heapCost[parent]!;
-    heapState[i] = heapState[parent]!;
-    i = parent;
-  }
-  heapCost[i] = cost;
-  heapState[i] = state;
-}
-
-// Takes the root.
-function heapPop(): number {
-  const top = heapState[0]!;
-  heapSize -= 1;
-  if (heapSize > 0) {
-    const cost = heapCost[heapSize]!;
-    const state = heapState[heapSize]!;
-    let i = 0;
-    for (;;) {
-      const left = 2 * i + 1;
-      if (left >= heapSize) break;
-      const right = left + 1;
-      const child = right < heapSize && heapCost[right]! < heapCost[left]! ? right : left;
-      if (heapCost[child]! >= cost) break;
-      heapCost[i] = heapCost[child]!;
-      heapState[i] = heapState[child]!;
-      i = child;
-    }
-    heapCost[i] = cost;
-    heapState[i] = state;
-  }
-  return top;
-}
 
 // Per search, a state or a blocked edge counts only when its stamp is the search's own, so they
 // are never cleared between searches.
@@ -201,79 +154,125 @@ export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[],
   const penalised = runs.length > 0;
   if (penalised) addPenalties(runs, xs, ys);
 
+  // The hot loop reads only locals: the module's buffers do not change while it runs.
+  const cost3 = costs;
+  const prev3 = previous;
+  const seen3 = stateStamp;
+  const closed3 = closedStamp;
+  const hBlock = hBlocked;
+  const vBlock = vBlocked;
+  const hPen = hPenalty;
+  const vPen = vPenalty;
+  let hc = heapCost;
+  let hs = heapState;
+  let size = 0;
+  const hEdgeRow = nx - 1;
+
   const gx = goal.x;
   const gy = goal.y;
   const startI = lowerBound(xs, start.x);
   const startJ = lowerBound(ys, start.y);
   const goalVertex = lowerBound(ys, gy) * nx + lowerBound(xs, gx);
-  heapSize = 0;
-  const first = (startJ * nx + startI) * 3 + AXIS_NONE;
-  costs[first] = 0;
-  previous[first] = -1;
-  stateStamp[first] = stamp;
-  const firstDx = Math.abs(gx - start.x);
-  const firstDy = Math.abs(gy - start.y);
-  heapPush(firstDx + firstDy + (firstDx > 0 && firstDy > 0 ? TURN_COST : 0), first);
 
   // Every state is entered with a lower bound of what is left: the distance to G, and a turn when
   // G is off both lines or off the line the state runs along.
+  const push = (priority: number, state: number) => {
+    if (size === hc.length) {
+      const grownCost = new Float64Array(size * 2);
+      grownCost.set(hc);
+      const grownState = new Int32Array(size * 2);
+      grownState.set(hs);
+      hc = heapCost = grownCost;
+      hs = heapState = grownState;
+    }
+    let i = size;
+    size += 1;
+    while (i > 0) {
+      const parent = (i - 1) >> 1;
+      if (hc[parent]! <= priority) break;
+      hc[i] = hc[parent]!;
+      hs[i] = hs[parent]!;
+      i = parent;
+    }
+    hc[i] = priority;
+    hs[i] = state;
+  };
   const enter = (from: number, cost: number, vertex: number, i: number, j: number, axis: number) => {
     const state = vertex * 3 + axis;
-    if (stateStamp[state] === stamp && cost >= costs[state]!) return;
-    stateStamp[state] = stamp;
-    costs[state] = cost;
-    previous[state] = from;
+    if (seen3[state] === stamp && cost >= cost3[state]!) return;
+    seen3[state] = stamp;
+    cost3[state] = cost;
+    prev3[state] = from;
     const dx = Math.abs(gx - xs[i]!);
     const dy = Math.abs(gy - ys[j]!);
     const turn = dx > 0 ? (dy > 0 || axis === AXIS_V ? TURN_COST : 0) : dy > 0 && axis === AXIS_H ? TURN_COST : 0;
-    heapPush(cost + dx + dy + turn, state);
+    push(cost + dx + dy + turn, state);
   };
 
+  const first = (startJ * nx + startI) * 3 + AXIS_NONE;
+  cost3[first] = 0;
+  prev3[first] = -1;
+  seen3[first] = stamp;
+  const firstDx = Math.abs(gx - start.x);
+  const firstDy = Math.abs(gy - start.y);
+  push(firstDx + firstDy + (firstDx > 0 && firstDy > 0 ? TURN_COST : 0), first);
+
   let reached = -1;
-  while (heapSize > 0) {
-    const state = heapPop();
-    if (closedStamp[state] === stamp) continue;
-    closedStamp[state] = stamp;
+  while (size > 0) {
+    // Take the root; the last entry sinks from the top towards the cheaper child.
+    const state = hs[0]!;
+    size -= 1;
+    if (size > 0) {
+      const lastCost = hc[size]!;
+      const lastState = hs[size]!;
+      let i = 0;
+      for (;;) {
+        const left = 2 * i + 1;
+        if (left >= size) break;
+        const right = left + 1;
+        const child = right < size && hc[right]! < hc[left]! ? right : left;
+        if (hc[child]! >= lastCost) break;
+        hc[i] = hc[child]!;
+        hs[i] = hs[child]!;
+        i = child;
+      }
+      hc[i] = lastCost;
+      hs[i] = lastState;
+    }
+    if (closed3[state] === stamp) continue;
+    closed3[state] = stamp;
     const vertex = (state / 3) | 0;
     if (vertex === goalVertex) {
       reached = state;
       break;
     }
-    const cost = costs[state]!;
+    const cost = cost3[state]!;
     const axis = state - vertex * 3;
     const i = vertex % nx;
     const j = (vertex - i) / nx;
     const turnH = axis === AXIS_V ? TURN_COST : 0;
     const turnV = axis === AXIS_H ? TURN_COST : 0;
     if (i > 0) {
-      const edge = j * (nx - 1) + i - 1;
-      if (hBlocked[edge] !== stamp) {
-        enter(state, cost + (xs[i]! - xs[i - 1]!) + turnH + (penalised ? hPenalty[edge]! : 0), vertex - 1, i - 1, j, AXIS_H);
-      }
+      const edge = j * hEdgeRow + i - 1;
+      if (hBlock[edge] !== stamp) enter(state, cost + (xs[i]! - xs[i - 1]!) + turnH + (penalised ? hPen[edge]! : 0), vertex - 1, i - 1, j, AXIS_H);
     }
     if (i + 1 < nx) {
-      const edge = j * (nx - 1) + i;
-      if (hBlocked[edge] !== stamp) {
-        enter(state, cost + (xs[i + 1]! - xs[i]!) + turnH + (penalised ? hPenalty[edge]! : 0), vertex + 1, i + 1, j, AXIS_H);
-      }
+      const edge = j * hEdgeRow + i;
+      if (hBlock[edge] !== stamp) enter(state, cost + (xs[i + 1]! - xs[i]!) + turnH + (penalised ? hPen[edge]! : 0), vertex + 1, i + 1, j, AXIS_H);
     }
     if (j > 0) {
       const edge = (j - 1) * nx + i;
-      if (vBlocked[edge] !== stamp) {
-        enter(state, cost + (ys[j]! - ys[j - 1]!) + turnV + (penalised ? vPenalty[edge]! : 0), vertex - nx, i, j - 1, AXIS_V);
-      }
+      if (vBlock[edge] !== stamp) enter(state, cost + (ys[j]! - ys[j - 1]!) + turnV + (penalised ? vPen[edge]! : 0), vertex - nx, i, j - 1, AXIS_V);
     }
     if (j + 1 < ny) {
       const edge = j * nx + i;
-      if (vBlocked[edge] !== stamp) {
-        enter(state, cost + (ys[j + 1]! - ys[j]!) + turnV + (penalised ? vPenalty[edge]! : 0), vertex + nx, i, j + 1, AXIS_V);
-      }
+      if (vBlock[edge] !== stamp) enter(state, cost + (ys[j + 1]! - ys[j]!) + turnV + (penalised ? vPen[edge]! : 0), vertex + nx, i, j + 1, AXIS_V);
     }
   }
 
   if (reached < 0) return [start, { x: goal.x, y: start.y }, goal];
   const path: Point[] = [];
-  for (let state = reached; state >= 0; state = previous[state]!) {
+  for (let state = reached; state >= 0; state = prev3[state]!) {
     const vertex = (state / 3) | 0;
     const i = vertex % nx;
     path.push({ x: xs[i]!, y: ys[(vertex - i) / nx]! });
