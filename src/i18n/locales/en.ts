@@ -189,6 +189,7 @@ const en: TranslationTable = {
   "Esci": "Sign out",
   "Esci dagli altri dispositivi": "Sign out of other devices",
   "Esiste già un account con questa email.": "An account with this email already exists.",
+  "Esportazione annullata": "Export cancelled",
   "Esportazione e stampa: non ancora disponibili": "Export and print: not available yet",
   "Esportazione PDF non riuscita: ": "PDF export failed: ",
   "Etichetta con il codice accanto a ogni dispositivo": "Label with the code beside each device",
