@@ -8,8 +8,8 @@
 // | ground   | i18n, platform, model, data                    | languages, the shell bridge, the      |
 // |          |                                                | document model; no React, no DOM in   |
 // |          |                                                | the model                             |
-// | domain   | library, utils, drawing, audit, deviceRenderer | pure rules over the model, each its   |
-// |          |                                                | own folder (engines go here); no React|
+// | domain   | library, utils, drawing, audit,                | pure rules over the model, each its   |
+// |          | deviceRenderer, router                         | own folder (engines go here); no React|
 // | stores   | stores                                         | the open project's catalog lists      |
 // | project  | project, storage, cloud, accounts              | the reducer and history, browser      |
 // |          |                                                | databases, the backend client, the    |
@@ -27,7 +27,7 @@
 // src/ gets a row here before it can import anything.
 const LAYERS = [
   ["ground", ["i18n", "platform", "model", "data"]],
-  ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer"]],
+  ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router"]],
   ["stores", ["stores"]],
   ["project", ["project", "storage", "cloud", "accounts"]],
   ["provider", ["provider", "providers", "agent"]],

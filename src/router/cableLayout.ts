@@ -106,7 +106,7 @@ export function layoutInWorker<D extends LayoutDevice, C extends Connection>(
   connections: readonly C[],
   options: ExactLayoutOptions<D> & { workers: LayoutWorkerFactory },
 ): Promise<CableRoute<C>[]> {
-  const resolver = options.resolveType ?? (deviceTypeOfDevice as DeviceTypeResolver<D>);
+  const resolver = options.resolveType ?? (deviceTypeOfDevice);
   return new Promise((resolve, reject) => {
     const worker = options.workers();
     const id = `export-${Date.now()}`;

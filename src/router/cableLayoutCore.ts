@@ -32,7 +32,7 @@ let installedResolver: DeviceTypeResolver<never> | null = null;
 
 /** The resolver used when a call names none: the page's device type lookup. */
 export function installDeviceTypeResolver<D extends LayoutDevice>(resolver: DeviceTypeResolver<D> | null): void {
-  installedResolver = resolver as DeviceTypeResolver<never> | null;
+  installedResolver = resolver;
 }
 
 function resolverFor<D extends LayoutDevice>(given: DeviceTypeResolver<D> | undefined): DeviceTypeResolver<D> {

@@ -17,7 +17,7 @@ export interface CanvasLayout<C extends Connection = Connection> {
   pending: LayoutProgress | null;
 }
 
-const IDLE: CanvasLayout<never> = Object.freeze({ exact: null, partial: [], pending: null }) as CanvasLayout<never>;
+const IDLE: CanvasLayout<never> = Object.freeze({ exact: null, partial: [], pending: null });
 
 function requestId(): string {
   return `${Date.now()}-${Math.random().toString(36).slice(2, 7).padEnd(5, "0")}`;

@@ -1,6 +1,6 @@
 // Where each cable's code goes: on a straight run, clear of blocks, other cables, crossings and
 // the labels placed before it.
-import type { Connection, Point } from "../model/records";
+import { storedText, type Connection, type Point } from "../model/records";
 import { grow, type Box } from "./geometry";
 import { SpatialGrid } from "./spatialGrid";
 import type { LabelPosition } from "./types";
@@ -15,7 +15,7 @@ const OWN_POINT_NEAR = 14;
 /** Width of a code label before it is turned: 6 per character plus 10, at least 16. */
 export function labelWidth(connection: Connection): number {
   const code: unknown = connection.code;
-  const length = code === undefined || code === null ? 2 : Array.from(String(code)).length;
+  const length = code === undefined || code === null ? 2 : Array.from(storedText(code)).length;
   return Math.max(16, 6 * length + 10);
 }
 

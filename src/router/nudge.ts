@@ -221,7 +221,7 @@ export function nudgeRoutes(routes: readonly NudgeInput[], deviceRects: readonly
   routes.forEach((route, i) => {
     if (!route.manual) return;
     result[i] = withoutCollinear(route.points);
-    index.addRoute(result[i]!);
+    index.addRoute(result[i]);
   });
   routes.forEach((route, i) => {
     if (route.manual) return;

@@ -1,6 +1,6 @@
 // Spans of a cable drawn apart (stretches to be laid are dashed, a differing physical type gets
 // an underlay) and the markers at segment bounds. The ranges themselves are the segment module's.
-import type { CableSegment, Point } from "../model/records";
+import type { Point } from "../model/records";
 import { normalizeSegments, segmentRanges, type SegmentBase } from "../utils/cableSegments";
 import { pathText } from "./pathText";
 import { pointAtFraction, subPolyline } from "./polyline";
@@ -46,7 +46,7 @@ export function renderSegments(base: SegmentBase, segments: unknown, points: rea
 /** A marker at each distinct segment bound, in order along the cable. */
 export function segmentMarkers(segments: unknown, points: readonly Point[]): SegmentMarker[] {
   const bounds: number[] = [];
-  for (const segment of normalizeSegments(segments).segments as CableSegment[]) bounds.push(segment.startFraction, segment.endFraction);
+  for (const segment of normalizeSegments(segments).segments) bounds.push(segment.startFraction, segment.endFraction);
   bounds.sort((a, b) => a - b);
   const markers: SegmentMarker[] = [];
   for (const fraction of bounds) {

@@ -78,7 +78,7 @@ export class SpatialGrid<T> {
   query(box: Box): T[] {
     const count = this.collect(box);
     const ids = this.found.subarray(0, count).sort();
-    const out: T[] = new Array(count);
+    const out = new Array<T>(count);
     for (let i = 0; i < count; i += 1) out[i] = this.items[ids[i]!]!;
     return out;
   }
