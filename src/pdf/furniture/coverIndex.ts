@@ -1,6 +1,6 @@
 // Cover and index pages in front of a document of several sheets: how many index pages, which page
 // each sheet lands on, and their page descriptors.
-import type { PageDescriptor, VectorPage } from "../descriptors";
+import type { VectorPage } from "../descriptors";
 import { normalizeOrientation, normalizePaper, pageSize, type Orientation, type Paper } from "../../sheets/papers";
 import { drawCoverPage } from "./cover";
 import type { PdfImage } from "./draw";
@@ -51,7 +51,7 @@ export interface CoverIndexOptions {
 }
 
 /** The cover and index page descriptors, and the plan they follow. */
-export function coverAndIndexPages(options: CoverIndexOptions): { plan: CoverIndexPlan; pages: PageDescriptor[] } {
+export function coverAndIndexPages(options: CoverIndexOptions): { plan: CoverIndexPlan; pages: VectorPage[] } {
   const plan = coverIndexPlan(options.sheets.length, options.indexVariant, options.sheets[0]);
   const { paper, orientation } = plan;
   const entries: IndexEntry[] = options.sheets.map((sheet, i) => ({ label: sheet.label, page: entryPage(plan, i) }));
@@ -70,7 +70,7 @@ export function coverAndIndexPages(options: CoverIndexOptions): { plan: CoverInd
         clientLogo: options.clientLogo ?? null,
       }),
   };
-  const pages: PageDescriptor[] = [cover];
+  const pages: VectorPage[] = [cover];
   for (let n = 1; n <= plan.indexPages; n += 1) {
     const slice = entries.slice((n - 1) * plan.entriesPerPage, n * plan.entriesPerPage);
     pages.push({

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { planSheets, type Region } from "../../sheets/planner";
 import { sheetGeometry } from "../../sheets/geometry";
 import { continuationMarkers } from "../../sheets/continuation";
-import { newTestDocument, readBack, strings, type ReadPage } from "../testing/readBack";
+import { newTestDocument, readBack, strings } from "../testing/readBack";
 import { drawCoverPage } from "./cover";
 import { coverAndIndexPages, coverIndexPlan, entryPage } from "./coverIndex";
 import { describePdfImage, pdfImageFormat } from "./draw";
@@ -16,7 +16,6 @@ const data = (over: Record<string, unknown> = {}) =>
   titleBlockData({ projectName: "Hotel Miramare", client: "", drawnBy: "Ing. Rossi", date: "2024-02-29", revision: "", ...over });
 
 const read = async (doc: ReturnType<typeof newTestDocument>) => readBack(doc.output("arraybuffer"));
-const has = (page: ReadPage, text: string) => strings(page).includes(text);
 
 describe("sheet frames read back", () => {
   it("writes A3 landscape and A4 portrait pages in Inter", async () => {
@@ -102,7 +101,7 @@ describe("cover and index", () => {
     const doc = newTestDocument();
     for (const [i, page] of pages.entries()) {
       if (i > 0) doc.addPage("a3", "landscape");
-      await page.drawVector!(doc, { current: i + 1, total: plan.total });
+      await page.drawVector(doc, { current: i + 1, total: plan.total });
     }
     const [cover, index] = await read(doc);
     expect(strings(cover!)).toEqual(expect.arrayContaining(["SCHEMA", "Hotel Miramare", "Comune di Rimini"]));
