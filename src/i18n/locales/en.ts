@@ -15,6 +15,7 @@ const en: TranslationTable = {
   "(cavo senza codice)": "(cable without code)",
   "(dispositivo eliminato)": "(device deleted)",
   "(issue eliminata)": "(issue deleted)",
+  "(nessun src)": "(no src)",
   "(oggetto sconosciuto)": "(unknown object)",
   "(rack eliminato)": "(rack deleted)",
   "(senza codice)": "(no code)",
@@ -171,6 +172,7 @@ const en: TranslationTable = {
   "Documenti, diritti sui tuoi dati e chiusura dell’account.":
     "Documents, rights over your data and closing the account.",
   "DP": "DP",
+  "e": "and",
   "Editor": "Editor",
   "Editor del disegno del dispositivo": "Device drawing editor",
   "Editor delle forme delle porte": "Port shape editor",
@@ -235,6 +237,9 @@ const en: TranslationTable = {
   "Il tuo nome compare al posto dell'email nel menu dell'account.":
     "Your name appears instead of your email in the account menu.",
   "Importata {0}": "Imported {0}",
+  "Impossibile caricare il font Inter per l'esportazione PDF ({0}: {1})": "Cannot load the Inter font for the PDF export ({0}: {1})",
+  "Impossibile caricare un'immagine necessaria all'esportazione PDF ({0})": "Cannot load an image needed for the PDF export ({0})",
+  "Impossibile caricare {0} necessari all'esportazione PDF": "Cannot load {0} needed for the PDF export",
   "Impossibile contattare il server dei file — controlla la connessione.":
     "Cannot reach the file server — check the connection.",
   "Impossibile contattare il server — controlla la connessione internet.":
@@ -243,6 +248,7 @@ const en: TranslationTable = {
   "Impossibile creare il cavo: la sigla \"{0}\" è già utilizzata.": "Cannot create the cable: the code \"{0}\" is already used.",
   "Impossibile creare il cavo: manca il codice del tipo di cavo.": "Cannot create the cable: the cable type code is missing.",
   "Impossibile creare il cavo: manca il codice per \"{0}\".": "Cannot create the cable: the code for \"{0}\" is missing.",
+  "Impossibile decodificare un'immagine necessaria all'esportazione PDF": "Cannot decode an image needed for the PDF export",
   "In corso": "In progress",
   "Indice": "Index",
   "Indirizzo email non valido.": "Invalid email address.",
@@ -282,6 +288,9 @@ const en: TranslationTable = {
   "LINEA DI CONTINUAZIONE — VEDI {0}": "MATCH LINE — SEE {0}",
   "Lingua dell'interfaccia: {0}": "Interface language: {0}",
   "LMR400": "LMR400",
+  "Logo": "Logo",
+  "logo cliente": "client logo",
+  "logo organizzazione": "organisation logo",
   "L’accesso non può essere salvato su questo dispositivo perché lo spazio di archiviazione è esaurito: resta valido finché l’app è aperta, poi dovrai accedere di nuovo.":
     "The sign-in cannot be saved on this device because storage is full: it stays valid while the app is open, then you will have to sign in again.",
   "L’accettazione non risulta registrata. Riprova.": "The acceptance does not appear to be recorded. Try again.",
@@ -305,6 +314,7 @@ const en: TranslationTable = {
     "No account signed in: the local data on this device is not available.",
   "Nessun progetto su questo dispositivo.": "No projects on this device.",
   "Nessun test PASS registrato": "No PASS test recorded",
+  "Nessuna area di stampa PDF disponibile: apri un progetto e riprova.": "No PDF print area available: open a project and try again.",
   "Nessuna versione delle Condizioni d’uso da accettare.": "No version of the Terms of use to accept.",
   "Nessuno spazio disponibile da questo punto in poi.": "No space available from this point on.",
   "Network / IP Plan": "Network / IP Plan",
@@ -428,6 +438,7 @@ const en: TranslationTable = {
   "Senza piano": "No floor",
   "Senza zona": "No zone",
   "Separatore non supportato: \"{0}\".": "Unsupported separator: \"{0}\".",
+  "Sequential export: nessun .print-a3-sheet trovato per la pagina \"{0}\"": "Sequential export: no .print-a3-sheet found for page \"{0}\"",
   "Seriale (RS-232/RS-422, DB9)": "Serial (RS-232/RS-422, DB9)",
   "Sezione del cavo": "Cable section",
   "Sezione del dispositivo": "Device section",
@@ -464,6 +475,8 @@ const en: TranslationTable = {
   "Test funzionale": "Functional test",
   "Test PASS": "Test PASS",
   "Testato": "Tested",
+  "Timeout in attesa del caricamento dei loghi necessari all'esportazione PDF": "Timed out waiting for the logos needed for the PDF export",
+  "Timeout in attesa del caricamento di un'immagine necessaria all'esportazione PDF ({0})": "Timed out waiting for an image needed for the PDF export ({0})",
   "Tipo cavo": "Cable type",
   "Tipo cavo sconosciuto ({0})": "Unknown cable type ({0})",
   "Tipo di dispositivo in libreria": "Device type in the library",

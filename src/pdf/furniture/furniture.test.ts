@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { planSheets, type Region } from "../../sheets/planner";
 import { sheetGeometry } from "../../sheets/geometry";
 import { continuationMarkers } from "../../sheets/continuation";
@@ -14,6 +14,9 @@ import { titleBlockData } from "./titleBlock";
 const PNG = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAACgAAAAUCAIAAABwJOjsAAAAJElEQVR4nGOQ9bsxIIhh1OJRi0ctHrV41OJRi0ctHrV45FgMALhD8Y6wVrIIAAAAAElFTkSuQmCC";
 const data = (over: Record<string, unknown> = {}) =>
   titleBlockData({ projectName: "Hotel Miramare", client: "", drawnBy: "Ing. Rossi", date: "2024-02-29", revision: "", ...over });
+
+// Each document embeds both faces and is read back by pdf.js: seconds, not milliseconds, under load.
+vi.setConfig({ testTimeout: 30_000 });
 
 const read = async (doc: ReturnType<typeof newTestDocument>) => readBack(doc.output("arraybuffer"));
 

@@ -1,0 +1,64 @@
+// The page's PDF pipeline: the exporter with the browser's pieces, the mount slot of the PDF render
+// host, and the timing list a page may keep (`__EXPORT_TIMING__`).
+import { jsPDF } from "jspdf";
+import { translate } from "../../i18n";
+import { writeSaveTarget } from "../../platform/fileBridge";
+import { capturePage } from "./capture";
+import { createPdfExporter, type ExportPdfOptions, type ExportResult, type MountSlot } from "./exportPdf";
+import { embedFonts } from "./fonts";
+import { waitForPageReady } from "./readiness";
+
+let activeSlot: MountSlot | null = null;
+
+/** The PDF render host offers its slot while it is mounted. */
+export function provideMountSlot(slot: MountSlot): () => void {
+  activeSlot = slot;
+  return () => {
+    if (activeSlot === slot) activeSlot = null;
+  };
+}
+
+function mountSlot(): MountSlot {
+  if (!activeSlot) throw new Error(translate("Nessuna area di stampa PDF disponibile: apri un progetto e riprova."));
+  return activeSlot;
+}
+
+/** The next painted frame; a hidden page paints none, so a message round trip stands in. */
+export function nextPaintedFrame(): Promise<void> {
+  if (typeof document !== "undefined" && document.visibilityState === "hidden") {
+    return new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        channel.port1.close();
+        resolve();
+      };
+      channel.port2.postMessage(null);
+    });
+  }
+  return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
+}
+
+declare global {
+  interface Window {
+    __EXPORT_TIMING__?: { label: string; at: number }[];
+  }
+}
+
+const exporter = createPdfExporter({
+  slot: mountSlot,
+  createDocument: ({ paper, orientation }) => new jsPDF({ unit: "mm", format: paper.toLowerCase(), orientation, compress: true }),
+  waitForFonts: async () => {
+    await document.fonts?.ready;
+  },
+  embedFonts: (doc) => embedFonts(doc),
+  waitForReady: (element) => waitForPageReady(element),
+  capture: (doc, element, session) => capturePage(doc, element, session),
+  nextFrame: nextPaintedFrame,
+  write: writeSaveTarget,
+  mark: (label) => window.__EXPORT_TIMING__?.push({ label, at: performance.now() }),
+});
+
+/** Writes the pages to the save target; nothing is written when it is cancelled or has no page. */
+export function exportPdf(options: ExportPdfOptions): Promise<ExportResult> {
+  return exporter(options);
+}
