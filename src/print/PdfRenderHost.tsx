@@ -4,7 +4,7 @@
 import { Component, useCallback, useEffect, useLayoutEffect, useRef, useState, type ComponentType, type ReactNode } from "react";
 import type { PageDescriptor } from "../pdf/descriptors";
 import type { MountSlot } from "../pdf/export/exportPdf";
-import { provideMountSlot } from "../pdf/export/pipeline";
+import { provideMountSlot } from "../pdf/export/mountSlot";
 import "./print.css";
 
 class PageBoundary extends Component<{ onError(error: unknown): void; children?: ReactNode }, { failed: boolean }> {

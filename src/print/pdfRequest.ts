@@ -3,7 +3,6 @@
 // exists; requests without pages are the queue's.
 import type { PageDescriptor } from "../pdf/descriptors";
 import type { ExportPdfOptions } from "../pdf/export/exportPdf";
-import { exportPdf } from "../pdf/export/pipeline";
 import { chooseSaveTarget } from "../platform/fileBridge";
 
 export interface PagesRequest {
@@ -20,5 +19,7 @@ export function carriesPages(request: object): request is PagesRequest {
 export async function runPagesRequest(request: PagesRequest): Promise<void> {
   const target = await chooseSaveTarget(request.filename, { extensions: ["pdf"] });
   if (!target) return;
+  // The PDF libraries load with the first export, not with the page.
+  const { exportPdf } = await import("../pdf/export/pipeline");
   await exportPdf({ descriptors: request.descriptors, prepare: request.prepare, target });
 }

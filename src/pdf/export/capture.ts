@@ -241,6 +241,11 @@ export async function capturePage(doc: jsPDF, element: HTMLElement, session: Cap
   for (const island of islands) {
     const place = relativeRect(island, page);
     if (!(place.w > 0 && place.h > 0)) continue;
+    // svg2pdf leaves colours it takes for defaults as the document has them.
+    doc.setTextColor(0, 0, 0);
+    doc.setFillColor(0, 0, 0);
+    doc.setDrawColor(0, 0, 0);
+    doc.setFont("Inter", "normal");
     const undo = adjustIslandTexts(island);
     try {
       await svg2pdf(island, doc, { x: place.x, y: place.y, width: place.w, height: place.h });

@@ -6,21 +6,13 @@ import { writeSaveTarget } from "../../platform/fileBridge";
 import { capturePage } from "./capture";
 import { createPdfExporter, type ExportPdfOptions, type ExportResult, type MountSlot } from "./exportPdf";
 import { embedFonts } from "./fonts";
+import { currentMountSlot } from "./mountSlot";
 import { waitForPageReady } from "./readiness";
 
-let activeSlot: MountSlot | null = null;
-
-/** The PDF render host offers its slot while it is mounted. */
-export function provideMountSlot(slot: MountSlot): () => void {
-  activeSlot = slot;
-  return () => {
-    if (activeSlot === slot) activeSlot = null;
-  };
-}
-
 function mountSlot(): MountSlot {
-  if (!activeSlot) throw new Error(translate("Nessuna area di stampa PDF disponibile: apri un progetto e riprova."));
-  return activeSlot;
+  const slot = currentMountSlot();
+  if (!slot) throw new Error(translate("Nessuna area di stampa PDF disponibile: apri un progetto e riprova."));
+  return slot;
 }
 
 /** The next painted frame; a hidden page paints none, so a message round trip stands in. */
