@@ -56,12 +56,19 @@ export interface PipelineDeps {
   capture(doc: jsPDF, element: HTMLElement, session: object): Promise<void>;
   /** The next painted frame. */
   nextFrame(): Promise<void>;
+  /** Milliseconds of a monotonic clock; by default `performance.now`. */
+  now?(): number;
   write(target: SaveTarget, blob: Blob): Promise<void>;
   /** Labelled timestamps, when the page keeps a timing list. */
   mark?(label: string): void;
 }
 
-export class CancelledError extends Error {}
+/**
+ * Pages drawn as vectors alone take a few milliseconds: waiting for a frame after each would make
+ * the wait most of the export. They give the browser its frame once this much time has passed;
+ * mounted pages wait for theirs every time.
+ */
+export const VECTOR_FRAME_BUDGET_MS = 50;
 
 const mountFailure = (descriptor: PageDescriptor) =>
   new Error(translate("Sequential export: nessun .print-a3-sheet trovato per la pagina \"{0}\"", [descriptor.id]));
@@ -109,6 +116,8 @@ export function createPdfExporter(deps: PipelineDeps): (options: ExportPdfOption
       return element;
     };
 
+    const now = deps.now ?? (() => performance.now());
+    let lastFrame = now();
     let written = 0;
     // The document starts with the first page; it is used by the first page drawn.
     let freshPage = true;
@@ -145,7 +154,11 @@ export function createPdfExporter(deps: PipelineDeps): (options: ExportPdfOption
           options.onPageError(descriptor, error);
         }
         mark(`page ${descriptor.id}`);
-        await deps.nextFrame();
+        const mounts = !descriptor.drawVector || descriptor.needsMountForVector;
+        if (mounts || now() - lastFrame >= VECTOR_FRAME_BUDGET_MS) {
+          await deps.nextFrame();
+          lastFrame = now();
+        }
       }
 
       if (shouldCancel()) return { cancelled: true, pages: 0 };

@@ -61,7 +61,6 @@ describe("exportPdf", () => {
       "create A2 portrait",
       "embed",
       "draw a",
-      "frame",
       "addPage a3 landscape",
       "mount b",
       "ready",
@@ -78,6 +77,15 @@ describe("exportPdf", () => {
       "frame",
     ]);
     expect(h.writes).toHaveLength(1);
+  });
+
+  it("gives the browser a frame after every mounted page, and after vector pages once 50 ms have passed", async () => {
+    const h = harness();
+    let clock = 0;
+    h.deps.now = () => clock;
+    const page = (id: string): PageDescriptor => ({ id, kind: "sheet", drawVector: () => void ((clock += 20), h.log.push(`draw ${id}`)) });
+    await run(h, { descriptors: [page("a"), page("b"), page("c"), page("d"), page("e")] });
+    expect(h.log.filter((line) => line.startsWith("draw") || line === "frame")).toEqual(["draw a", "draw b", "draw c", "frame", "draw d", "draw e"]);
   });
 
   it("reports render progress per page, then finalize", async () => {

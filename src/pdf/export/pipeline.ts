@@ -4,7 +4,7 @@ import { jsPDF } from "jspdf";
 import { translate } from "../../i18n";
 import { writeSaveTarget } from "../../platform/fileBridge";
 import { capturePage } from "./capture";
-import { createPdfExporter, type ExportPdfOptions, type ExportResult, type MountSlot } from "./exportPdf";
+import { createPdfExporter, type ExportPdfOptions, type ExportResult, type MountSlot, type PipelineDeps } from "./exportPdf";
 import { embedFonts } from "./fonts";
 import { currentMountSlot } from "./mountSlot";
 import { waitForPageReady } from "./readiness";
@@ -36,7 +36,8 @@ declare global {
   }
 }
 
-const exporter = createPdfExporter({
+/** The browser's pieces of the pipeline (a benchmark swaps the writing out). */
+export const pagePipelineDeps: PipelineDeps = {
   slot: mountSlot,
   createDocument: ({ paper, orientation }) => new jsPDF({ unit: "mm", format: paper.toLowerCase(), orientation, compress: true }),
   waitForFonts: async () => {
@@ -48,7 +49,9 @@ const exporter = createPdfExporter({
   nextFrame: nextPaintedFrame,
   write: writeSaveTarget,
   mark: (label) => window.__EXPORT_TIMING__?.push({ label, at: performance.now() }),
-});
+};
+
+const exporter = createPdfExporter(pagePipelineDeps);
 
 /** Writes the pages to the save target; nothing is written when it is cancelled or has no page. */
 export function exportPdf(options: ExportPdfOptions): Promise<ExportResult> {
