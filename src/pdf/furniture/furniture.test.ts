@@ -7,6 +7,7 @@ import { drawCoverPage } from "./cover";
 import { coverAndIndexPages, coverIndexPlan, entryPage } from "./coverIndex";
 import { describePdfImage, pdfImageFormat } from "./draw";
 import { drawSheetFrame } from "./frame";
+import { drawTable, drawTablePageHeader } from "./table";
 import { drawIndexPage, standardIndexCapacity, tabularIndexCapacity, tabularIndexGeometry, tabularIndexItems, tabularIndexRect } from "./indexPages";
 import { drawContinuationLines, drawContinuationMarkers, drawInformationStrip, drawKeyPlanTiles, rectToPaper, shortSheetId } from "./tiles";
 import { titleBlockData } from "./titleBlock";
@@ -52,6 +53,25 @@ describe("sheet frames read back", () => {
     drawSheetFrame(doc, { titleBlock: data({ projectName: "Centro congressi ".repeat(12) }) });
     const [page] = await read(doc);
     expect(strings(page!).find((s) => s.startsWith("Centro congressi"))).toMatch(/…$/);
+  });
+});
+
+describe("table pages", () => {
+  it("writes the header and a table with a group row, answering where the table ends", async () => {
+    const doc = newTestDocument();
+    drawTablePageHeader(doc, { title: "Distinta cavi", zoneLabel: "Piano terra", subtitle: "Rev. B", pageInfo: { current: 1, total: 2 } });
+    const end = drawTable(doc, {
+      columns: [
+        { header: "Codice", weight: 1 },
+        { header: "Tipo", weight: 2 },
+        { header: "Lunghezza", weight: 1, align: "right" },
+      ],
+      rows: [[{ content: "Sala grande", colSpan: 3 }], ["C-001", "LAN", "12 m"], ["C-002", "Audio", "30 m"]],
+      startY: 16,
+    });
+    expect(end).toBeGreaterThan(16 + 4 * 4);
+    const [page] = await read(doc);
+    expect(strings(page!)).toEqual(expect.arrayContaining(["Distinta cavi — Zona: Piano terra", "Rev. B", "Foglio 1 di 2", "Codice", "Lunghezza", "Sala grande", "C-002", "30 m"]));
   });
 });
 
