@@ -1,6 +1,6 @@
 // The cover page: `framed` (a sheet page holding the framed cover block) or a plain centred A3
 // page. Its capture waits up to 30 s for file logos and fails when one cannot be loaded.
-import { useCallback, useEffect, useRef } from "react";
+import { useCallback } from "react";
 import { translate } from "../i18n";
 import { readTitleBlock, type TitleBlock } from "../model/titleBlock";
 import { framedCoverItems, framedCoverRect } from "../pdf/furniture/cover";
@@ -28,18 +28,14 @@ export function CoverPage({ sectionTitle, titleBlock }: CoverPageProps) {
   const organization = useLogo(block.logoDataUrl, block.logoFileId);
   const customer = useLogo(block.customerLogoDataUrl, block.customerLogoFileId);
 
-  // The capture waits for the file logos; the browser's print simply shows what has loaded.
-  const loads = useRef({ organization: organization.load, customer: customer.load });
-  loads.current = { organization: organization.load, customer: customer.load };
-  const element = useRef<HTMLDivElement | null>(null);
-  const unregister = useRef<(() => void) | null>(null);
-  const ref = useCallback((node: HTMLDivElement | null) => {
-    unregister.current?.();
-    unregister.current = null;
-    element.current = node;
-    if (node) unregister.current = registerPageWait(node, () => waitForLogos(loads.current));
-  }, []);
-  useEffect(() => () => unregister.current?.(), []);
+  // The capture waits for the file logos; the browser's print simply shows what has loaded. The
+  // wait is registered as the element attaches, before the pipeline asks for readiness.
+  const organizationLoad = organization.load;
+  const customerLoad = customer.load;
+  const ref = useCallback(
+    (node: HTMLDivElement | null) => (node ? registerPageWait(node, () => waitForLogos({ organization: organizationLoad, customer: customerLoad })) : undefined),
+    [organizationLoad, customerLoad],
+  );
 
   if (block.coverVariant === "framed") {
     const geometry = sheetGeometry({ paper: "A3", orientation: "landscape" });
