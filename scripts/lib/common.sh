@@ -14,6 +14,7 @@ APT_PACKAGES=(
   xvfb x11-apps imagemagick xauth
   curl wrk
   chromium
+  poppler-utils qpdf
 )
 
 log() { printf '\n==> %s\n' "$*"; }
