@@ -7,7 +7,7 @@
 // loops that serve the reads. Prints the figures, then one RESULT line per goal.
 //
 //   backend_bench --settings <profile>/settings.json --runtime <profile>/runtime.json
-//                 [--seconds 5] [--connections 8] [--writers 2] [--max 1000000]
+//                 [--seconds 5] [--connections 8] [--writers 2] [--write-pause-ms 2] [--max 1000000]
 #include <algorithm>
 #include <atomic>
 #include <boost/asio/co_spawn.hpp>
@@ -49,6 +49,7 @@ struct Options {
   int seconds = 5;
   int connections = 8;
   int writers = 2;
+  int write_pause_ms = 2;
   long max = 1000000;
 };
 
@@ -56,17 +57,30 @@ struct Outcome {
   long done = 0;
   long failed = 0;
   double seconds = 0;
-  double p99_ms = 0;
+  std::vector<double> latencies_ms;
   double rate() const { return seconds > 0 ? done / seconds : 0; }
+  double p99_ms() const {
+    if (latencies_ms.empty()) return 0;
+    std::vector<double> all = latencies_ms;
+    const auto at = all.begin() + static_cast<std::ptrdiff_t>((all.size() - 1) * 99 / 100);
+    std::nth_element(all.begin(), at, all.end());
+    return *at;
+  }
+  void add(const Outcome& more) {
+    done += more.done;
+    failed += more.failed;
+    seconds += more.seconds;
+    latencies_ms.insert(latencies_ms.end(), more.latencies_ms.begin(), more.latencies_ms.end());
+  }
 };
 
 // Runs `work` on `threads` threads until the time or the count is used up, timing every step.
 template <typename Make>
-Outcome drive(const Options& o, Make make_worker) {
+Outcome drive(const Options& o, Make make_worker, std::chrono::seconds duration) {
   std::atomic<long> done{0}, failed{0};
   std::atomic<bool> stop{false};
   const auto start = Clock::now();
-  const auto deadline = start + std::chrono::seconds(o.seconds);
+  const auto deadline = start + duration;
   std::vector<std::vector<double>> latencies(o.connections);
   std::vector<std::thread> threads;
   for (int i = 0; i < o.connections; ++i) {
@@ -88,24 +102,21 @@ Outcome drive(const Options& o, Make make_worker) {
     });
   }
   for (auto& t : threads) t.join();
-  Outcome out{done.load(), failed.load(), std::chrono::duration<double>(Clock::now() - start).count(), 0};
-  std::vector<double> all;
-  for (const auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-  if (!all.empty()) {
-    const auto at = all.begin() + static_cast<std::ptrdiff_t>((all.size() - 1) * 99 / 100);
-    std::nth_element(all.begin(), at, all.end());
-    out.p99_ms = *at;
-  }
+  Outcome out{done.load(), failed.load(), std::chrono::duration<double>(Clock::now() - start).count(), {}};
+  for (const auto& l : latencies) out.latencies_ms.insert(out.latencies_ms.end(), l.begin(), l.end());
   return out;
 }
 
-// `step` on `count` threads, over and over, for as long as this lives; counts what it did.
+// `step` on `count` threads, over and over with `pause` between steps, for as long as this lives.
 class Background {
  public:
-  Background(int count, const std::function<std::function<bool()>(int)>& make) {
+  Background(int count, std::chrono::milliseconds pause, const std::function<std::function<bool()>(int)>& make) {
     for (int i = 0; i < count; ++i) {
-      threads_.emplace_back([this, step = make(i)] {
-        while (!stop_.load(std::memory_order_relaxed)) (step() ? done_ : failed_).fetch_add(1, std::memory_order_relaxed);
+      threads_.emplace_back([this, pause, step = make(i)] {
+        while (!stop_.load(std::memory_order_relaxed)) {
+          (step() ? done_ : failed_).fetch_add(1, std::memory_order_relaxed);
+          if (pause.count() > 0) std::this_thread::sleep_for(pause);
+        }
       });
     }
   }
@@ -173,11 +184,12 @@ int main(int argc, char** argv) {
     else if (key == "--seconds") o.seconds = std::clamp(std::stoi(value), 1, 60);
     else if (key == "--connections") o.connections = std::clamp(std::stoi(value), 1, 64);
     else if (key == "--writers") o.writers = std::clamp(std::stoi(value), 1, 64);
+    else if (key == "--write-pause-ms") o.write_pause_ms = std::clamp(std::stoi(value), 0, 1000);
     else if (key == "--max") o.max = std::clamp(std::stol(value), 1l, 10'000'000l);
   }
   if (o.settings_path.empty() || o.runtime_path.empty()) {
     std::cerr << "usage: backend_bench --settings <settings.json> --runtime <runtime.json> [--seconds N] "
-                 "[--connections N] [--writers N] [--max N]\n";
+                 "[--connections N] [--writers N] [--write-pause-ms N] [--max N]\n";
     return 2;
   }
   try {
@@ -231,14 +243,17 @@ int main(int argc, char** argv) {
       return http_client(host, port, std::move(req), bhttp::status::forbidden, "42501");
     };
 
-    const Outcome server = drive(o, select_client);
-    Outcome beside;
+    const Outcome server = drive(o, select_client, std::chrono::seconds(o.seconds));
+    // Alone and beside the writers in alternating one-second rounds, so a machine whose load
+    // drifts weighs on both alike.
+    Outcome alone, beside;
     long refused = 0, refused_failed = 0;
-    {
-      Background writers(o.writers, refused_writer);
-      beside = drive(o, select_client);
-      refused = writers.done();
-      refused_failed = writers.failed();
+    for (int round = 0; round < o.seconds; ++round) {
+      alone.add(drive(o, select_client, std::chrono::seconds(1)));
+      Background writers(o.writers, std::chrono::milliseconds(o.write_pause_ms), refused_writer);
+      beside.add(drive(o, select_client, std::chrono::seconds(1)));
+      refused += writers.done();
+      refused_failed += writers.failed();
     }
 
     // The statement the stand-in builds for that request, from the same parser and builder.
@@ -259,7 +274,7 @@ int main(int argc, char** argv) {
         ioc->run();
         return answer.get();
       };
-    });
+    }, std::chrono::seconds(o.seconds));
 
     const Outcome direct = drive(o, [&](int) {
       auto conn = std::make_shared<db::Connection>(request_options);
@@ -269,25 +284,29 @@ int main(int argc, char** argv) {
         const auto r = conn->exec("select id, name from public.projects where id = $1", {project_id});
         return r.rows() == 1;
       };
-    });
+    }, std::chrono::seconds(o.seconds));
 
     admin.exec("delete from auth.users where id = $1", {user_id});  // the project goes with its owner
 
     const auto ratio = [&](const Outcome& base) { return base.rate() > 0 ? server.rate() / base.rate() : 0; };
-    const double beside_rate = server.rate() > 0 ? beside.rate() / server.rate() : 0;
-    const double beside_p99 = server.p99_ms > 0 ? beside.p99_ms / server.p99_ms : 0;
+    const double beside_rate = alone.rate() > 0 ? beside.rate() / alone.rate() : 0;
+    const double beside_p99 = alone.p99_ms() > 0 ? beside.p99_ms() / alone.p99_ms() : 0;
     std::printf("select of one project by id, %d connections, up to %d s each\n", o.connections, o.seconds);
-    std::printf("  through the stand-in:                   %9.0f requests/s (%ld done, %ld failed), p99 %.3f ms\n",
-                server.rate(), server.done, server.failed, server.p99_ms);
+    std::printf("  through the stand-in:                   %9.0f requests/s (%ld done, %ld failed)\n", server.rate(),
+                server.done, server.failed);
     std::printf("  its statements straight to PostgreSQL:  %9.0f requests/s (%ld done, %ld failed)\n", same.rate(),
                 same.done, same.failed);
     std::printf("  bare select, identity set once:         %9.0f queries/s  (%ld done, %ld failed)\n", direct.rate(),
                 direct.done, direct.failed);
     std::printf("  ratio to its statements: %.2f (goal: at least 0.50)\n", ratio(same));
     std::printf("  ratio to the bare select: %.2f\n", ratio(direct));
-    std::printf("the same select beside %d clients sending writes that row-level security refuses\n", o.writers);
-    std::printf("  through the stand-in:                   %9.0f requests/s (%ld done, %ld failed), p99 %.3f ms\n",
-                beside.rate(), beside.done, beside.failed, beside.p99_ms);
+    std::printf("the same select through the stand-in, alone and beside %d clients sending writes that row-level\n"
+                "security refuses (%d ms between a client's writes), in alternating rounds of one second\n",
+                o.writers, o.write_pause_ms);
+    std::printf("  alone:                                  %9.0f requests/s (%ld done, %ld failed), p99 %.3f ms\n",
+                alone.rate(), alone.done, alone.failed, alone.p99_ms());
+    std::printf("  beside refused writes:                  %9.0f requests/s (%ld done, %ld failed), p99 %.3f ms\n",
+                beside.rate(), beside.done, beside.failed, beside.p99_ms());
     std::printf("  refused writes meanwhile:               %9.0f requests/s (%ld refused, %ld otherwise)\n",
                 beside.seconds > 0 ? refused / beside.seconds : 0, refused, refused_failed);
     std::printf("  rate to the select alone: %.2f (goal: at least 0.80); p99 to the select alone: %.2f (goal: at most 2)\n",
@@ -295,7 +314,7 @@ int main(int argc, char** argv) {
     result("select-through-stand-in-to-its-statements-rate", ratio(same), ">=", 0.5);
     result("select-beside-refused-writes-to-alone-rate", beside_rate, ">=", 0.8);
     result("select-beside-refused-writes-to-alone-p99", beside_p99, "<=", 2.0);
-    const bool clean = server.failed == 0 && same.failed == 0 && direct.failed == 0 && beside.failed == 0 &&
+    const bool clean = server.failed == 0 && same.failed == 0 && direct.failed == 0 && alone.failed == 0 && beside.failed == 0 &&
                        refused > 0 && refused_failed == 0;
     return clean ? 0 : 1;
   } catch (const std::exception& e) {
