@@ -1,0 +1,268 @@
+// The plan items of one drawing: the unit of selection, snapping and CAD editing. Items are built
+// again from the records on every change, but an unchanged record keeps its item (and the derived
+// geometry cached on it), so rebuilding a large drawing costs little more than a walk over it.
+import { mmPerUnit } from "../drawing/drawingRecord";
+import type { Drawing } from "../drawing/types";
+import { translate } from "../i18n";
+import { getEffectiveDeviceTypeCached } from "../library/deviceLibrary";
+import type { CableRoute, Junction, LayoutFloor, LayoutZone, Rack } from "../model/catalogRecords";
+import type { AnyRecord, Device } from "../model/records";
+import type { DimensionRecord } from "../stores/dimensions";
+import { devicePlanSize, hasPlanPosition, rackFootprintSize } from "../utils/deviceLayoutCable";
+import { edges, geometryBounds, geometryCenter, keyPoints, normalizeRotation, type Bounds, type Edge, type KeyPoint, type PlanGeometry, type PlanPoints, type PlanRect } from "./geometry";
+
+export type PlanItemKind = "device" | "rack" | "zone" | "floor" | "route" | "junction" | "dimension";
+export type PlanCapability = "move" | "rotate" | "mirror" | "resize" | "duplicate" | "delete" | "order" | "vertices";
+
+export interface PlanItem {
+  key: string;
+  kind: PlanItemKind;
+  id: string;
+  /** The traced floor of a junction point. */
+  floorId?: string;
+  label: string;
+  z: number | null;
+  caps: ReadonlySet<PlanCapability>;
+  geometry: PlanGeometry;
+  ref: AnyRecord;
+}
+
+const caps = (...list: PlanCapability[]): ReadonlySet<PlanCapability> => new Set(list);
+
+export const CAPABILITIES: Readonly<Record<Exclude<PlanItemKind, "device">, ReadonlySet<PlanCapability>>> = {
+  rack: caps("move"),
+  zone: caps("move", "rotate", "mirror", "resize", "duplicate", "vertices"),
+  floor: caps("move", "rotate", "mirror", "resize", "vertices"),
+  route: caps("move", "rotate", "mirror", "resize", "duplicate", "vertices"),
+  junction: caps("move"),
+  dimension: caps("move", "rotate", "mirror", "duplicate", "delete", "vertices"),
+};
+const DEVICE_CAPS = caps("move", "rotate", "mirror", "duplicate", "delete", "order");
+const DEVICE_CAPS_SCALED = caps("move", "rotate", "mirror", "resize", "duplicate", "delete", "order");
+
+export function planItemKey(kind: PlanItemKind, id: string, floorId?: string): string {
+  return floorId === undefined ? `${kind}:${id}` : `${kind}:${id}:${floorId}`;
+}
+
+/** The records a drawing's items are made of (all of the project's; the drawing's are picked here). */
+export interface PlanRecords {
+  drawing: Drawing;
+  devices: readonly Device[];
+  racks: readonly Rack[];
+  zones: readonly LayoutZone[];
+  floors: readonly LayoutFloor[];
+  routes: readonly CableRoute[];
+  junctions: readonly Junction[];
+  dimensions: readonly DimensionRecord[];
+}
+
+const finite = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
+const nameOr = (name: unknown, id: string) => (typeof name === "string" && name !== "" ? name : id);
+
+function deviceGeometry(device: Device, drawing: Drawing): PlanRect {
+  const size = devicePlanSize(device, drawing);
+  const type = getEffectiveDeviceTypeCached(device);
+  const depth = finite(device.layoutDepthMm) ? device.layoutDepthMm : finite(type.physicalDepthMm) ? type.physicalDepthMm : null;
+  return {
+    x: finite(device.layoutX) ? device.layoutX : 0,
+    y: finite(device.layoutY) ? device.layoutY : 0,
+    width: size.width,
+    height: size.height,
+    rotation: normalizeRotation(finite(device.layoutRotation) ? device.layoutRotation : 0),
+    mirrorX: device.layoutMirrorX === true,
+    mirrorY: device.layoutMirrorY === true,
+    depth,
+  };
+}
+
+function rackGeometry(rack: Rack, drawing: Drawing): PlanRect {
+  const { width, height } = rackFootprintSize(drawing);
+  const cx = finite(rack.layoutX) ? rack.layoutX : 0;
+  const cy = finite(rack.layoutY) ? rack.layoutY : 0;
+  return { x: cx - width / 2, y: cy - height / 2, width, height, rotation: 0, mirrorX: false, mirrorY: false, depth: null };
+}
+
+const pointList = (points: PlanPoints["points"], closed: boolean): PlanPoints => ({ kind: "points", points: points.map((p) => ({ x: p.x, y: p.y })), closed });
+
+interface Cached {
+  item: PlanItem;
+  /** What the item depends on besides its record. */
+  scale: number | null;
+  type: unknown;
+}
+
+/** Keeps the items of unchanged records between rebuilds (one cache per view). */
+export interface PlanItemCache {
+  items: WeakMap<object, Cached>;
+  junctionPoints: WeakMap<object, Map<string, PlanItem>>;
+}
+
+export function createPlanItemCache(): PlanItemCache {
+  return { items: new WeakMap(), junctionPoints: new WeakMap() };
+}
+
+function cachedItem(cache: PlanItemCache, record: object, scale: number | null, type: unknown, make: () => PlanItem): PlanItem {
+  const hit = cache.items.get(record);
+  if (hit && hit.scale === scale && hit.type === type) return hit.item;
+  const item = make();
+  cache.items.set(record, { item, scale, type });
+  return item;
+}
+
+/**
+ * The drawing's items in order: placed devices (not those of a rack placed on it), placed racks,
+ * traced zones, traced floors, shared routes, junction points on its floors, dimensions.
+ */
+export function planItemsOf(records: PlanRecords, cache: PlanItemCache = createPlanItemCache()): PlanItem[] {
+  const { drawing } = records;
+  const drawingId = drawing.id;
+  const scale = mmPerUnit(drawing);
+  const items: PlanItem[] = [];
+  const placedRacks = records.racks.filter((rack) => rack.layoutDrawingId === drawingId && finite(rack.layoutX));
+  const rackIds = new Set(placedRacks.map((rack) => rack.id));
+  for (const device of records.devices) {
+    if (device.layoutDrawingId !== drawingId || !hasPlanPosition(device)) continue;
+    if (typeof device.rackId === "string" && rackIds.has(device.rackId)) continue;
+    const type = getEffectiveDeviceTypeCached(device);
+    items.push(
+      cachedItem(cache, device, scale, type, () => ({
+        key: planItemKey("device", device.id),
+        kind: "device",
+        id: device.id,
+        label: nameOr(device.label, device.id),
+        z: finite(device.layoutZ) ? device.layoutZ : null,
+        caps: scale !== null ? DEVICE_CAPS_SCALED : DEVICE_CAPS,
+        geometry: deviceGeometry(device, drawing),
+        ref: device,
+      })),
+    );
+  }
+  for (const rack of placedRacks) {
+    items.push(
+      cachedItem(cache, rack, scale, null, () => ({
+        key: planItemKey("rack", rack.id),
+        kind: "rack",
+        id: rack.id,
+        label: typeof rack.name === "string" ? rack.name : rack.id,
+        z: null,
+        caps: CAPABILITIES.rack,
+        geometry: rackGeometry(rack, drawing),
+        ref: rack,
+      })),
+    );
+  }
+  const shapes = <R extends { id: string; drawingId: unknown; name?: unknown; points: PlanPoints["points"] }>(list: readonly R[], kind: "zone" | "floor" | "route", closed: boolean) => {
+    for (const record of list) {
+      if (record.drawingId !== drawingId || !Array.isArray(record.points)) continue;
+      items.push(
+        cachedItem(cache, record, null, null, () => ({
+          key: planItemKey(kind, record.id),
+          kind,
+          id: record.id,
+          label: nameOr(record.name, record.id),
+          z: null,
+          caps: CAPABILITIES[kind],
+          geometry: pointList(record.points, closed),
+          ref: record,
+        })),
+      );
+    }
+  };
+  shapes(records.zones, "zone", true);
+  shapes(records.floors, "floor", true);
+  shapes(records.routes, "route", false);
+  const drawingFloors = new Set(records.floors.filter((floor) => floor.drawingId === drawingId).map((floor) => floor.id));
+  for (const junction of records.junctions) {
+    let byFloor = cache.junctionPoints.get(junction);
+    if (!byFloor) cache.junctionPoints.set(junction, (byFloor = new Map()));
+    for (const point of junction.points) {
+      if (!drawingFloors.has(point.floorId)) continue;
+      let item = byFloor.get(point.floorId);
+      if (!item) {
+        item = {
+          key: planItemKey("junction", junction.id, point.floorId),
+          kind: "junction",
+          id: junction.id,
+          floorId: point.floorId,
+          label: typeof junction.name === "string" ? junction.name : junction.id,
+          z: null,
+          caps: CAPABILITIES.junction,
+          geometry: { kind: "points", points: [{ x: point.x, y: point.y }], closed: false },
+          ref: junction,
+        };
+        byFloor.set(point.floorId, item);
+      }
+      items.push(item);
+    }
+  }
+  const dimensionLabel = translate("Quota");
+  for (const dimension of records.dimensions) {
+    if (dimension.drawingId !== drawingId) continue;
+    items.push(
+      cachedItem(cache, dimension, null, dimensionLabel, () => ({
+        key: planItemKey("dimension", dimension.id),
+        kind: "dimension",
+        id: dimension.id,
+        label: dimensionLabel,
+        z: null,
+        caps: CAPABILITIES.dimension,
+        geometry: { kind: "points", points: [{ ...dimension.a }, { ...dimension.b }], closed: false },
+        ref: dimension,
+      })),
+    );
+  }
+  return items;
+}
+
+// Derived geometry, kept with the item: an unchanged item never computes it twice.
+interface Derived {
+  bounds: Bounds;
+  keyPoints: KeyPoint[];
+  edges: Edge[];
+}
+const derived = new WeakMap<PlanItem, Partial<Derived>>();
+
+function derivedOf(item: PlanItem): Partial<Derived> {
+  let entry = derived.get(item);
+  if (!entry) derived.set(item, (entry = {}));
+  return entry;
+}
+
+export function itemBounds(item: PlanItem): Bounds {
+  const entry = derivedOf(item);
+  return (entry.bounds ??= geometryBounds(item.geometry));
+}
+
+export function itemKeyPoints(item: PlanItem): KeyPoint[] {
+  const entry = derivedOf(item);
+  return (entry.keyPoints ??= keyPoints(item.geometry));
+}
+
+export function itemEdges(item: PlanItem): Edge[] {
+  const entry = derivedOf(item);
+  return (entry.edges ??= edges(item.geometry));
+}
+
+export function itemCenter(item: PlanItem) {
+  return geometryCenter(item.geometry);
+}
+
+/** The kind word of the inspector's title. */
+export function kindWord(kind: PlanItemKind): string {
+  switch (kind) {
+    case "device":
+      return translate("dispositivo");
+    case "rack":
+      return translate("rack");
+    case "zone":
+      return translate("zona");
+    case "floor":
+      return translate("piano");
+    case "route":
+      return translate("percorso");
+    case "junction":
+      return translate("giunzione");
+    default:
+      return translate("quota");
+  }
+}
