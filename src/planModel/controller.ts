@@ -26,6 +26,8 @@ import { createMoveSnapper, snapAngle, snapPoint, type MoveSnapper, type PointSn
 
 export type AreaMode = "window" | "crossing";
 
+const DEVICE_PREFIX = planItemKey("device", "");
+
 export interface CadControllerInput {
   records: PlanRecords;
   /** Keeps items of unchanged records between controllers (one per view). */
@@ -124,8 +126,9 @@ export function createCadController(input: CadControllerInput): CadController {
   /** Stores the keys and makes the device of the last device key the view's selection. */
   function select(keys: string[]): void {
     input.setSelection(keys);
-    const lastDevice = [...keys].reverse().find((key) => byKey.get(key)?.kind === "device");
-    api.select(lastDevice ? { kind: "device", id: byKey.get(lastDevice)!.id } : null);
+    // By the key itself: copies just made are no items of this controller yet.
+    const lastDevice = [...keys].reverse().find((key) => key.startsWith(DEVICE_PREFIX));
+    api.select(lastDevice ? { kind: "device", id: lastDevice.slice(DEVICE_PREFIX.length) } : null);
   }
 
   /** Commits the transaction `build` fills; answers the ids of device copies, or null when nothing was committed. */

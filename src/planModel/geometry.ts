@@ -30,7 +30,7 @@ export function isRect(geometry: PlanGeometry): geometry is PlanRect {
 export function normalizeRotation(degrees: number): number {
   if (!Number.isFinite(degrees)) return 0;
   const value = ((degrees % 360) + 360) % 360;
-  return value > 360 - 1e-9 ? 0 : value;
+  return 360 - value <= 1e-9 ? 0 : value;
 }
 
 export function rectCenter(rect: PlanRect): Point {
