@@ -3,64 +3,17 @@ import { getCableRoutes, getJunctions, getLayoutFloors, getLayoutZones } from ".
 import { getDimensions } from "../stores/dimensionStore";
 import { getRacks } from "../stores/rackStore";
 import type { CadClipboard } from "./commands";
-import { createCadController, effectiveSelection, type CadController } from "./controller";
+import { effectiveSelection } from "./controller";
 import { gridLines } from "./grid";
 import { jointBounds } from "./geometry";
 import { itemBounds, planItemsOf, type PlanItem } from "./items";
-import { openPlan, planBundle, planDevice } from "./plan.fixture";
+import { openPlan, planBundle, planDevice, planView as view } from "./plan.fixture";
 import { CAD_SETTINGS_KEY, DEFAULT_CAD_SETTINGS, readCadSettings, writeCadSettings, type CadSettings } from "./settings";
 import { createMoveSnapper, snapAngle, snapPoint } from "./snapping";
 
 type Plan = ReturnType<typeof openPlan>;
 
-/** A view over the plan: selection, settings and clipboard live here, and every read makes a new controller, as the page does. */
-function view(plan: Plan, drawingId = "d1", shared: { clipboard: CadClipboard | null } = { clipboard: null }) {
-  let selection: string[] = [];
-  let settings: CadSettings = { ...DEFAULT_CAD_SETTINGS };
-  const controller = (): CadController => {
-    const state = plan.store.getState();
-    return createCadController({
-      records: {
-        drawing: plan.drawing(drawingId),
-        devices: state.devices,
-        racks: getRacks(),
-        zones: getLayoutZones(),
-        floors: getLayoutFloors(),
-        routes: getCableRoutes(),
-        junctions: getJunctions(),
-        dimensions: getDimensions(),
-      },
-      selection,
-      setSelection: (keys) => {
-        selection = keys;
-      },
-      selectedDeviceId: state.selection?.kind === "device" ? state.selection.id : null,
-      settings,
-      setSettings: (next) => {
-        settings = next;
-      },
-      viewScale: 1,
-      clipboard: shared.clipboard,
-      setClipboard: (clipboard) => {
-        shared.clipboard = clipboard;
-      },
-      api: plan.project,
-    });
-  };
-  return {
-    get cad() {
-      return controller();
-    },
-    shared,
-    settings: () => settings,
-    select(...keys: string[]) {
-      controller().selectKey(null);
-      for (const key of keys) controller().selectKey(key, true);
-    },
-  };
-}
-
-const at = (plan: Plan, id: string) => [plan.device(id).layoutX, plan.device(id).layoutY];
+const at = (plan: Plan, id: string) => [Number(plan.device(id).layoutX), Number(plan.device(id).layoutY)];
 const round = (value: number) => Math.round(value * 1e6) / 1e6 + 0;
 
 describe("settings", () => {
@@ -282,7 +235,8 @@ describe("commands", () => {
     ["at 90° the factors swap", 90, false, [150, 200]],
     ["at 30° both take their mean", 30, false, [225, 150]],
     ["with the lock both take the width's", 90, true, [300, 200]],
-  ])("sizes several items about their corner: %s", (_name, rotation, lock, [width, height]) => {
+  ])("sizes several items about their corner: %s", (_name, rotation, lock, size) => {
+    const [width, height] = size as [number, number];
     const plan = openPlan();
     plan.project.applyCadTransaction({ drawingId: "d1", deviceUpdates: [{ id: "cam", layoutRotation: rotation }], deviceCopies: [], storesBefore: {} as never, storesAfter: {} as never, gestureId: null });
     const v = view(plan);
@@ -290,14 +244,14 @@ describe("commands", () => {
     const box = jointBounds(v.cad.selectedItems.map(itemBounds))!;
     // Twice as wide; the height given only through the lock.
     v.cad.run("setSize", { width: (box.maxX - box.minX) * 2, height: null, lock });
-    expect(plan.device("cam").layoutWidthMm! / 2).toBeCloseTo(width, 6);
-    expect(plan.device("cam").layoutHeightMm! / 2).toBeCloseTo(height, 6);
+    expect(Number(plan.device("cam").layoutWidthMm) / 2).toBeCloseTo(width, 6);
+    expect(Number(plan.device("cam").layoutHeightMm) / 2).toBeCloseTo(height, 6);
     expect(getLayoutZones()[0]!.points[0]).toEqual({ x: 20, y: lock ? box.minY + (20 - box.minY) * 2 : 20 });
   });
 
   it("stacks devices: to the front and back, and one place on, never past a selected neighbour", () => {
     const bundle = planBundle();
-    bundle.devices.push(planDevice("d3", { layoutDrawingId: "d1", layoutX: 0, layoutY: 0 }), planDevice("d4", { layoutDrawingId: "d1", layoutX: 0, layoutY: 0, layoutZ: 0 }));
+    bundle.devices = [...bundle.devices, planDevice("d3", { layoutDrawingId: "d1", layoutX: 0, layoutY: 0 }), planDevice("d4", { layoutDrawingId: "d1", layoutX: 0, layoutY: 0, layoutZ: 0 })];
     const plan = openPlan(bundle);
     const v = view(plan);
     const order = () => ["cam", "cam2", "d3", "d4"].map((id) => plan.device(id).layoutZ ?? null);

@@ -192,8 +192,8 @@ describe("placement", () => {
 
   it("places and removes a rack with its devices as one undo step each; the placed rack becomes selected", () => {
     const bundle = planBundle();
-    bundle.racks.push({ id: "rack-2", name: "Rack B", totalU: 42 });
-    bundle.devices.push(planDevice("r2", { typeId: "switch-24p", rackId: "rack-2" }));
+    bundle.racks = [...bundle.racks, { id: "rack-2", name: "Rack B", totalU: 42 }];
+    bundle.devices = [...bundle.devices, planDevice("r2", { typeId: "switch-24p", rackId: "rack-2" })];
     const plan = openPlan(bundle);
     const steps = plan.undoSteps();
     expect(placeRack(plan.api, "rack-2", plan.drawing("d1"), { x: 100, y: 50 })).toEqual({ kind: "rack", id: "rack-2" });

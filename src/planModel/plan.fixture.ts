@@ -12,7 +12,13 @@ import { createProjectStore } from "../project/store";
 import { hydrateCatalogStores } from "../stores/catalogDocument";
 import { getDrawings } from "../stores/drawingsStore";
 import { beginProjectHydration } from "../stores/projectHydration";
+import { getDimensions } from "../stores/dimensionStore";
+import { getCableRoutes, getJunctions, getLayoutFloors, getLayoutZones } from "../stores/layoutStores";
+import { getRacks } from "../stores/rackStore";
 import type { LayoutApi } from "./api";
+import type { CadClipboard } from "./commands";
+import { createCadController, type CadController } from "./controller";
+import { DEFAULT_CAD_SETTINGS, type CadSettings } from "./settings";
 
 export function planDevice(id: string, fields: Partial<Device> = {}): Device {
   return { id, typeId: "ptz-camera", label: id, x: 0, y: 0, zone: "Sala", zoneId: null, extraZones: [], extraRotations: {}, extraPositions: {}, ...fields };
@@ -94,5 +100,52 @@ export function openPlan(bundle: ProjectBundle = planBundle(), options: { canEdi
       clock += ms;
     },
     undoSteps: () => store.getSnapshot().history.past.length,
+  };
+}
+
+/** A view over the plan: selection, settings and clipboard live here, and every read makes a new controller, as the page does. */
+export function planView(plan: ReturnType<typeof openPlan>, drawingId = "d1", shared: { clipboard: CadClipboard | null } = { clipboard: null }) {
+  let selection: string[] = [];
+  let settings: CadSettings = { ...DEFAULT_CAD_SETTINGS };
+  const controller = (): CadController => {
+    const state = plan.store.getState();
+    return createCadController({
+      records: {
+        drawing: plan.drawing(drawingId),
+        devices: state.devices,
+        racks: getRacks(),
+        zones: getLayoutZones(),
+        floors: getLayoutFloors(),
+        routes: getCableRoutes(),
+        junctions: getJunctions(),
+        dimensions: getDimensions(),
+      },
+      selection,
+      setSelection: (keys) => {
+        selection = keys;
+      },
+      selectedDeviceId: state.selection?.kind === "device" ? state.selection.id : null,
+      settings,
+      setSettings: (next) => {
+        settings = next;
+      },
+      viewScale: 1,
+      clipboard: shared.clipboard,
+      setClipboard: (clipboard) => {
+        shared.clipboard = clipboard;
+      },
+      api: plan.project,
+    });
+  };
+  return {
+    get cad() {
+      return controller();
+    },
+    shared,
+    settings: () => settings,
+    select(...keys: string[]) {
+      controller().selectKey(null);
+      for (const key of keys) controller().selectKey(key, true);
+    },
   };
 }

@@ -1,0 +1,27 @@
+// The inspector in English: the language is chosen when the translation runtime is evaluated, so
+// this file loads everything afresh with English stored as the interface language.
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
+
+beforeAll(() => {
+  vi.stubGlobal("localStorage", { getItem: (key: string) => (key === "zunta-language" ? "en" : null), setItem: () => {}, removeItem: () => {} });
+  vi.resetModules();
+});
+
+afterAll(() => {
+  vi.unstubAllGlobals();
+  vi.resetModules();
+});
+
+describe("the CAD inspector in English", () => {
+  it("abbreviates width, height and depth as W, H and D", async () => {
+    const { renderToString } = await import("react-dom/server");
+    const { openPlan, planView } = await import("../../planModel/plan.fixture");
+    const { CadInspector } = await import("./CadInspector");
+    const view = planView(openPlan(), "d1");
+    view.select("device:cam");
+    const html = renderToString(<CadInspector controller={view.cad} />).replace(/<[^>]+>/g, "|");
+    expect(html).toContain("cam · device");
+    for (const letter of ["|W|", "|H|", "|D|", "|X|", "|Y|"]) expect(html).toContain(letter);
+    expect(html).not.toContain("|L|");
+  });
+});
