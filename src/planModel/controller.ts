@@ -19,6 +19,7 @@ import { normalizeDimension, type DimensionKind, type DimensionRecord, type Dime
 import { layoutFloorAt } from "../stores/layoutStores";
 import type { LayoutApi } from "./api";
 import { planCommand, type CadClipboard, type CadCommand, type CadCommandArguments, type CadPlan } from "./commands";
+import { floorLookup } from "./floors";
 import { boundsContain, boundsMeet, translateGeometry, type Bounds, type PlanGeometry } from "./geometry";
 import { createPlanItemCache, itemBounds, planItemKey, planItemsOf, type PlanItem, type PlanItemCache, type PlanRecords } from "./items";
 import { gridStepUnits, normalizeCadSettings, snapToleranceUnits, type CadSettings } from "./settings";
@@ -120,7 +121,8 @@ export function createCadController(input: CadControllerInput): CadController {
   const scale = mmPerUnit(drawing);
   const step = gridStepUnits(settings, drawing);
   const tolerance = snapToleranceUnits(settings, input.viewScale);
-  const floorAt = input.floorAt ?? layoutFloorAt;
+  const here = floorLookup(records.floors, drawing.id);
+  const floorAt = input.floorAt ?? ((point: Point, drawingId: string) => (drawingId === drawing.id ? here(point) : layoutFloorAt(point, drawingId)));
   const snapOptions = { settings, step, tolerance };
 
   /** Stores the keys and makes the device of the last device key the view's selection. */

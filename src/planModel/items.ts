@@ -4,7 +4,8 @@
 import { mmPerUnit } from "../drawing/drawingRecord";
 import type { Drawing } from "../drawing/types";
 import { translate } from "../i18n";
-import { getEffectiveDeviceTypeCached } from "../library/deviceLibrary";
+import { fallbackRegistryEpoch, getEffectiveDeviceTypeCached } from "../library/deviceLibrary";
+import { libraryStore } from "../library/libraryStore";
 import type { CableRoute, Junction, LayoutFloor, LayoutZone, Rack } from "../model/catalogRecords";
 import type { AnyRecord, Device } from "../model/records";
 import type { DimensionRecord } from "../stores/dimensions";
@@ -91,14 +92,37 @@ interface Cached {
   type: unknown;
 }
 
+/** The items made from one source list, kept while that list and what they depend on stay. */
+interface Run {
+  source: readonly object[];
+  drawingId: string;
+  scale: number | null;
+  token: unknown;
+  /** Other lists the run's choice of records depends on (placed racks, the drawing's floors). */
+  also: readonly unknown[];
+  items: PlanItem[];
+}
+
 /** Keeps the items of unchanged records between rebuilds (one cache per view). */
 export interface PlanItemCache {
   items: WeakMap<object, Cached>;
   junctionPoints: WeakMap<object, Map<string, PlanItem>>;
+  runs?: Map<string, Run>;
 }
 
 export function createPlanItemCache(): PlanItemCache {
-  return { items: new WeakMap(), junctionPoints: new WeakMap() };
+  return { items: new WeakMap(), junctionPoints: new WeakMap(), runs: new Map() };
+}
+
+/** The items of one kind: the last ones when nothing they come from changed, else `make`'s. */
+function run(cache: PlanItemCache, name: string, source: readonly object[], drawingId: string, scale: number | null, token: unknown, also: readonly unknown[], make: () => PlanItem[]): PlanItem[] {
+  const last = cache.runs?.get(name);
+  if (last && last.source === source && last.drawingId === drawingId && last.scale === scale && last.token === token && last.also.length === also.length && last.also.every((entry, i) => entry === also[i])) {
+    return last.items;
+  }
+  const items = make();
+  cache.runs?.set(name, { source, drawingId, scale, token, also, items });
+  return items;
 }
 
 function cachedItem(cache: PlanItemCache, record: object, scale: number | null, type: unknown, make: () => PlanItem): PlanItem {
@@ -117,28 +141,32 @@ export function planItemsOf(records: PlanRecords, cache: PlanItemCache = createP
   const { drawing } = records;
   const drawingId = drawing.id;
   const scale = mmPerUnit(drawing);
-  const items: PlanItem[] = [];
+  // The device types of the library and the project's snapshots, once per build.
+  const typeToken = `${libraryStore.getVersion()}:${fallbackRegistryEpoch()}`;
   const placedRacks = records.racks.filter((rack) => rack.layoutDrawingId === drawingId && finite(rack.layoutX));
   const rackIds = new Set(placedRacks.map((rack) => rack.id));
-  for (const device of records.devices) {
-    if (device.layoutDrawingId !== drawingId || !hasPlanPosition(device)) continue;
-    if (typeof device.rackId === "string" && rackIds.has(device.rackId)) continue;
-    const type = getEffectiveDeviceTypeCached(device);
-    items.push(
-      cachedItem(cache, device, scale, type, () => ({
-        key: planItemKey("device", device.id),
-        kind: "device",
-        id: device.id,
-        label: nameOr(device.label, device.id),
-        z: finite(device.layoutZ) ? device.layoutZ : null,
-        caps: scale !== null ? DEVICE_CAPS_SCALED : DEVICE_CAPS,
-        geometry: deviceGeometry(device, drawing),
-        ref: device,
-      })),
-    );
-  }
-  for (const rack of placedRacks) {
-    items.push(
+  const devices = run(cache, "devices", records.devices, drawingId, scale, typeToken, [records.racks], () => {
+    const out: PlanItem[] = [];
+    for (const device of records.devices) {
+      if (device.layoutDrawingId !== drawingId || !hasPlanPosition(device)) continue;
+      if (typeof device.rackId === "string" && rackIds.has(device.rackId)) continue;
+      out.push(
+        cachedItem(cache, device, scale, typeToken, () => ({
+          key: planItemKey("device", device.id),
+          kind: "device",
+          id: device.id,
+          label: nameOr(device.label, device.id),
+          z: finite(device.layoutZ) ? device.layoutZ : null,
+          caps: scale !== null ? DEVICE_CAPS_SCALED : DEVICE_CAPS,
+          geometry: deviceGeometry(device, drawing),
+          ref: device,
+        })),
+      );
+    }
+    return out;
+  });
+  const racks = run(cache, "racks", records.racks, drawingId, scale, null, [], () =>
+    placedRacks.map((rack) =>
       cachedItem(cache, rack, scale, null, () => ({
         key: planItemKey("rack", rack.id),
         kind: "rack",
@@ -149,69 +177,80 @@ export function planItemsOf(records: PlanRecords, cache: PlanItemCache = createP
         geometry: rackGeometry(rack, drawing),
         ref: rack,
       })),
-    );
-  }
-  const shapes = <R extends { id: string; drawingId: unknown; name?: unknown; points: PlanPoints["points"] }>(list: readonly R[], kind: "zone" | "floor" | "route", closed: boolean) => {
-    for (const record of list) {
-      if (record.drawingId !== drawingId || !Array.isArray(record.points)) continue;
-      items.push(
-        cachedItem(cache, record, null, null, () => ({
-          key: planItemKey(kind, record.id),
-          kind,
-          id: record.id,
-          label: nameOr(record.name, record.id),
+    ),
+  );
+  const shapes = <R extends { id: string; drawingId: unknown; name?: unknown; points: PlanPoints["points"] }>(list: readonly R[], kind: "zone" | "floor" | "route", closed: boolean) =>
+    run(cache, kind, list, drawingId, null, null, [], () => {
+      const out: PlanItem[] = [];
+      for (const record of list) {
+        if (record.drawingId !== drawingId || !Array.isArray(record.points)) continue;
+        out.push(
+          cachedItem(cache, record, null, null, () => ({
+            key: planItemKey(kind, record.id),
+            kind,
+            id: record.id,
+            label: nameOr(record.name, record.id),
+            z: null,
+            caps: CAPABILITIES[kind],
+            geometry: pointList(record.points, closed),
+            ref: record,
+          })),
+        );
+      }
+      return out;
+    });
+  const zones = shapes(records.zones, "zone", true);
+  const floors = shapes(records.floors, "floor", true);
+  const routes = shapes(records.routes, "route", false);
+  const junctions = run(cache, "junctions", records.junctions, drawingId, null, null, [records.floors], () => {
+    const out: PlanItem[] = [];
+    const drawingFloors = new Set(records.floors.filter((floor) => floor.drawingId === drawingId).map((floor) => floor.id));
+    for (const junction of records.junctions) {
+      let byFloor = cache.junctionPoints.get(junction);
+      if (!byFloor) cache.junctionPoints.set(junction, (byFloor = new Map()));
+      for (const point of junction.points) {
+        if (!drawingFloors.has(point.floorId)) continue;
+        let item = byFloor.get(point.floorId);
+        if (!item) {
+          item = {
+            key: planItemKey("junction", junction.id, point.floorId),
+            kind: "junction",
+            id: junction.id,
+            floorId: point.floorId,
+            label: typeof junction.name === "string" ? junction.name : junction.id,
+            z: null,
+            caps: CAPABILITIES.junction,
+            geometry: { kind: "points", points: [{ x: point.x, y: point.y }], closed: false },
+            ref: junction,
+          };
+          byFloor.set(point.floorId, item);
+        }
+        out.push(item);
+      }
+    }
+    return out;
+  });
+  const dimensionLabel = translate("Quota");
+  const dimensions = run(cache, "dimensions", records.dimensions, drawingId, null, dimensionLabel, [], () => {
+    const out: PlanItem[] = [];
+    for (const dimension of records.dimensions) {
+      if (dimension.drawingId !== drawingId) continue;
+      out.push(
+        cachedItem(cache, dimension, null, dimensionLabel, () => ({
+          key: planItemKey("dimension", dimension.id),
+          kind: "dimension",
+          id: dimension.id,
+          label: dimensionLabel,
           z: null,
-          caps: CAPABILITIES[kind],
-          geometry: pointList(record.points, closed),
-          ref: record,
+          caps: CAPABILITIES.dimension,
+          geometry: { kind: "points", points: [{ ...dimension.a }, { ...dimension.b }], closed: false },
+          ref: dimension,
         })),
       );
     }
-  };
-  shapes(records.zones, "zone", true);
-  shapes(records.floors, "floor", true);
-  shapes(records.routes, "route", false);
-  const drawingFloors = new Set(records.floors.filter((floor) => floor.drawingId === drawingId).map((floor) => floor.id));
-  for (const junction of records.junctions) {
-    let byFloor = cache.junctionPoints.get(junction);
-    if (!byFloor) cache.junctionPoints.set(junction, (byFloor = new Map()));
-    for (const point of junction.points) {
-      if (!drawingFloors.has(point.floorId)) continue;
-      let item = byFloor.get(point.floorId);
-      if (!item) {
-        item = {
-          key: planItemKey("junction", junction.id, point.floorId),
-          kind: "junction",
-          id: junction.id,
-          floorId: point.floorId,
-          label: typeof junction.name === "string" ? junction.name : junction.id,
-          z: null,
-          caps: CAPABILITIES.junction,
-          geometry: { kind: "points", points: [{ x: point.x, y: point.y }], closed: false },
-          ref: junction,
-        };
-        byFloor.set(point.floorId, item);
-      }
-      items.push(item);
-    }
-  }
-  const dimensionLabel = translate("Quota");
-  for (const dimension of records.dimensions) {
-    if (dimension.drawingId !== drawingId) continue;
-    items.push(
-      cachedItem(cache, dimension, null, dimensionLabel, () => ({
-        key: planItemKey("dimension", dimension.id),
-        kind: "dimension",
-        id: dimension.id,
-        label: dimensionLabel,
-        z: null,
-        caps: CAPABILITIES.dimension,
-        geometry: { kind: "points", points: [{ ...dimension.a }, { ...dimension.b }], closed: false },
-        ref: dimension,
-      })),
-    );
-  }
-  return items;
+    return out;
+  });
+  return [...devices, ...racks, ...zones, ...floors, ...routes, ...junctions, ...dimensions];
 }
 
 // Derived geometry, kept with the item: an unchanged item never computes it twice.

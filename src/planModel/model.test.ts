@@ -1,9 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { getCableRoutes, getJunctions, getLayoutFloors, getLayoutZones } from "../stores/layoutStores";
+import { getCableRoutes, getJunctions, getLayoutFloors, getLayoutZones, layoutFloorAt, layoutFloorStore } from "../stores/layoutStores";
 import { getDimensions } from "../stores/dimensionStore";
 import { getDrawings } from "../stores/drawingsStore";
 import { getRacks, rackStore } from "../stores/rackStore";
 import { devicePlanSize, deviceRealSize } from "../utils/deviceLayoutCable";
+import { floorLookup } from "./floors";
 import { edges, keyPoints, normalizeRotation, type PlanGeometry } from "./geometry";
 import { planItemsOf, type PlanRecords } from "./items";
 import {
@@ -232,6 +233,19 @@ describe("placement", () => {
     expect(plan.device("cam")).toMatchObject({ layoutDrawingId: null, layoutFloorId: null });
     expect([getLayoutZones(), getLayoutFloors(), getCableRoutes(), getDimensions()].map((list) => list.length)).toEqual([1, 3, 1, 1]);
     expect(getRacks()[0]).toMatchObject({ layoutDrawingId: "d1" });
+  });
+});
+
+describe("the floor at a point, for many points", () => {
+  it("answers as the store's lookup: the first floor in store order, outlines overlapping or not", () => {
+    openPlan();
+    layoutFloorStore.add({ id: "fl-over", drawingId: "d1", name: "Sopra", color: "", points: [{ x: 300, y: 300 }, { x: 700, y: 300 }, { x: 500, y: 480 }] });
+    const lookup = floorLookup(getLayoutFloors(), "d1");
+    for (let x = -50; x <= 1000; x += 37) {
+      for (let y = -50; y <= 500; y += 23) expect(lookup({ x, y }), `${x},${y}`).toBe(layoutFloorAt({ x, y }, "d1"));
+    }
+    expect(lookup({ x: 350, y: 350 })).toBe("fl-a");
+    expect(lookup({ x: 450, y: 320 })).toBe("fl-over");
   });
 });
 

@@ -163,7 +163,12 @@ function nearestEdges(targets: readonly PlanItem[], point: Point): EdgeRef[] {
   };
   targets.forEach((item, owner) => {
     for (const [a, b] of itemEdges(item)) {
-      const d = Math.min(Math.hypot(a.x - point.x, a.y - point.y), Math.hypot(b.x - point.x, b.y - point.y));
+      // Squared distances: the order is the same.
+      const ax = a.x - point.x;
+      const ay = a.y - point.y;
+      const bx = b.x - point.x;
+      const by = b.y - point.y;
+      const d = Math.min(ax * ax + ay * ay, bx * bx + by * by);
       if (heap.length < MAX_INTERSECTION_EDGES) {
         heap.push({ d, edge: { x1: a.x, y1: a.y, x2: b.x, y2: b.y, owner } });
         for (let i = heap.length - 1; i > 0; ) {
@@ -219,12 +224,20 @@ export function snapPoint(items: readonly PlanItem[], excluded: ReadonlySet<stri
   const targets = excluded.size === 0 ? items : items.filter((item) => !excluded.has(item.key));
   let best: { point: Point; distance: number; source: SnapSource } | null = null;
   if (settings.snapKeyPoints) {
+    let bestSquare = tolerance * tolerance;
+    let found: Point | null = null;
     for (const item of targets) {
       for (const key of itemKeyPoints(item)) {
-        const distance = Math.hypot(key.x - point.x, key.y - point.y);
-        if (distance <= tolerance && (best === null || distance < best.distance)) best = { point: { x: key.x, y: key.y }, distance, source: "keyPoint" };
+        const dx = key.x - point.x;
+        const dy = key.y - point.y;
+        const square = dx * dx + dy * dy;
+        if (square <= bestSquare && (found === null || square < bestSquare)) {
+          bestSquare = square;
+          found = key;
+        }
       }
     }
+    if (found) best = { point: { x: found.x, y: found.y }, distance: Math.sqrt(bestSquare), source: "keyPoint" };
   }
   if (settings.snapIntersections) {
     // An intersection within the tolerance lies on two edges that both pass within it.
@@ -248,8 +261,48 @@ export function snapPoint(items: readonly PlanItem[], excluded: ReadonlySet<stri
       ],
     };
   }
-  const snapped = createMoveSnapper(targets, options).snap({ minX: point.x, minY: point.y, maxX: point.x, maxY: point.y }, 0, 0);
-  return { point: { x: point.x + snapped.dx, y: point.y + snapped.dy }, guides: snapped.guides };
+  const guides: SnapGuide[] = [];
+  const x = pointAxis(targets, point.x, "x", options);
+  const y = pointAxis(targets, point.y, "y", options);
+  if (x) guides.push({ axis: "x", value: x.value, source: x.source });
+  if (y) guides.push({ axis: "y", value: y.value, source: y.source });
+  return { point: { x: point.x + (x?.d ?? 0), y: point.y + (y?.d ?? 0) }, guides };
+}
+
+/**
+ * The providers of a moving box applied to a point (a box of size 0), in one walk over the
+ * targets: the best of each provider, then the providers in order, so ties go as in a box snap.
+ */
+function pointAxis(targets: readonly PlanItem[], value: number, axis: "x" | "y", options: SnapOptions): AxisBest | null {
+  const { settings, step, tolerance } = options;
+  let best: AxisBest | null = null;
+  if (settings.snapGrid && step > 0) {
+    const grid = Math.round(value / step) * step;
+    best = consider(best, grid - value, grid, "grid", tolerance);
+  }
+  let object: AxisBest | null = null;
+  let key: AxisBest | null = null;
+  for (const item of targets) {
+    if (settings.snapObjects) {
+      const b = itemBounds(item);
+      const low = axis === "x" ? b.minX : b.minY;
+      const high = axis === "x" ? b.maxX : b.maxY;
+      for (const candidate of [low, high, (low + high) / 2]) {
+        const d = candidate - value;
+        if (d <= tolerance && d >= -tolerance) object = consider(object, d, candidate, "object", tolerance);
+      }
+    }
+    if (settings.snapKeyPoints) {
+      for (const point of itemKeyPoints(item)) {
+        const candidate = axis === "x" ? point.x : point.y;
+        const d = candidate - value;
+        if (d <= tolerance && d >= -tolerance) key = consider(key, d, candidate, "keyPoint", tolerance);
+      }
+    }
+  }
+  if (object) best = consider(best, object.d, object.value, object.source, tolerance);
+  if (key) best = consider(best, key.d, key.value, key.source, tolerance);
+  return best;
 }
 
 /** Within 5 degrees of a multiple of the step, the multiple (normalised); a step of 0 rotates freely. */
