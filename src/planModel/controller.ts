@@ -121,8 +121,10 @@ export function createCadController(input: CadControllerInput): CadController {
   const scale = mmPerUnit(drawing);
   const step = gridStepUnits(settings, drawing);
   const tolerance = snapToleranceUnits(settings, input.viewScale);
-  const here = floorLookup(records.floors, drawing.id);
-  const floorAt = input.floorAt ?? ((point: Point, drawingId: string) => (drawingId === drawing.id ? here(point) : layoutFloorAt(point, drawingId)));
+  // Built on the first lookup: most controllers never look a floor up.
+  let here: ((point: Point) => string | null) | null = null;
+  const floorAt =
+    input.floorAt ?? ((point: Point, drawingId: string) => (drawingId === drawing.id ? (here ??= floorLookup(records.floors, drawing.id))(point) : layoutFloorAt(point, drawingId)));
   const snapOptions = { settings, step, tolerance };
 
   /** Stores the keys and makes the device of the last device key the view's selection. */
@@ -152,12 +154,8 @@ export function createCadController(input: CadControllerInput): CadController {
   }
 
   const context = { drawing, devices: records.devices, floorAt };
-  const edit = (tx: CadTransaction, edits: readonly { item: PlanItem; geometry: PlanGeometry }[]) =>
-    collectCadGeometry(
-      tx,
-      edits.map(({ item, geometry }) => ({ item: { kind: item.kind, id: item.id, floorId: item.floorId, geometry: item.geometry, ref: item.ref }, geometry })),
-      context,
-    );
+  // A plan item is what the transaction needs to know of an edited item.
+  const edit = (tx: CadTransaction, edits: readonly { item: PlanItem; geometry: PlanGeometry }[]) => collectCadGeometry(tx, edits, context);
 
   function writePlan(plan: CadPlan): boolean {
     if (plan.clipboard) input.setClipboard(plan.clipboard);

@@ -132,8 +132,8 @@ export function recenter<G extends PlanGeometry>(geometry: G, centre: Point): G 
 
 export function rotateGeometry<G extends PlanGeometry>(geometry: G, degrees: number, about: Point): G {
   if (isRect(geometry)) {
-    const moved = recenter(geometry, turnPoint(rectCenter(geometry), about, degrees));
-    return { ...moved, rotation: normalizeRotation(geometry.rotation + degrees) };
+    const centre = turnPoint(rectCenter(geometry), about, degrees);
+    return { ...geometry, x: centre.x - geometry.width / 2, y: centre.y - geometry.height / 2, rotation: normalizeRotation(geometry.rotation + degrees) };
   }
   return { ...geometry, points: geometry.points.map((p) => turnPoint(p, about, degrees)) };
 }

@@ -60,10 +60,30 @@ export interface PlanRecords {
 const finite = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
 const nameOr = (name: unknown, id: string) => (typeof name === "string" && name !== "" ? name : id);
 
-function deviceGeometry(device: Device, drawing: Drawing): PlanRect {
-  const size = devicePlanSize(device, drawing);
+// What a device's plan size and depth depend on: resolving the effective type is dear, and a
+// moved device (a new record) keeps its type, so its size is kept by device id while these hold.
+const SIZE_FIELDS = ["typeId", "customWidth", "customHeight", "customPhysicalWidthMm", "customPhysicalHeightMm", "customPhysicalDepthMm", "layoutWidthMm", "layoutHeightMm", "layoutDepthMm"] as const;
+
+function sizeSignature(device: Device, scale: number | null, typeToken: string): string {
+  let signature = `${scale}|${typeToken}`;
+  for (const field of SIZE_FIELDS) signature += `|${String(device[field])}`;
+  return signature;
+}
+
+function deviceSize(cache: PlanItemCache, device: Device, drawing: Drawing, scale: number | null, typeToken: string): { width: number; height: number; depth: number | null } {
+  const signature = sizeSignature(device, scale, typeToken);
+  const known = cache.sizes?.get(device.id);
+  if (known && known.signature === signature) return known.size;
+  const { width, height } = devicePlanSize(device, drawing);
   const type = getEffectiveDeviceTypeCached(device);
   const depth = finite(device.layoutDepthMm) ? device.layoutDepthMm : finite(type.physicalDepthMm) ? type.physicalDepthMm : null;
+  const size = { width, height, depth };
+  cache.sizes?.set(device.id, { signature, size });
+  return size;
+}
+
+function deviceGeometry(device: Device, size: { width: number; height: number; depth: number | null }): PlanRect {
+  const { depth } = size;
   return {
     x: finite(device.layoutX) ? device.layoutX : 0,
     y: finite(device.layoutY) ? device.layoutY : 0,
@@ -108,10 +128,11 @@ export interface PlanItemCache {
   items: WeakMap<object, Cached>;
   junctionPoints: WeakMap<object, Map<string, PlanItem>>;
   runs?: Map<string, Run>;
+  sizes?: Map<string, { signature: string; size: { width: number; height: number; depth: number | null } }>;
 }
 
 export function createPlanItemCache(): PlanItemCache {
-  return { items: new WeakMap(), junctionPoints: new WeakMap(), runs: new Map() };
+  return { items: new WeakMap(), junctionPoints: new WeakMap(), runs: new Map(), sizes: new Map() };
 }
 
 /** The items of one kind: the last ones when nothing they come from changed, else `make`'s. */
@@ -158,7 +179,7 @@ export function planItemsOf(records: PlanRecords, cache: PlanItemCache = createP
           label: nameOr(device.label, device.id),
           z: finite(device.layoutZ) ? device.layoutZ : null,
           caps: scale !== null ? DEVICE_CAPS_SCALED : DEVICE_CAPS,
-          geometry: deviceGeometry(device, drawing),
+          geometry: deviceGeometry(device, deviceSize(cache, device, drawing, scale, typeToken)),
           ref: device,
         })),
       );

@@ -38,12 +38,6 @@ interface AxisBest {
   source: SnapSource;
 }
 
-/** Candidates of the non-moving items along one axis, in provider order. */
-interface AxisCandidates {
-  objects: Float64Array;
-  keyPoints: Float64Array;
-}
-
 function consider(best: AxisBest | null, d: number, value: number, source: SnapSource, tolerance: number): AxisBest | null {
   const size = Math.abs(d);
   if (size > tolerance) return best;
@@ -51,6 +45,39 @@ function consider(best: AxisBest | null, d: number, value: number, source: SnapS
   return { d, value, source };
 }
 
+/**
+ * The candidates of the non-moving items along one axis (edges and centres, then key points: the
+ * providers' order), sorted by value so that a snap looks only at those within the tolerance.
+ */
+interface AxisCandidates {
+  values: Float64Array;
+  /** Position of each sorted value in provider order. */
+  sequence: Int32Array;
+  /** Sequence numbers below this are edges and centres, the rest key points. */
+  objectCount: number;
+}
+
+function sortedCandidates(objects: number[], keys: number[]): AxisCandidates {
+  const all = [...objects, ...keys];
+  const order = Int32Array.from(all.keys()).sort((a, b) => all[a]! - all[b]! || a - b);
+  return { values: Float64Array.from(order, (i) => all[i]!), sequence: order, objectCount: objects.length };
+}
+
+function lowerBound(sorted: Float64Array, value: number): number {
+  let lo = 0;
+  let hi = sorted.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (sorted[mid]! < value) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/**
+ * Per axis, over every provider, candidate and reference value in that order, the smallest
+ * |candidate − reference| within the tolerance; a later one wins only when smaller by more than 1e-12.
+ */
 function snapAxis(refs: readonly number[], candidates: AxisCandidates, options: SnapOptions): AxisBest | null {
   const { settings, step, tolerance } = options;
   let best: AxisBest | null = null;
@@ -60,45 +87,47 @@ function snapAxis(refs: readonly number[], candidates: AxisCandidates, options: 
       best = consider(best, value - ref, value, "grid", tolerance);
     }
   }
-  const lists: [Float64Array, SnapSource][] = [];
-  if (settings.snapObjects) lists.push([candidates.objects, "object"]);
-  if (settings.snapKeyPoints) lists.push([candidates.keyPoints, "keyPoint"]);
-  for (const [values, source] of lists) {
-    for (let i = 0; i < values.length; i += 1) {
-      const value = values[i]!;
-      for (const ref of refs) {
-        const d = value - ref;
-        // Most candidates are far away: skip them before any bookkeeping.
-        if (d > tolerance || d < -tolerance) continue;
-        best = consider(best, d, value, source, tolerance);
+  const { values, sequence, objectCount } = candidates;
+  let found = -1;
+  let foundAbs = Infinity;
+  let foundRef = 0;
+  let foundD = 0;
+  refs.forEach((ref, r) => {
+    for (let i = lowerBound(values, ref - tolerance); i < values.length && values[i]! <= ref + tolerance; i += 1) {
+      const d = values[i]! - ref;
+      const abs = Math.abs(d);
+      const earlier = found < 0 || sequence[i]! < sequence[found]! || (sequence[i] === sequence[found] && r < foundRef);
+      if (abs < foundAbs - TIE || (abs <= foundAbs + TIE && earlier)) {
+        found = i;
+        foundAbs = abs;
+        foundRef = r;
+        foundD = d;
       }
     }
-  }
+  });
+  if (found >= 0) best = consider(best, foundD, values[found]!, sequence[found]! < objectCount ? "object" : "keyPoint", tolerance);
   return best;
 }
 
-function axisCandidates(items: readonly PlanItem[]): { x: AxisCandidates; y: AxisCandidates } {
-  const objectsX = new Float64Array(items.length * 3);
-  const objectsY = new Float64Array(items.length * 3);
-  let count = 0;
-  for (const item of items) count += itemKeyPoints(item).length;
-  const keysX = new Float64Array(count);
-  const keysY = new Float64Array(count);
-  let k = 0;
-  items.forEach((item, i) => {
-    const b = itemBounds(item);
-    objectsX[i * 3] = b.minX;
-    objectsX[i * 3 + 1] = b.maxX;
-    objectsX[i * 3 + 2] = (b.minX + b.maxX) / 2;
-    objectsY[i * 3] = b.minY;
-    objectsY[i * 3 + 1] = b.maxY;
-    objectsY[i * 3 + 2] = (b.minY + b.maxY) / 2;
-    for (const point of itemKeyPoints(item)) {
-      keysX[k] = point.x;
-      keysY[k++] = point.y;
+function axisCandidates(items: readonly PlanItem[], settings: SnapOptions["settings"]): { x: AxisCandidates; y: AxisCandidates } {
+  const objectsX: number[] = [];
+  const objectsY: number[] = [];
+  const keysX: number[] = [];
+  const keysY: number[] = [];
+  for (const item of items) {
+    if (settings.snapObjects) {
+      const b = itemBounds(item);
+      objectsX.push(b.minX, b.maxX, (b.minX + b.maxX) / 2);
+      objectsY.push(b.minY, b.maxY, (b.minY + b.maxY) / 2);
     }
-  });
-  return { x: { objects: objectsX, keyPoints: keysX }, y: { objects: objectsY, keyPoints: keysY } };
+    if (settings.snapKeyPoints) {
+      for (const point of itemKeyPoints(item)) {
+        keysX.push(point.x);
+        keysY.push(point.y);
+      }
+    }
+  }
+  return { x: sortedCandidates(objectsX, keysX), y: sortedCandidates(objectsY, keysY) };
 }
 
 export interface MoveSnapper {
@@ -109,7 +138,7 @@ export interface MoveSnapper {
 /** Built once per drag from the items that do not move. */
 export function createMoveSnapper(still: readonly PlanItem[], options: SnapOptions): MoveSnapper {
   const enabled = options.settings.snapEnabled;
-  const candidates = enabled ? axisCandidates(still) : null;
+  const candidates = enabled ? axisCandidates(still, options.settings) : null;
   return {
     snap(start, dx, dy) {
       if (!candidates) return { dx, dy, guides: [] };

@@ -347,8 +347,8 @@ export function commitCadTransaction(tx: CadTransaction, applyCadTransaction: Ap
   const storesBefore = frozenLists(tx.before);
   const answer = applyCadTransaction({
     drawingId,
-    deviceUpdates: tx.deviceUpdates.map((update) => ({ ...update })),
-    deviceCopies: tx.deviceCopies.map((copy) => ({ ...copy })),
+    deviceUpdates: [...tx.deviceUpdates],
+    deviceCopies: [...tx.deviceCopies],
     storesBefore,
     storesAfter,
     gestureId,

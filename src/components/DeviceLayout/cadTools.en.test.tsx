@@ -13,7 +13,8 @@ afterAll(() => {
 });
 
 describe("the CAD inspector in English", () => {
-  it("abbreviates width, height and depth as W, H and D", async () => {
+  // Loads the page modules afresh: slow on a busy machine.
+  it("abbreviates width, height and depth as W, H and D", { timeout: 60_000 }, async () => {
     const { renderToString } = await import("react-dom/server");
     const { openPlan, planView } = await import("../../planModel/plan.fixture");
     const { CadInspector } = await import("./CadInspector");

@@ -94,6 +94,8 @@ export interface LengthInput {
   sharedRoute?: CableRoute | null;
   /** The first junction in store order with a point on both floors. */
   junctionBetween(floorA: string, floorB: string): Junction | null;
+  /** A route's own length in drawing units (an index keeps them). */
+  routeLength?(route: CableRoute): number;
 }
 
 export interface LengthAnswer {
@@ -124,7 +126,8 @@ export function estimatedLength(input: LengthInput): LengthAnswer {
       const first = route.points[0]!;
       const last = route.points[route.points.length - 1]!;
       const [entry, exit] = distance(a, last) < distance(a, first) ? [last, first] : [first, last];
-      return { metres: (distance(a, entry) + polylineLength(route.points) + distance(b, exit)) * perUnit, via: route };
+      const along = input.routeLength ? input.routeLength(route) : polylineLength(route.points);
+      return { metres: (distance(a, entry) + along + distance(b, exit)) * perUnit, via: route };
     }
     return { metres: distance(a, b) * perUnit, via: null };
   }
@@ -190,6 +193,12 @@ export function createLengthIndex(snapshot: LengthSnapshot): LengthIndex {
       else junctionsByFloor.set(floorId, [junction]);
     }
   }
+  const lengths = new Map<CableRoute, number>();
+  const routeLength = (route: CableRoute) => {
+    let length = lengths.get(route);
+    if (length === undefined) lengths.set(route, (length = polylineLength(route.points)));
+    return length;
+  };
   const pairs = new Map<string, Junction | null>();
   const junctionBetween = (floorA: string, floorB: string): Junction | null => {
     const key = `${floorA}\u0000${floorB}`;
@@ -213,7 +222,7 @@ export function createLengthIndex(snapshot: LengthSnapshot): LengthIndex {
           ? matchSharedRoute(shownRoutes, from.layoutDrawingId, zoneA, zoneB, connection.type)
           : firstOfType(routesByPair.get(pairKey(from.layoutDrawingId, zoneA, zoneB)) ?? [], connection.type);
       }
-      const { metres, via } = estimatedLength({ from, to, connection, drawingsById, floorsById, sharedRoute, junctionBetween });
+      const { metres, via } = estimatedLength({ from, to, connection, drawingsById, floorsById, sharedRoute, junctionBetween, routeLength });
       return {
         id: connection.id,
         code: connection.code,
