@@ -110,11 +110,20 @@ function itemKeyOfDevice(records: PlanRecords, byKey: ReadonlyMap<string, PlanIt
   return rackKey !== null && byKey.has(rackKey) ? rackKey : own;
 }
 
+// The same items (nothing changed since the last controller) keep their map.
+const keyMaps = new WeakMap<readonly PlanItem[], ReadonlyMap<string, PlanItem>>();
+
+function keyMap(items: readonly PlanItem[]): ReadonlyMap<string, PlanItem> {
+  let map = keyMaps.get(items);
+  if (!map) keyMaps.set(items, (map = new Map(items.map((item) => [item.key, item]))));
+  return map;
+}
+
 export function createCadController(input: CadControllerInput): CadController {
   const { records, api } = input;
   const { drawing } = records;
   const items = planItemsOf(records, input.cache ?? createPlanItemCache());
-  const byKey = new Map(items.map((item) => [item.key, item]));
+  const byKey = keyMap(items);
   const selection = effectiveSelection(input.selection, byKey, itemKeyOfDevice(records, byKey, input.selectedDeviceId));
   const selectedItems = selection.map((key) => byKey.get(key)!);
   const settings = input.settings;

@@ -128,6 +128,8 @@ export interface PlanItemCache {
   items: WeakMap<object, Cached>;
   junctionPoints: WeakMap<object, Map<string, PlanItem>>;
   runs?: Map<string, Run>;
+  /** The last answer, kept while every kind's items are the same. */
+  last?: { parts: readonly PlanItem[][]; items: PlanItem[] };
   sizes?: Map<string, { signature: string; size: { width: number; height: number; depth: number | null } }>;
 }
 
@@ -271,7 +273,11 @@ export function planItemsOf(records: PlanRecords, cache: PlanItemCache = createP
     }
     return out;
   });
-  return [...devices, ...racks, ...zones, ...floors, ...routes, ...junctions, ...dimensions];
+  const parts = [devices, racks, zones, floors, routes, junctions, dimensions];
+  if (cache.last && cache.last.parts.every((part, i) => part === parts[i])) return cache.last.items;
+  const items = parts.flat();
+  cache.last = { parts, items };
+  return items;
 }
 
 // Derived geometry, kept with the item: an unchanged item never computes it twice.

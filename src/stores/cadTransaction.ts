@@ -242,19 +242,17 @@ function pointsOf(geometry: PlanGeometry): Point[] {
   return isRect(geometry) ? [] : geometry.points;
 }
 
-function deviceUpdateOf(device: Device | undefined, item: CadEditedItem, next: PlanRect, context: CadGeometryContext): CadDeviceUpdate {
+function deviceUpdateOf(device: Device | undefined, item: CadEditedItem, next: PlanRect, context: CadGeometryContext, scale: number | null, floorAt: NonNullable<CadGeometryContext["floorAt"]>): CadDeviceUpdate {
   const old = isRect(item.geometry) ? item.geometry : null;
   const update: CadDeviceUpdate = { id: item.id, layoutX: next.x, layoutY: next.y, layoutRotation: next.rotation };
   const source = device ?? (item.ref as Partial<Device>);
   if (next.mirrorX || source.layoutMirrorX === true || old?.mirrorX) update.layoutMirrorX = next.mirrorX;
   if (next.mirrorY || source.layoutMirrorY === true || old?.mirrorY) update.layoutMirrorY = next.mirrorY;
-  const scale = mmPerUnit(context.drawing);
   if (scale !== null && old && (Math.abs(next.width - old.width) > SIZE_EPSILON || Math.abs(next.height - old.height) > SIZE_EPSILON)) {
     update.layoutWidthMm = next.width * scale;
     update.layoutHeightMm = next.height * scale;
   }
   if (next.depth !== null && next.depth !== (old?.depth ?? null)) update.layoutDepthMm = next.depth;
-  const floorAt = context.floorAt ?? layoutFloorAt;
   const floor = floorAt({ x: next.x, y: next.y }, context.drawing.id);
   if (floor !== ((source.layoutFloorId as string | null | undefined) ?? null)) update.layoutFloorId = floor;
   return update;
@@ -277,9 +275,10 @@ export function collectCadGeometry(tx: CadTransaction, edits: readonly CadGeomet
     return rackDevices.get(rackId) ?? [];
   };
   const floorAt = context.floorAt ?? layoutFloorAt;
+  const scale = mmPerUnit(context.drawing);
   for (const { item, geometry } of edits) {
     if (item.kind === "device") {
-      if (isRect(geometry)) recordCadDeviceUpdate(tx, deviceUpdateOf(devicesById.get(item.id), item, geometry, context));
+      if (isRect(geometry)) recordCadDeviceUpdate(tx, deviceUpdateOf(devicesById.get(item.id), item, geometry, context, scale, floorAt));
       continue;
     }
     const current = currentRecord(tx, item.kind, item.id) ?? (item.ref as StoreRecord);
