@@ -1,6 +1,7 @@
 // Times of the floor-plan model on generated projects (./generate.ts), each against the plain work
-// it stands on, measured in the same run (medians of alternating rounds). The goals are printed as
-// RESULT lines at the end (see ./run).
+// it stands on, measured in the same run (medians of alternating rounds). Ratios compare the
+// process's CPU time, which other work on a busy machine disturbs far less than the wall clock;
+// both are printed. The goals are printed as RESULT lines at the end (see ./run).
 import { appendFileSync } from "node:fs";
 import { afterAll, expect, it } from "vitest";
 import { createCadController, type CadController } from "../../src/planModel/controller";
@@ -24,15 +25,27 @@ const results: string[] = [];
 const round = (ms: number) => Math.round(ms * 100) / 100;
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 
-function time(run: () => void): number {
-  const start = performance.now();
-  run();
-  return performance.now() - start;
+interface Timing {
+  wall: number;
+  cpu: number;
 }
 
-function ratioResult(what: string, measured: number, baseline: number, goal: number, extra = ""): void {
-  const ratio = measured / baseline;
-  console.log(`${what}: ${round(measured)} ms against ${round(baseline)} ms (${ratio.toFixed(2)}×)${extra}`);
+function time(run: () => void): Timing {
+  const cpu = process.cpuUsage();
+  const start = performance.now();
+  run();
+  const used = process.cpuUsage(cpu);
+  return { wall: performance.now() - start, cpu: (used.user + used.system) / 1000 };
+}
+
+const medianOf = (timings: Timing[], key: keyof Timing, per = 1) => median(timings.map((timing) => timing[key] / per));
+
+function ratioResult(what: string, measured: Timing[], baseline: Timing[], goal: number, per = 1): void {
+  const ratio = medianOf(measured, "cpu", per) / medianOf(baseline, "cpu", per);
+  console.log(
+    `${what}: cpu ${round(medianOf(measured, "cpu", per))} ms against ${round(medianOf(baseline, "cpu", per))} ms (${ratio.toFixed(2)}×); ` +
+      `wall ${round(medianOf(measured, "wall", per))} ms against ${round(medianOf(baseline, "wall", per))} ms`,
+  );
   results.push(`RESULT ${what} ${ratio.toFixed(2)}x <=${goal}x ${ratio <= goal ? "met" : "short"}`);
 }
 
@@ -47,13 +60,13 @@ it("estimates every cable with shared routes and junctions at the cost of none",
     return known;
   };
   expect(run(all)).toBeGreaterThan(run(bare));
-  const measured: number[] = [];
-  const baseline: number[] = [];
+  const measured: Timing[] = [];
+  const baseline: Timing[] = [];
   for (let i = 0; i < 9; i += 1) {
     measured.push(time(() => run(all)));
     baseline.push(time(() => run(bare)));
   }
-  ratioResult("estimates-20000-cables-500-routes-500-junctions", median(measured), median(baseline), 2);
+  ratioResult("estimates-20000-cables-500-routes-500-junctions", measured, baseline, 2);
 });
 
 /** The CAD scene open in the real stores and history, and a controller made as the page makes it. */
@@ -125,8 +138,8 @@ function openCadScene() {
 it("selects all and rotates 10,000 plan items at the cost of writing the same geometry", () => {
   const scene = openCadScene();
   expect(scene.controller().items).toHaveLength(10_000);
-  const measured: number[] = [];
-  const baseline: number[] = [];
+  const measured: Timing[] = [];
+  const baseline: Timing[] = [];
   for (let i = 0; i < 7; i += 1) {
     const before = scene.store.getState();
     measured.push(
@@ -142,7 +155,7 @@ it("selects all and rotates 10,000 plan items at the cost of writing the same ge
     baseline.push(time(() => scene.writeDirectly(payload!, null)));
     scene.project.undo();
   }
-  ratioResult("select-all-rotate-10000-items", median(measured), median(baseline), 1.5);
+  ratioResult("select-all-rotate-10000-items", measured, baseline, 1.5);
 });
 
 it("moves a drag of 1,000 items with every snap, the controller rebuilt, at the cost of writing the move", () => {
@@ -151,15 +164,18 @@ it("moves a drag of 1,000 items with every snap, the controller rebuilt, at the 
   const keys = [...first.items.filter((item) => item.kind === "device").slice(0, 700), ...first.items.filter((item) => item.kind === "zone").slice(0, 300)].map((item) => item.key);
   first.selectKey(null);
   let controller = scene.controller();
-  for (const key of keys) controller.selectKey(key, true), (controller = scene.controller());
+  for (const key of keys) {
+    controller.selectKey(key, true);
+    controller = scene.controller();
+  }
   // The device of the view's selection is the last device key: the selection holds all 1,000.
   controller = scene.controller();
   expect(controller.selection).toHaveLength(1000);
   const group = controller.selectedItems.map((item) => ({ key: item.key, start: item.geometry }));
   const start = jointBounds(controller.selectedItems.map(itemBounds))!;
   const moves = 30;
-  const measured: number[] = [];
-  const baseline: number[] = [];
+  const measured: Timing[] = [];
+  const baseline: Timing[] = [];
   for (let round = 0; round < 3; round += 1) {
     const snapper = controller.moveSnapper(keys);
     for (let i = 1; i <= moves; i += 1) {
@@ -178,9 +194,10 @@ it("moves a drag of 1,000 items with every snap, the controller rebuilt, at the 
     scene.project.undo();
     controller = scene.controller();
   }
-  const typical = median(measured);
-  ratioResult("drag-move-1000-items-snapped", typical, median(baseline), 2);
-  results.push(`RESULT drag-move-1000-items-snapped-time ${round(typical)}ms <=16ms ${typical <= 16 ? "met" : "short"}`);
+  ratioResult("drag-move-1000-items-snapped", measured, baseline, 2);
+  const cpu = medianOf(measured, "cpu");
+  console.log(`one move: cpu ${round(cpu)} ms, wall ${round(medianOf(measured, "wall"))} ms`);
+  results.push(`RESULT drag-move-1000-items-snapped-cpu-time ${round(cpu)}ms <=16ms ${cpu <= 16 ? "met" : "short"}`);
 });
 
 it("snaps a single point with intersections at the cost of a nearest key point scan", () => {
@@ -210,13 +227,13 @@ it("snaps a single point with intersections at the cost of a nearest key point s
   let snapped = 0;
   for (const point of points) if (controller.snapPoint(point).guides.some((guide) => guide.source === "intersection")) snapped += 1;
   console.log(`${snapped} of ${points.length} points snapped to an intersection (tolerance ${controller.tolerance} units)`);
-  const measured: number[] = [];
-  const baseline: number[] = [];
+  const measured: Timing[] = [];
+  const baseline: Timing[] = [];
   for (let i = 0; i < 3; i += 1) {
     measured.push(time(() => points.forEach((point) => controller.snapPoint(point))));
     baseline.push(time(() => points.forEach(nearest)));
   }
-  ratioResult("single-point-snap-intersections", median(measured) / points.length, median(baseline) / points.length, 4);
+  ratioResult("single-point-snap-intersections", measured, baseline, 4, points.length);
 });
 
 afterAll(() => {

@@ -248,7 +248,7 @@ export function planCommand<C extends CadCommand>(command: C, argument: CadComma
       const items = able(selected, "rotate");
       const first = items[0];
       if (!first || !isRect(first.geometry) || !finite(argument)) return null;
-      const delta = normalizeRotation(argument as number) - first.geometry.rotation;
+      const delta = normalizeRotation(argument) - first.geometry.rotation;
       const centre = items.length === 1 ? rectCenter(first.geometry) : boundsCenter(jointBounds(items.map(itemBounds))!);
       return moved(items, (item) => rotateGeometry(item.geometry, delta, centre));
     }
@@ -290,7 +290,7 @@ export function planCommand<C extends CadCommand>(command: C, argument: CadComma
     case "setDepth": {
       if (!finite(argument)) return null;
       const items = able(selected, "resize").filter((item) => isRect(item.geometry));
-      return moved(items, (item) => ({ ...(item.geometry as PlanRect), depth: argument as number }));
+      return moved(items, (item) => ({ ...(item.geometry as PlanRect), depth: argument }));
     }
     case "order":
       return orderPlan(context, argument as OrderMode);

@@ -230,7 +230,7 @@ export function planItemsOf(records: PlanRecords, cache: PlanItemCache = createP
     const drawingFloors = new Set(records.floors.filter((floor) => floor.drawingId === drawingId).map((floor) => floor.id));
     for (const junction of records.junctions) {
       let byFloor = cache.junctionPoints.get(junction);
-      if (!byFloor) cache.junctionPoints.set(junction, (byFloor = new Map()));
+      if (!byFloor) cache.junctionPoints.set(junction, (byFloor = new Map<string, PlanItem>()));
       for (const point of junction.points) {
         if (!drawingFloors.has(point.floorId)) continue;
         let item = byFloor.get(point.floorId);

@@ -62,7 +62,7 @@ export function pinFromPointer(device: Device, drawing: PlanScale | null | undef
 
 /** The inner points of a stored route (its ends are replaced by the pins whenever it is used). */
 export function routeInnerPoints(route: readonly Point[] | null | undefined): Point[] {
-  return Array.isArray(route) && route.length > 2 ? route.slice(1, -1) : [];
+  return Array.isArray(route) && route.length > 2 ? (route as readonly Point[]).slice(1, -1) : [];
 }
 
 /** Whether the cable has a drawn route of its own (more than its two ends). */
