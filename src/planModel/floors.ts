@@ -45,3 +45,10 @@ export function floorLookup(floors: readonly LayoutFloor[], drawingId: string): 
     return null;
   };
 }
+
+/** The traced floor a traced zone belongs to: its own `floorId`, else the floor holding its first point. */
+export function tracedZoneFloor(zone: { drawingId: string; points: readonly Point[]; floorId?: string | null }, floors: readonly LayoutFloor[]): string | null {
+  if (typeof zone.floorId === "string" && zone.floorId !== "") return zone.floorId;
+  const first = zone.points[0];
+  return first ? floorLookup(floors, zone.drawingId)(first) : null;
+}

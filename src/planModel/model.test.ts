@@ -4,7 +4,7 @@ import { getDimensions } from "../stores/dimensionStore";
 import { getDrawings } from "../stores/drawingsStore";
 import { getRacks, rackStore } from "../stores/rackStore";
 import { devicePlanSize, deviceRealSize } from "../utils/deviceLayoutCable";
-import { floorLookup } from "./floors";
+import { floorLookup, tracedZoneFloor } from "./floors";
 import { edges, keyPoints, normalizeRotation, type PlanGeometry } from "./geometry";
 import { planItemsOf, type PlanRecords } from "./items";
 import {
@@ -246,6 +246,15 @@ describe("the floor at a point, for many points", () => {
     }
     expect(lookup({ x: 350, y: 350 })).toBe("fl-a");
     expect(lookup({ x: 450, y: 320 })).toBe("fl-over");
+  });
+
+  it.each([
+    ["its own floor", { floorId: "fl-b", points: [{ x: 10, y: 10 }] }, "fl-b"],
+    ["the floor holding its first point", { floorId: null, points: [{ x: 600, y: 10 }, { x: 10, y: 10 }] }, "fl-b"],
+    ["none outside every floor", { floorId: "", points: [{ x: 450, y: 450 }] }, null],
+  ])("gives a traced zone %s", (_name, zone, floor) => {
+    openPlan();
+    expect(tracedZoneFloor({ drawingId: "d1", ...zone }, getLayoutFloors())).toBe(floor);
   });
 });
 
