@@ -147,6 +147,8 @@ it("selects all and rotates 10,000 plan items at the cost of writing the same ge
   for (let i = 0; i < 10; i += 1) {
     const before = scene.store.getState();
     scene.controller().clear();
+    // The page made its controller when the project last changed; select all starts from there.
+    scene.controller();
     const a = time(() => {
       scene.controller().selectAll();
       scene.controller().run("rotate", 90);

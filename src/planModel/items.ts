@@ -64,21 +64,21 @@ const nameOr = (name: unknown, id: string) => (typeof name === "string" && name 
 // moved device (a new record) keeps its type, so its size is kept by device id while these hold.
 const SIZE_FIELDS = ["typeId", "customWidth", "customHeight", "customPhysicalWidthMm", "customPhysicalHeightMm", "customPhysicalDepthMm", "layoutWidthMm", "layoutHeightMm", "layoutDepthMm"] as const;
 
-function sizeSignature(device: Device, scale: number | null, typeToken: string): string {
-  let signature = `${scale}|${typeToken}`;
-  for (const field of SIZE_FIELDS) signature += `|${String(device[field])}`;
-  return signature;
+interface KnownSize {
+  device: Device;
+  scale: number | null;
+  typeToken: string;
+  size: { width: number; height: number; depth: number | null };
 }
 
 function deviceSize(cache: PlanItemCache, device: Device, drawing: Drawing, scale: number | null, typeToken: string): { width: number; height: number; depth: number | null } {
-  const signature = sizeSignature(device, scale, typeToken);
   const known = cache.sizes?.get(device.id);
-  if (known && known.signature === signature) return known.size;
+  if (known && known.scale === scale && known.typeToken === typeToken && SIZE_FIELDS.every((field) => Object.is(known.device[field], device[field]))) return known.size;
   const { width, height } = devicePlanSize(device, drawing);
   const type = getEffectiveDeviceTypeCached(device);
   const depth = finite(device.layoutDepthMm) ? device.layoutDepthMm : finite(type.physicalDepthMm) ? type.physicalDepthMm : null;
   const size = { width, height, depth };
-  cache.sizes?.set(device.id, { signature, size });
+  cache.sizes?.set(device.id, { device, scale, typeToken, size });
   return size;
 }
 
@@ -130,7 +130,7 @@ export interface PlanItemCache {
   runs?: Map<string, Run>;
   /** The last answer, kept while every kind's items are the same. */
   last?: { parts: readonly PlanItem[][]; items: PlanItem[] };
-  sizes?: Map<string, { signature: string; size: { width: number; height: number; depth: number | null } }>;
+  sizes?: Map<string, KnownSize>;
 }
 
 export function createPlanItemCache(): PlanItemCache {
