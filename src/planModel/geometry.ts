@@ -135,7 +135,16 @@ export function rotateGeometry<G extends PlanGeometry>(geometry: G, degrees: num
     const centre = turnPoint(rectCenter(geometry), about, degrees);
     return { ...geometry, x: centre.x - geometry.width / 2, y: centre.y - geometry.height / 2, rotation: normalizeRotation(geometry.rotation + degrees) };
   }
-  return { ...geometry, points: geometry.points.map((p) => turnPoint(p, about, degrees)) };
+  // One sine and cosine for the whole list.
+  const radians = (degrees * Math.PI) / 180;
+  const cos = Math.cos(radians);
+  const sin = Math.sin(radians);
+  const points = geometry.points.map((p) => {
+    const dx = p.x - about.x;
+    const dy = p.y - about.y;
+    return { x: about.x + dx * cos - dy * sin, y: about.y + dx * sin + dy * cos };
+  });
+  return { ...geometry, points };
 }
 
 export type MirrorAxis = "horizontal" | "vertical";

@@ -175,12 +175,17 @@ export function recordCadDelete(tx: CadTransaction, kind: CadStoreKind, id: stri
 
 /** Adds fields to the device's update (later fields win). */
 export function recordCadDeviceUpdate(tx: CadTransaction, update: CadDeviceUpdate): void {
+  pushDeviceUpdate(tx, { ...update });
+}
+
+/** `update` becomes the transaction's own (made here, or copied by the caller). */
+function pushDeviceUpdate(tx: CadTransaction, update: CadDeviceUpdate): void {
   const index = indexOf(tx).devices;
   const at = index.get(update.id);
   if (at !== undefined) tx.deviceUpdates[at] = { ...tx.deviceUpdates[at], ...update };
   else {
     index.set(update.id, tx.deviceUpdates.length);
-    tx.deviceUpdates.push({ ...update });
+    tx.deviceUpdates.push(update);
   }
 }
 
@@ -278,7 +283,7 @@ export function collectCadGeometry(tx: CadTransaction, edits: readonly CadGeomet
   const scale = mmPerUnit(context.drawing);
   for (const { item, geometry } of edits) {
     if (item.kind === "device") {
-      if (isRect(geometry)) recordCadDeviceUpdate(tx, deviceUpdateOf(devicesById.get(item.id), item, geometry, context, scale, floorAt));
+      if (isRect(geometry)) pushDeviceUpdate(tx, deviceUpdateOf(devicesById.get(item.id), item, geometry, context, scale, floorAt));
       continue;
     }
     const current = currentRecord(tx, item.kind, item.id) ?? (item.ref as StoreRecord);
@@ -294,7 +299,7 @@ export function collectCadGeometry(tx: CadTransaction, edits: readonly CadGeomet
           const update: CadDeviceUpdate = { id: device.id, layoutX, layoutY };
           if (device.layoutDrawingId !== context.drawing.id) update.place = true;
           if (floor !== (device.layoutFloorId ?? null)) update.layoutFloorId = floor;
-          recordCadDeviceUpdate(tx, update);
+          pushDeviceUpdate(tx, update);
         }
         break;
       }

@@ -35,9 +35,10 @@ function localPoint(port: LayoutPort, width: number, height: number): Point {
 
 /** The pin of that signal type on the device's outline, else the device's anchor. */
 export function pinPosition(device: Device, signalType: string, drawing: PlanScale | null | undefined): Point {
-  const rect = devicePlanRect(device, drawing);
   const port = layoutPortOf(device, signalType);
-  if (!port) return { x: rect.x, y: rect.y };
+  // Without a pin of its own the anchor is the pin: no plan size needed (estimates ask often).
+  if (!port) return { x: typeof device.layoutX === "number" && Number.isFinite(device.layoutX) ? device.layoutX : 0, y: typeof device.layoutY === "number" && Number.isFinite(device.layoutY) ? device.layoutY : 0 };
+  const rect = devicePlanRect(device, drawing);
   const local = localPoint(port, rect.width, rect.height);
   const centre = { x: rect.width / 2, y: rect.height / 2 };
   const turned = turnPoint(local, centre, rect.rotation);
