@@ -9,7 +9,7 @@ import type { RunContext, RunWrite } from "./readModel";
 import { DTO_KINDS, DTO_TABLE, normalizeProjectRef, ownValue, utf8Length, type DtoKind, type ProjectRef, type ProjectSnapshot } from "./snapshot";
 import type { HostCall, HostHandler } from "./sandboxPool";
 
-export { WRITE_METHODS } from "./readModel";
+export { WRITE_METHODS } from "./hostMethods";
 
 /** Lists the execute's projects and reads one project's snapshot, for a run context. */
 export interface HostProvider {
