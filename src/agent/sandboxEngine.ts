@@ -1,6 +1,9 @@
 // Loads the QuickJS engine (release build, synchronous flavour, no std or os modules) into a
 // WebAssembly memory of the sandbox's own, with its output discarded and its error lines kept.
-import { newQuickJSWASMModuleFromVariant, newVariant, RELEASE_SYNC, type CustomizeVariantOptions } from "quickjs-emscripten";
+// The variant is imported by itself: the package's index would bring the debug and asynchronous
+// builds' WebAssembly files into the build as well.
+import RELEASE_SYNC from "@jitl/quickjs-wasmfile-release-sync";
+import { newQuickJSWASMModuleFromVariant, newVariant, type CustomizeVariantOptions } from "quickjs-emscripten-core";
 import type { EngineLoader } from "./sandboxRunner";
 
 const PAGE_BYTES = 65_536;

@@ -2,7 +2,7 @@
 // runtime and context with a memory limit, a stack limit and an interrupt handler that enforces the
 // deadline, the memory ceiling and the call limits. Strings leave the engine only after being cut
 // inside it, results are measured before they are copied, and every run ends with one `done`.
-import type { QuickJSContext, QuickJSDeferredPromise, QuickJSHandle, QuickJSRuntime, QuickJSWASMModule } from "quickjs-emscripten";
+import type { QuickJSContext, QuickJSDeferredPromise, QuickJSHandle, QuickJSRuntime, QuickJSWASMModule } from "quickjs-emscripten-core";
 import type { AgentLimits } from "./limits";
 import { buildSandboxPrelude, honouredExtraMethods, wrapAgentCode } from "./sandboxPrelude";
 import { clipText, jsonDepth, utf8Length, type DoneMessage, type SandboxErrorKind, type WorkerToPool } from "./sandboxProtocol";
