@@ -156,6 +156,15 @@ describe("the host handler's read methods", () => {
     expect(await small.call("devices.list", { offset: 10_000 })).toEqual({ items: [], truncated: false, omitted: 0, total: 3, nextOffset: null });
   });
 
+  it("takes the first record of a page even when it alone passes the byte bound", async () => {
+    const { ctx } = setup();
+    const provider: HostProvider = { list: () => Promise.resolve([listed("p_a")]), snapshot: () => Promise.resolve(snapshotOf(SMALL)) };
+    const handler = createHostHandler({ provider, limits: agentLimits({ maxHostPayloadBytes: 200 }), proposals: null, catalogue: null });
+    const page = JSON.parse(await handler({ method: "devices.list", argsJson: "", ctx, alive: () => true })) as { items: { id: string }[] };
+    expect(page).toMatchObject({ total: 3, nextOffset: 1 });
+    expect(page.items.map((device) => device.id)).toEqual(["dev-a"]);
+  });
+
   it("answers a record by id, or null", async () => {
     const { call } = setup();
     expect(await call("devices.get", { id: "dev-b" })).toMatchObject({ id: "dev-b", label: "Ingresso", product: { name: "Diffusore" } });
