@@ -10,9 +10,11 @@ import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium, type Browser, type Page } from "playwright-core";
 import { build, type InlineConfig, type Plugin } from "vite";
+import { modulesReplaced } from "./modulesReplaced";
 import { afterAll, beforeAll } from "vitest";
 import { parseSettings, settingsPath } from "../vite.config";
 
+export { modulesReplaced };
 export const rootDir = fileURLToPath(new URL("..", import.meta.url));
 export const distDir = resolve(rootDir, "dist");
 
@@ -135,25 +137,6 @@ export async function serveBuild(config: InlineConfig): Promise<StaticServer> {
     await rm(outDir, { recursive: true, force: true });
     throw e;
   }
-}
-
-/**
- * Builds the real page with some of its modules replaced: each key (a path from the repository's
- * root) by its value. Imports made by a replacement itself reach the real module, so a replacement
- * can wrap what it replaces.
- */
-export function modulesReplaced(replacements: Readonly<Record<string, string>>): Plugin {
-  const byModule = new Map(Object.entries(replacements).map(([from, to]) => [resolve(rootDir, from), resolve(rootDir, to)]));
-  const substitutes = new Set(byModule.values());
-  return {
-    name: "zunta-test:modules-replaced",
-    enforce: "pre",
-    async resolveId(source, importer, options) {
-      if (importer && substitutes.has(importer)) return null;
-      const resolved = await this.resolve(source, importer, { ...options, skipSelf: true });
-      return (resolved && byModule.get(resolved.id)) ?? null;
-    },
-  };
 }
 
 /** The gates that let every probe build in without an account (src/testing/OpenGates.tsx). */

@@ -181,7 +181,7 @@ int serve(const Settings& settings) {
   const auto wait = std::chrono::milliseconds(settings.database.connect_timeout_seconds * 1000 + 5000);
   const std::size_t per_loop = std::max<std::size_t>(
       2, (static_cast<std::size_t>(settings.database.pool_size) + loops.size() - 1) / loops.size());
-  // Sign-in holds an administrator connection while the password is checked on the blocking pool.
+  // The auth service's connections; none is held while a password is hashed or checked.
   db::Pools admin_pools(db::admin_connection(settings), 4, loops.executors(), wait);
   db::Pools request_pools(db::request_connection(settings), per_loop, loops.executors(), wait);
   net::thread_pool blocking(4);

@@ -3,6 +3,8 @@
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="$ROOT/build"
+# The unit suites built again under AddressSanitizer and UndefinedBehaviorSanitizer (scripts/test).
+SANITIZER_BUILD="$ROOT/build-asan"
 
 # Debian packages the build and the suites need.
 APT_PACKAGES=(
@@ -14,6 +16,7 @@ APT_PACKAGES=(
   xvfb x11-apps imagemagick xauth
   curl wrk
   chromium
+  poppler-utils qpdf
 )
 
 log() { printf '\n==> %s\n' "$*"; }
@@ -60,4 +63,13 @@ build_native() {
   log "Building the native programs"
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$BUILD" --parallel
+}
+
+# Only the suites that run sanitized, unoptimised enough for useful reports; the compressed embedded
+# files come from the main build's cache, so build_native runs first.
+build_sanitized() {
+  log "Building the unit suites with AddressSanitizer and UndefinedBehaviorSanitizer"
+  cmake -S "$ROOT" -B "$SANITIZER_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZUNTA_SANITIZE=ON \
+    -DZUNTA_BROTLI_CACHE="$BUILD/shell/brotli-cache" >/dev/null
+  cmake --build "$SANITIZER_BUILD" --target sanitized_suites --parallel
 }

@@ -8,15 +8,17 @@
 // | ground   | i18n, platform, model, data                    | languages, the shell bridge, the      |
 // |          |                                                | document model; no React, no DOM in   |
 // |          |                                                | the model                             |
-// | domain   | library, utils, drawing, audit, deviceRenderer | pure rules over the model, each its   |
-// |          |                                                | own folder (engines go here); no React|
+// | domain   | library, utils, drawing, audit,                | pure rules over the model, each its   |
+// |          | deviceRenderer, router, sheets, pdf            | own folder (engines go here); no React|
+// |          |                                                | at run time (type-only imports pass)  |
 // | stores   | stores                                         | the open project's catalog lists      |
 // | project  | project, storage, cloud, accounts              | the reducer and history, browser      |
 // |          |                                                | databases, the backend client, the    |
 // |          |                                                | session                               |
 // | provider | provider, providers, agent                     | the React owners of project, session, |
 // |          |                                                | theme; the agent host beside them     |
-// | views    | components, views                              | what the user sees and works          |
+// | views    | components, views, print                       | what the user sees and works; the     |
+// |          |                                                | printed pages and their render host   |
 // | frame    | App                                            | the application frame                 |
 // | entry    | boot, testing, entry.ts, main.tsx              | start-up, probe apps of the browser   |
 // |          |                                                | tests                                 |
@@ -27,11 +29,11 @@
 // src/ gets a row here before it can import anything.
 const LAYERS = [
   ["ground", ["i18n", "platform", "model", "data"]],
-  ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer"]],
+  ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf"]],
   ["stores", ["stores"]],
   ["project", ["project", "storage", "cloud", "accounts"]],
   ["provider", ["provider", "providers", "agent"]],
-  ["views", ["components", "views"]],
+  ["views", ["components", "views", "print"]],
   ["frame", ["App"]],
   ["entry", ["boot", "testing", "entry.ts", "main.tsx"]],
 ];
@@ -70,7 +72,8 @@ module.exports = {
       comment: "the ground and the domain modules run in Node and in workers: no React",
       severity: "error",
       from: { path: anyOf(plainLayers), pathNot: TEST_SUPPORT },
-      to: { path: REACT },
+      // A type (the node a page descriptor renders) loads nothing.
+      to: { path: REACT, dependencyTypesNot: ["type-only"] },
     },
     {
       name: "no-test-support-in-the-application",

@@ -23,6 +23,8 @@ export default defineConfig(
           "bench/model/tsconfig.json",
           "bench/reducer/tsconfig.json",
           "bench/save/tsconfig.json",
+          "bench/router/tsconfig.json",
+          "bench/pdf/tsconfig.json",
           "backend/tsconfig.json",
           "scripts/i18n/tsconfig.json",
         ],

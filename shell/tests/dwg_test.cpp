@@ -200,7 +200,7 @@ TEST_F(ImportTest, APoisonedTableIsAnInternalStateError) {
 }
 
 TEST_F(ImportTest, CancelAnswersNullForAnyValidOrInvalidId) {
-  for (const char* id : {"dwg-7", "dwg-7", std::string(65, 'x').c_str(), "nope nope"}) {
+  for (const std::string& id : {std::string("dwg-7"), std::string("dwg-7"), std::string(65, 'x'), std::string("nope nope")}) {
     Call call("dwg_import_cancel", json{{"job", id}}, &states);
     ASSERT_TRUE(invoke_handler(call.invoke));
     EXPECT_TRUE(call.invoke.resolver.answered()) << "cancel answers inline";

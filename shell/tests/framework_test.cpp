@@ -17,12 +17,6 @@ namespace {
 using ::testing::ExitedWithCode;
 using testsupport::RecordingSink;
 
-// Child processes re-run from main: some tests start threads.
-const bool kThreadsafeDeathTests = [] {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  return true;
-}();
-
 class FakeHost final : public Host {
  public:
   MaybeError loop_error;
@@ -70,12 +64,19 @@ Context test_context() {
 
 // --- Start-up failures ---------------------------------------------------------------------------
 
-TEST(StartupDeathTest, ContextThatFailsOnItsThreadEndsWithOneLine) {
+// Child processes re-run from main, since other tests leave threads behind. Set in each test: set
+// from a global's initialiser it could run before gtest's own flag is constructed, and be lost.
+class StartupDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(StartupDeathTest, ContextThatFailsOnItsThreadEndsWithOneLine) {
   EXPECT_EXIT(build_context_on_thread([]() -> Context { throw std::runtime_error("bad table"); }),
               ExitedWithCode(101), "^the generated application context failed during creation\n$");
 }
 
-TEST(StartupDeathTest, ContextIsBuiltOnALargeStack) {
+TEST_F(StartupDeathTest, ContextIsBuiltOnALargeStack) {
   // 6 MiB of stack would overflow an ordinary 2 MiB thread.
   auto context = build_context_on_thread([] {
     volatile char big[6 * 1024 * 1024];
@@ -86,7 +87,7 @@ TEST(StartupDeathTest, ContextIsBuiltOnALargeStack) {
   EXPECT_EQ(context.config.version, "1.2.4");
 }
 
-TEST(StartupDeathTest, SecondStateOfOneTypeIsFatal) {
+TEST_F(StartupDeathTest, SecondStateOfOneTypeIsFatal) {
   struct Jobs {};
   EXPECT_EXIT(
       {
@@ -105,7 +106,10 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
-class StartupFailureTest : public ::testing::TestWithParam<FailureCase> {};
+class StartupFailureTest : public ::testing::TestWithParam<FailureCase> {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
 
 TEST_P(StartupFailureTest, EndsWith101AndItsText) {
   const auto& c = GetParam();
@@ -141,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "`broken`: no device"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(StartupDeathTest, SuccessfulStartCreatesTheWindowThenRunsTheHook) {
+TEST_F(StartupDeathTest, SuccessfulStartCreatesTheWindowThenRunsTheHook) {
   EXPECT_EXIT(
       {
         FakeHost host;

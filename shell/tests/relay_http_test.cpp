@@ -118,6 +118,59 @@ TEST_F(RelayHttpTest, EveryRefusalInTheOrderOfTheChecks) {
   expect_counters_add_up();
 }
 
+TEST_F(RelayHttpTest, FramingIsReadByTheRelayAndOddFramingAnswered400) {
+  const std::uint16_t port = start(limits(1024));
+  answer_at_once(200, "fine");
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port);
+  const std::string bearer = std::string("Authorization: Bearer ") + kToken;
+  const std::string twelve = R"({"x":"1234"})";
+  struct Case {
+    std::string name;
+    std::vector<std::string> framing;
+    std::string body;
+    unsigned status;
+    bool with_token = true;
+  };
+  const std::vector<Case> cases = {
+      {"a leading plus", {"Content-Length: +12"}, twelve, 200},
+      {"the same length twice", {"Content-Length: 12", "content-length: 0012"}, twelve, 200},
+      {"chunks", {"Transfer-Encoding: chunked"}, "c\r\n" + twelve + "\r\n0\r\n\r\n", 200},
+      {"a trailing letter", {"Content-Length: 12x"}, twelve, 400},
+      {"an empty length", {"Content-Length:"}, twelve, 400},
+      {"21 digits", {"Content-Length: 123456789012345678901"}, twelve, 400},
+      {"two lengths", {"Content-Length: 12", "Content-Length: 13"}, twelve, 400},
+      {"a length and chunks", {"Content-Length: 12", "Transfer-Encoding: chunked"}, twelve, 400},
+      {"chunks twice", {"Transfer-Encoding: chunked", "Transfer-Encoding: chunked"}, "0\r\n\r\n", 400},
+      {"another coding", {"Transfer-Encoding: gzip, chunked"}, "0\r\n\r\n", 400},
+      {"a folded length", {"Content-Length: 1", " 2"}, twelve, 400},
+      {"a bad length without a token", {"Content-Length: 12x"}, twelve, 401, false},
+  };
+  std::size_t answered = 0, refused = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = {host};
+    if (c.with_token) lines.push_back(bearer);
+    lines.insert(lines.end(), c.framing.begin(), c.framing.end());
+    const HttpReply reply = round_trip(port, http_request("POST", "/mcp", lines, c.body));
+    if (c.status == 200) {
+      ASSERT_TRUE(reply.answered);
+      EXPECT_EQ(reply.status, 200u);
+      EXPECT_EQ(reply.body, "fine");
+      ASSERT_TRUE(page_->wait_for("request", ++answered));
+      EXPECT_EQ(page_->messages().back()["body"], twelve);
+    } else {
+      expect_own_answer(reply, c.status, c.status == 400 ? "bad request" : "unauthorized");
+      if (c.status == 400) ++refused;
+    }
+  }
+  const json counters = stats();
+  EXPECT_EQ(counters["requests"], cases.size());
+  EXPECT_EQ(counters["forwarded"], answered);
+  EXPECT_EQ(counters["rejectedBad"], refused);
+  EXPECT_EQ(counters["rejectedToken"], 1);
+  expect_counters_add_up();
+}
+
 TEST_F(RelayHttpTest, RefusesEveryTokenUntilThePageSendsDigests) {
   const std::uint16_t port = start(limits(), false);
   const std::string probe = http_request("GET", "/mcp", agent_headers(port));

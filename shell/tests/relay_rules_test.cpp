@@ -105,31 +105,46 @@ TEST(RelayRulesTest, OnlyTheMcpPathMatches) {
   }
 }
 
-TEST(RelayRulesTest, DeclaredLengthReadsTheFirstValue) {
-  using Kind = DeclaredLength::Kind;
+TEST(RelayRulesTest, BodyFramingIsALengthOrChunksNeverBoth) {
+  using Kind = BodyFraming::Kind;
   struct Case {
     HeaderPairs headers;
     Kind kind;
     std::uint64_t bytes;
   };
   const std::vector<Case> cases = {
-      {{}, Kind::absent, 0},
-      {{{"content-length", "0"}}, Kind::value, 0},
-      {{{"content-length", "+12"}}, Kind::value, 12},
-      {{{"content-length", "0012"}}, Kind::value, 12},
-      {{{"content-length", "18446744073709551615"}}, Kind::value, 18446744073709551615ull},
+      {{}, Kind::none, 0},
+      {{{"content-length", "0"}}, Kind::length, 0},
+      {{{"content-length", "+12"}}, Kind::length, 12},
+      {{{"content-length", "0012"}}, Kind::length, 12},
+      {{{"content-length", "18446744073709551615"}}, Kind::length, 18446744073709551615ull},
       {{{"content-length", "18446744073709551616"}}, Kind::invalid, 0},
-      {{{"content-length", "5"}, {"content-length", "x"}}, Kind::value, 5},
+      {{{"content-length", "5"}, {"content-length", "+5"}}, Kind::length, 5},
+      {{{"content-length", "5"}, {"content-length", "6"}}, Kind::invalid, 0},
+      {{{"content-length", "5"}, {"content-length", "x"}}, Kind::invalid, 0},
       {{{"content-length", ""}}, Kind::invalid, 0},
       {{{"content-length", "+"}}, Kind::invalid, 0},
+      {{{"content-length", "++1"}}, Kind::invalid, 0},
       {{{"content-length", "-1"}}, Kind::invalid, 0},
       {{{"content-length", "1 2"}}, Kind::invalid, 0},
+      {{{"content-length", "5, 5"}}, Kind::invalid, 0},
       {{{"content-length", "0x10"}}, Kind::invalid, 0},
+      {{{"content-length", "1\x01"}}, Kind::invalid, 0},
+      {{{"transfer-encoding", "chunked"}}, Kind::chunked, 0},
+      {{{"transfer-encoding", " Chunked "}}, Kind::chunked, 0},
+      {{{"transfer-encoding", "gzip, chunked"}}, Kind::invalid, 0},
+      {{{"transfer-encoding", "chunked"}, {"transfer-encoding", "chunked"}}, Kind::invalid, 0},
+      {{{"transfer-encoding", "identity"}}, Kind::invalid, 0},
+      {{{"transfer-encoding", ""}}, Kind::invalid, 0},
+      {{{"transfer-encoding", "chunked"}, {"content-length", "5"}}, Kind::invalid, 0},
+      {{{"content-length", "5"}, {"transfer-encoding", "chunked"}}, Kind::invalid, 0},
   };
   for (const auto& c : cases) {
-    const auto declared = relay_declared_length(c.headers);
-    EXPECT_EQ(declared.kind, c.kind) << (c.headers.empty() ? "none" : c.headers[0].second);
-    EXPECT_EQ(declared.bytes, c.bytes);
+    std::string described;
+    for (const auto& pair : c.headers) described += pair.first + ": " + pair.second + "; ";
+    const auto framing = relay_body_framing(c.headers);
+    EXPECT_EQ(framing.kind, c.kind) << described;
+    EXPECT_EQ(framing.bytes, c.bytes) << described;
   }
 }
 

@@ -22,6 +22,8 @@ import "./frame.css";
 import { translate } from "../i18n";
 import type { ProjectBundle } from "../model/bundle";
 import { errorMessage } from "../platform/errorMessage";
+import { PdfRenderHost } from "../print/PdfRenderHost";
+import { carriesPages, runPagesRequest } from "../print/pdfRequest";
 
 /** How an opening ended: opened, no such project of this account, or the read failed. */
 export type OpenResult = "opened" | "missing" | { error: string };
@@ -45,9 +47,13 @@ const CLOSING = { persistBlockReason, saveProjectBundle, issueLocalWriteGrant };
 const CLOSED = { endProjectHydration, clearGeometryCache };
 const SESSION_END = { ...CLOSED, unbindSaving: unbindPersistence };
 
-// Until the PDF jobs exist, a PDF request fails the way a failed job does.
+// Until the PDF jobs exist, a PDF request that carries its pages is written at once; any other
+// fails the way a failed job does.
 const PRINT_HOST: PrintHost = {
-  queuePdfJob: () => Promise.reject(new Error(translate("la coda dei PDF non è ancora disponibile in questa versione"))),
+  queuePdfJob: (_slot, request) =>
+    carriesPages(request)
+      ? runPagesRequest(request)
+      : Promise.reject(new Error(translate("la coda dei PDF non è ancora disponibile in questa versione"))),
   printPage: () => window.print(),
   alert: (message) => window.alert(message),
   setTimeout: (run, ms) => window.setTimeout(run, ms),
@@ -166,6 +172,7 @@ export function App() {
           closeError={closeError}
           requestPrint={requestPrint}
         />
+        <PdfRenderHost />
       </ProjectProvider>
       {PRINT_SLOTS.map((slot) => {
         const request = printRequests[slot];

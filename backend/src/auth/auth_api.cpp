@@ -4,12 +4,14 @@
 #include <variant>
 
 #include "auth/identity.hpp"
-#include "blocking.hpp"
 #include "auth/rules.hpp"
+#include "blocking.hpp"
 #include "core/crypto.hpp"
 #include "core/ids.hpp"
+#include "core/json_input.hpp"
 #include "core/jwt.hpp"
 #include "core/limits.hpp"
+#include "errors.hpp"
 #include "http/query_string.hpp"
 
 namespace zunta::backend::auth {
@@ -40,11 +42,14 @@ Response invalid_email() {
 }
 
 // The request body as a JSON object, or the error to answer.
-std::variant<json, Response> body_object(const Request& request) {
+std::variant<json, Response> body_object(const Request& request, std::size_t max_depth) {
   if (request.body.empty()) return json::object();
-  json body = json::parse(request.body, nullptr, false);
-  if (!body.is_object()) return auth_error(400, "validation_failed", "The request body must be a JSON object");
-  return body;
+  auto parsed = json_input::parse(request.body, max_depth);
+  if (parsed.fault == json_input::Fault::too_deep) {
+    return auth_error(400, "validation_failed", json_input::too_deep_message(max_depth));
+  }
+  if (!parsed.value.is_object()) return auth_error(400, "validation_failed", "The request body must be a JSON object");
+  return std::move(parsed.value);
 }
 
 const std::string* string_field(const json& body, const char* key) {
@@ -97,6 +102,20 @@ AuthApi::AuthApi(const Settings& settings, db::Pools& admin, net::any_io_executo
 
 net::awaitable<Response> AuthApi::handle(const Request& request, std::string_view path) {
   Response r;
+  try {
+    r = co_await route(request, path);
+  } catch (const db::Error& e) {
+    // A value the database refuses (text it cannot store in JSON, say) is the caller's to fix;
+    // faults of the server itself still end as 500.
+    if (e.unavailable() || status_for(e, false) >= 500) throw;
+    r = auth_error(400, "validation_failed", std::string("The database refused a value of this request: ") + e.what());
+  }
+  r.set("X-Supabase-Api-Version", "2024-01-01");
+  co_return r;
+}
+
+net::awaitable<Response> AuthApi::route(const Request& request, std::string_view path) {
+  Response r;
   const std::string& m = request.method;
   if (path == "/signup" && m == "POST") r = co_await signup(request);
   else if (path == "/token" && m == "POST") r = co_await token(request);
@@ -108,7 +127,6 @@ net::awaitable<Response> AuthApi::handle(const Request& request, std::string_vie
   else if (path == "/verify" && m == "POST") r = co_await verify_otp(request);
   else if (path == "/health" && m == "GET") r = Response::json(200, {{"name", "zunta-auth"}, {"description", "ok"}});
   else r = auth_error(404, "not_found", "No auth endpoint answers " + m + " " + std::string(path));
-  r.set("X-Supabase-Api-Version", "2024-01-01");
   co_return r;
 }
 
@@ -183,7 +201,7 @@ std::string AuthApi::link(const std::string& token, const char* type) const {
 // --- sign-up -----------------------------------------------------------------------------------------
 
 net::awaitable<Response> AuthApi::signup(const Request& request) {
-  auto parsed = body_object(request);
+  auto parsed = body_object(request, static_cast<std::size_t>(settings_.max_json_depth));
   if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
   const json& body = std::get<json>(parsed);
   const std::string* email_text = string_field(body, "email");
@@ -246,7 +264,7 @@ net::awaitable<Response> AuthApi::token(const Request& request) {
 }
 
 net::awaitable<Response> AuthApi::password_grant(const Request& request) {
-  auto parsed = body_object(request);
+  auto parsed = body_object(request, static_cast<std::size_t>(settings_.max_json_depth));
   if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
   const json& body = std::get<json>(parsed);
   const std::string* email_text = string_field(body, "email");
@@ -256,10 +274,21 @@ net::awaitable<Response> AuthApi::password_grant(const Request& request) {
   const auto refused = [] { return auth_error(400, "invalid_credentials", "Invalid login credentials"); };
   if (!email || password->size() > limits::kPasswordMaxBytes) co_return refused();
 
-  auto lease = co_await admin_.at(request.loop).acquire();
-  const auto found = co_await lease->run(
-      "select id, encrypted_password, email_confirmed_at is not null from auth.users where email = $1", db::params(*email));
-  if (found.rows() == 0) {
+  std::optional<std::string> user_id;
+  std::string stored;
+  bool confirmed = false;
+  {
+    auto lease = co_await admin_.at(request.loop).acquire();
+    const auto found = co_await lease->run(
+        "select id, encrypted_password, email_confirmed_at is not null from auth.users where email = $1", db::params(*email));
+    if (found.rows() == 1) {
+      user_id = std::string(found.get(0, 0));
+      stored = std::string(found.get(0, 1));
+      confirmed = found.boolean(0, 2);
+    }
+  }
+  // argon2id runs with no connection held: it takes longer than many whole requests.
+  if (!user_id) {
     auto burning = [pw = *password] {
       crypto::verify_password_dummy(pw);
       return true;
@@ -267,18 +296,19 @@ net::awaitable<Response> AuthApi::password_grant(const Request& request) {
     co_await on_blocking_pool(blocking_, std::move(burning));
     co_return refused();
   }
-  auto checking = [pw = *password, stored = std::string(found.get(0, 1))] { return crypto::verify_password(pw, stored); };
+  auto checking = [pw = *password, stored] { return crypto::verify_password(pw, stored); };
   const bool matches = co_await on_blocking_pool(blocking_, std::move(checking));
   if (!matches) co_return refused();
-  if (!found.boolean(0, 2)) co_return auth_error(400, "email_not_confirmed", "Email not confirmed");
+  if (!confirmed) co_return auth_error(400, "email_not_confirmed", "Email not confirmed");
+  auto lease = co_await admin_.at(request.loop).acquire();
   db::Transaction tx(*lease);
-  const Session s = co_await open_session(tx, std::string(found.get(0, 0)));
+  const Session s = co_await open_session(tx, *user_id);
   co_await tx.commit();
   co_return Response::json(200, s.to_json(settings_.access_token_seconds));
 }
 
 net::awaitable<Response> AuthApi::refresh_grant(const Request& request) {
-  auto parsed = body_object(request);
+  auto parsed = body_object(request, static_cast<std::size_t>(settings_.max_json_depth));
   if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
   const std::string* token = string_field(std::get<json>(parsed), "refresh_token");
   if (!token || token->empty()) co_return auth_error(400, "validation_failed", "A refresh_token is required");
@@ -315,36 +345,48 @@ net::awaitable<Response> AuthApi::refresh_grant(const Request& request) {
 
 namespace {
 
-// The caller of /user or /logout from the access token; the session must still exist unless
-// `session_optional`.
+// The caller of /user or /logout from the access token: the user and the session it names.
 using Caller = std::variant<std::pair<std::string, std::string>, Response>;
 
-net::awaitable<Caller> caller_of(const Request& request, const Settings& settings, db::Connection& conn,
-                                 bool session_optional) {
+// The token's own checks, which need no database.
+Caller token_caller(const Request& request, const Settings& settings) {
   const std::string_view token = bearer_token(request);
-  if (token.empty()) co_return auth_error(401, "no_authorization", "This endpoint requires a Bearer token");
+  if (token.empty()) return auth_error(401, "no_authorization", "This endpoint requires a Bearer token");
   auto verified = jwt::verify(token, settings.jwt_secret, unix_now());
   if (auto* failure = std::get_if<jwt::Failure>(&verified)) {
-    co_return auth_error(401, "bad_jwt", std::string("invalid JWT: ") + jwt::describe(*failure));
+    return auth_error(401, "bad_jwt", std::string("invalid JWT: ") + jwt::describe(*failure));
   }
   const json& claims = std::get<jwt::Verified>(verified).claims;
   const auto sid = claims.find("session_id");
   if (claims.at("role") != "authenticated" || sid == claims.end() || !sid->is_string()) {
-    co_return auth_error(401, "bad_jwt", "invalid JWT: not a user's access token");
+    return auth_error(401, "bad_jwt", "invalid JWT: not a user's access token");
   }
-  const std::string user_id = claims.at("sub").get<std::string>();
-  const std::string session_id = sid->get<std::string>();
+  return std::make_pair(claims.at("sub").get<std::string>(), sid->get<std::string>());
+}
+
+Response session_not_found() {
+  return auth_error(403, "session_not_found", "Session from session_id claim in JWT does not exist");
+}
+
+net::awaitable<bool> session_exists(db::Connection& conn, std::string user_id, std::string session_id) {
   // Compared as uuids so the lookup uses the key; ids of any other shape name no session.
-  bool exists = false;
-  if (is_uuid(user_id) && is_uuid(session_id)) {
-    const auto found = co_await conn.run("select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid",
-                                         db::params(session_id, user_id));
-    exists = found.rows() > 0;
+  if (!is_uuid(user_id) || !is_uuid(session_id)) co_return false;
+  const auto found = co_await conn.run("select 1 from auth.sessions where id = $1::uuid and user_id = $2::uuid",
+                                       db::params(session_id, user_id));
+  co_return found.rows() > 0;
+}
+
+// The token's checks and then its session, which must still exist unless `session_optional`.
+net::awaitable<Caller> caller_of(const Request& request, const Settings& settings, db::Connection& conn,
+                                 bool session_optional) {
+  Caller caller = token_caller(request, settings);
+  if (std::holds_alternative<Response>(caller)) co_return caller;
+  const auto ids = std::get<0>(caller);
+  if (!session_optional) {
+    const bool exists = co_await session_exists(conn, ids.first, ids.second);
+    if (!exists) co_return session_not_found();
   }
-  if (!exists && !session_optional) {
-    co_return auth_error(403, "session_not_found", "Session from session_id claim in JWT does not exist");
-  }
-  co_return Caller(std::make_pair(user_id, session_id));
+  co_return caller;
 }
 
 }  // namespace
@@ -359,10 +401,15 @@ net::awaitable<Response> AuthApi::get_user(const Request& request) {
 }
 
 net::awaitable<Response> AuthApi::update_user(const Request& request) {
-  auto parsed = body_object(request);
+  // The token first: nothing of the body is read for a caller who is not signed in.
+  const Caller caller = token_caller(request, settings_);
+  if (auto* r = std::get_if<Response>(&caller)) co_return *r;
+  const std::string user_id = std::get<0>(caller).first;
+  const std::string session_id = std::get<0>(caller).second;
+
+  auto parsed = body_object(request, static_cast<std::size_t>(settings_.max_json_depth));
   if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
   const json& body = std::get<json>(parsed);
-
   auto metadata_or = metadata_field(body);
   if (auto* r = std::get_if<Response>(&metadata_or)) co_return *r;
   const db::Param metadata = std::get<db::Param>(metadata_or);
@@ -377,15 +424,18 @@ net::awaitable<Response> AuthApi::update_user(const Request& request) {
     if (auto refusal = check_password(*password)) co_return *refusal;
   }
 
-  auto lease = co_await admin_.at(request.loop).acquire();
-  auto caller = co_await caller_of(request, settings_, *lease, false);
-  if (auto* r = std::get_if<Response>(&caller)) co_return *r;
-  const std::string user_id = std::get<0>(caller).first;
+  std::optional<db::Pool::Lease> lease;
+  lease.emplace(co_await admin_.at(request.loop).acquire());
+  const bool exists = co_await session_exists(**lease, user_id, session_id);
+  if (!exists) co_return session_not_found();
   if (password) {
-    const auto current = co_await lease->run("select encrypted_password from auth.users where id = $1", db::params(user_id));
+    const auto current = co_await (*lease)->run("select encrypted_password from auth.users where id = $1", db::params(user_id));
+    const std::string stored = current.rows() == 1 ? std::string(current.get(0, 0)) : std::string();
+    // argon2id runs with no connection held: it takes longer than many whole requests.
+    lease.reset();
     bool same = false;
-    if (current.rows() == 1) {
-      auto checking = [pw = *password, stored = std::string(current.get(0, 0))] { return crypto::verify_password(pw, stored); };
+    if (!stored.empty()) {
+      auto checking = [pw = *password, stored] { return crypto::verify_password(pw, stored); };
       same = co_await on_blocking_pool(blocking_, std::move(checking));
     }
     if (same) {
@@ -393,14 +443,15 @@ net::awaitable<Response> AuthApi::update_user(const Request& request) {
     }
     auto hashing = [pw = *password] { return crypto::hash_password(pw); };
     hash = co_await on_blocking_pool(blocking_, std::move(hashing));
+    lease.emplace(co_await admin_.at(request.loop).acquire());
   }
   try {
-    const auto updated = co_await lease->run(
+    const auto updated = co_await (*lease)->run(
         "update auth.users set raw_user_meta_data = raw_user_meta_data || coalesce($2::jsonb, '{}'), "
         "email = coalesce($3, email), encrypted_password = coalesce($4, encrypted_password), updated_at = now() "
         "where id = $1", db::params(user_id, metadata, email, hash));
     if (updated.affected() == 0) co_return auth_error(403, "user_not_found", "User from sub claim in JWT does not exist");
-    const auto user = co_await lease->run("select auth.user_json($1)::text", db::params(user_id));
+    const auto user = co_await (*lease)->run("select auth.user_json($1)::text", db::params(user_id));
     co_return Response::json_text(200, std::string(user.get(0, 0)));
   } catch (const db::Error& e) {
     if (e.sqlstate() == "23505") {
@@ -434,7 +485,7 @@ net::awaitable<Response> AuthApi::logout(const Request& request) {
 // --- recovery and links ---------------------------------------------------------------------------
 
 net::awaitable<Response> AuthApi::recover(const Request& request) {
-  auto parsed = body_object(request);
+  auto parsed = body_object(request, static_cast<std::size_t>(settings_.max_json_depth));
   if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
   const std::string* email_text = string_field(std::get<json>(parsed), "email");
   const auto email = email_text ? normalize_email(*email_text) : std::nullopt;
@@ -515,7 +566,7 @@ net::awaitable<Response> AuthApi::verify_link(const Request& request) {
 }
 
 net::awaitable<Response> AuthApi::verify_otp(const Request& request) {
-  auto parsed = body_object(request);
+  auto parsed = body_object(request, static_cast<std::size_t>(settings_.max_json_depth));
   if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
   const json& body = std::get<json>(parsed);
   const std::string* token = string_field(body, "token_hash");

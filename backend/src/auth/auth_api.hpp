@@ -26,6 +26,7 @@ class AuthApi {
  private:
   struct Session;
 
+  boost::asio::awaitable<http::Response> route(const http::Request& request, std::string_view path);
   boost::asio::awaitable<http::Response> signup(const http::Request& request);
   boost::asio::awaitable<http::Response> token(const http::Request& request);
   boost::asio::awaitable<http::Response> password_grant(const http::Request& request);

@@ -21,6 +21,8 @@ inline constexpr auto kBodyTimeout = std::chrono::seconds(300);
 inline constexpr auto kIdleTimeout = std::chrono::seconds(60);
 
 inline constexpr std::size_t kMaxInListItems = 1000;
+// PostgreSQL's own bound on a select list (MaxTupleAttributeNumber).
+inline constexpr std::size_t kMaxSelectColumns = 1664;
 inline constexpr std::size_t kMaxFilterDepth = 8;
 inline constexpr std::size_t kPasswordMinLength = 6;
 inline constexpr std::size_t kPasswordMaxBytes = 1024;

@@ -82,6 +82,7 @@ Settings parse_settings(const std::string& text, const std::string& source) {
   r.number("downloadAddressSeconds", s.download_address_seconds, 1, 24 * 3600);
   r.number("maxUploadBytes", s.max_upload_bytes, 1, 1ll << 40);
   r.number("threads", s.threads, 1, 256);
+  r.number("maxJsonDepth", s.max_json_depth, 1, 1000);
 
   if (const json* list = r.find("redirectAllowList")) {
     if (!list->is_array()) r.fail("redirectAllowList", "must be a list of addresses");

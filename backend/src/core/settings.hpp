@@ -47,6 +47,10 @@ struct Settings {
   int download_address_seconds = 300;
   std::int64_t max_upload_bytes = 256ll * 1024 * 1024;
   int threads = 8;
+  // How deeply outside JSON may nest (request bodies, procedure arguments, filter values). The
+  // page's deepest documents nest about ten levels; PostgreSQL's own parser gives up in the
+  // thousands.
+  int max_json_depth = 64;
   bool log_requests = false;
 };
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <charconv>
@@ -154,11 +156,14 @@ std::string Connection::next_statement_name() {
   return "z" + std::to_string(++statements_);
 }
 
-void Connection::trim_prepared() {
-  if (prepared_.size() < kMaxPrepared || !healthy() || in_transaction()) return;
-  PGresult* r = PQexec(conn_, "deallocate all");
-  PQclear(r);
-  prepared_.clear();
+bool Connection::needs_tidying() const { return in_transaction() || prepared_.size() >= kMaxPrepared; }
+
+net::awaitable<void> Connection::tidy() {
+  if (in_transaction()) co_await run("rollback");
+  if (prepared_.size() >= kMaxPrepared) {
+    co_await run("deallocate all");
+    prepared_.clear();
+  }
 }
 
 Result Connection::exec(const std::string& sql, const Params& params) {
@@ -287,11 +292,6 @@ void Connection::attach(const net::any_io_executor& loop) {
   socket_ = std::make_unique<net::posix::stream_descriptor>(loop, fd);
 }
 
-void Connection::reset_after_request() {
-  PGresult* r = PQexec(conn_, "rollback");
-  PQclear(r);
-}
-
 void Connection::exec_script(const std::string& sql) {
   PGresult* r = PQexec(conn_, sql.c_str());
   check(r, conn_);
@@ -366,10 +366,27 @@ net::awaitable<Pool::Lease> Pool::acquire() {
 }
 
 void Pool::release(std::unique_ptr<Connection> conn) {
-  // A connection left inside a transaction (a failed request) is rolled back before reuse.
-  if (conn->healthy() && conn->in_transaction()) conn->reset_after_request();
+  // A connection left inside a transaction (a failed request) is rolled back before reuse, on the
+  // loop: a blocking rollback would stall every other connection the loop serves. The request's
+  // answer goes out meanwhile; the connection comes back when the rollback is done.
+  if (conn->healthy() && conn->needs_tidying()) {
+    net::co_spawn(loop_, restore(std::move(conn)), net::detached);
+    return;
+  }
+  give_back(std::move(conn));
+}
+
+net::awaitable<void> Pool::restore(std::unique_ptr<Connection> conn) {
+  try {
+    co_await conn->tidy();
+  } catch (const std::exception&) {
+    // give_back closes a connection that is not clean
+  }
+  give_back(std::move(conn));
+}
+
+void Pool::give_back(std::unique_ptr<Connection> conn) {
   if (conn->healthy() && !conn->in_transaction()) {
-    conn->trim_prepared();
     idle_.push_back(std::move(conn));
   } else {
     --open_;

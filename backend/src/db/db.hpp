@@ -125,10 +125,11 @@ class Connection {
 
   bool healthy() const;
   bool in_transaction() const;
-  // Ends a transaction left open by a failed request (blocking; only on the error path).
-  void reset_after_request();
-  // Drops the prepared statements when there are many (between requests, outside a transaction).
-  void trim_prepared();
+  // Whether the connection needs tidy() before another request may use it.
+  bool needs_tidying() const;
+  // Ends a transaction left open by a failed request and drops the prepared statements when there
+  // are many, through the event loop like every other request statement.
+  net::awaitable<void> tidy();
 
  private:
   // Statements with parameters are prepared once per connection and run by name afterwards, so
@@ -171,6 +172,10 @@ class Pool {
 
  private:
   void release(std::unique_ptr<Connection> conn);
+  // Tidies a returned connection on the loop, then gives it back.
+  net::awaitable<void> restore(std::unique_ptr<Connection> conn);
+  // Keeps a clean connection for the next request, or closes it; wakes one waiter either way.
+  void give_back(std::unique_ptr<Connection> conn);
 
   ConnectionOptions options_;
   std::size_t size_;

@@ -16,7 +16,14 @@ select coalesce(json_agg(json_build_object(
               from pg_attribute a where a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped),
   'pk', (select coalesce(json_agg(a.attname order by array_position(i.indkey::int2[], a.attnum)), '[]')
          from pg_index i join pg_attribute a on a.attrelid = i.indrelid and a.attnum = any(i.indkey)
-         where i.indrelid = c.oid and i.indisprimary))), '[]')::text
+         where i.indrelid = c.oid and i.indisprimary),
+  'unique', (select coalesce(json_agg((select json_agg(a.attname order by k.ord)
+                                       from unnest(i.indkey::int2[]) with ordinality k(attnum, ord)
+                                       join pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum
+                                       where k.ord <= i.indnkeyatts)), '[]')
+             from pg_index i
+             where i.indrelid = c.oid and i.indisunique and not i.indisprimary and i.indimmediate
+               and i.indpred is null and i.indexprs is null))), '[]')::text
 from pg_class c join pg_namespace n on n.oid = c.relnamespace
 where n.nspname = $1 and c.relkind in ('r', 'v', 'm', 'f', 'p'))sql";
 
@@ -71,6 +78,11 @@ std::shared_ptr<const SchemaCache> load_schema(Connection& conn, const std::stri
     rel.name = r.at("name").get<std::string>();
     rel.columns = columns_of(r.at("columns"));
     for (const auto& k : r.at("pk")) rel.primary_key.push_back(k.get<std::string>());
+    for (const auto& key : r.at("unique")) {
+      std::vector<std::string> columns;
+      for (const auto& k : key) columns.push_back(k.get<std::string>());
+      rel.unique_keys.push_back(std::move(columns));
+    }
     cache->relations.emplace(rel.name, std::move(rel));
   }
 

@@ -9,6 +9,7 @@
 #include "blocking.hpp"
 #include "core/crypto.hpp"
 #include "core/ids.hpp"
+#include "core/json_input.hpp"
 #include "core/limits.hpp"
 #include "core/signed_address.hpp"
 #include "errors.hpp"
@@ -33,10 +34,13 @@ Response from_db_error(const db::Error& e) {
   return failure(status, e.what());
 }
 
-std::variant<json, Response> body_object(const Request& request) {
-  json body = json::parse(request.body, nullptr, false);
-  if (!body.is_object()) return failure(400, "Il corpo della richiesta deve essere un oggetto JSON.");
-  return body;
+std::variant<json, Response> body_object(const Request& request, std::size_t max_depth) {
+  auto parsed = json_input::parse(request.body, max_depth);
+  if (parsed.fault == json_input::Fault::too_deep) {
+    return failure(400, "Il corpo della richiesta annida più di " + std::to_string(max_depth) + " livelli di JSON.");
+  }
+  if (!parsed.value.is_object()) return failure(400, "Il corpo della richiesta deve essere un oggetto JSON.");
+  return std::move(parsed.value);
 }
 
 bool valid_mime(const std::string& s) {
@@ -124,7 +128,7 @@ net::awaitable<Response> FileApi::handle(Request& request) {
 }
 
 net::awaitable<Response> FileApi::upload(const Request& request, const db::Identity& identity) {
-  auto parsed = body_object(request);
+  auto parsed = body_object(request, static_cast<std::size_t>(settings_.max_json_depth));
   if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
   const json& body = std::get<json>(parsed);
   const std::string* project_id = uuid_field(body, "projectId");
@@ -188,7 +192,7 @@ net::awaitable<Response> FileApi::put_object(const Request& request) {
 }
 
 net::awaitable<Response> FileApi::finalize(const Request& request, const db::Identity& identity) {
-  auto parsed = body_object(request);
+  auto parsed = body_object(request, static_cast<std::size_t>(settings_.max_json_depth));
   if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
   const json& body = std::get<json>(parsed);
   const std::string* file_id = uuid_field(body, "fileId");
@@ -203,11 +207,13 @@ net::awaitable<Response> FileApi::finalize(const Request& request, const db::Ide
     claimed_hash = lower_hex(it->get<std::string>());
   }
 
+  // The digest first, with no connection held: up to the upload limit of bytes is read. The bytes
+  // cannot change once the file counts as uploaded, which begin_finalize checks under its lock.
+  auto digesting = [path = object_path(*file_id)] { return crypto::sha256_file(path); };
+  const auto stored = co_await on_blocking_pool(blocking_, std::move(digesting));
   auto lease = co_await requests_.at(request.loop).acquire();
   db::RequestTx tx(*lease, identity, false);
   co_await tx.exec("select object_key from files.begin_finalize($1)", db::params(*file_id));  // locks the row, checks the right
-  auto digesting = [path = object_path(*file_id)] { return crypto::sha256_file(path); };
-  const auto stored = co_await on_blocking_pool(blocking_, std::move(digesting));
   if (!stored) co_return failure(409, "CONFLICT: i byte del file non sono stati caricati.");
   if (stored->size != static_cast<std::uint64_t>(*size)) {
     co_return failure(400, "La dimensione indicata (" + std::to_string(*size) + " byte) non corrisponde ai byte caricati (" +
@@ -222,7 +228,7 @@ net::awaitable<Response> FileApi::finalize(const Request& request, const db::Ide
 }
 
 net::awaitable<Response> FileApi::download(const Request& request, const db::Identity& identity) {
-  auto parsed = body_object(request);
+  auto parsed = body_object(request, static_cast<std::size_t>(settings_.max_json_depth));
   if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
   const std::string* file_id = uuid_field(std::get<json>(parsed), "fileId");
   if (!file_id) co_return failure(400, "fileId deve essere l'identificativo di un file.");

@@ -30,7 +30,11 @@ void Response::set(std::string name, std::string value) {
   headers.emplace_back(std::move(name), std::move(value));
 }
 
-Response Response::json(int status, const nlohmann::json& body) { return json_text(status, body.dump()); }
+// Answers often echo what the request held; bytes that are not UTF-8 become U+FFFD instead of
+// failing the answer.
+Response Response::json(int status, const nlohmann::json& body) {
+  return json_text(status, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
 
 Response Response::json_text(int status, std::string body) {
   Response r;

@@ -22,7 +22,8 @@ struct ServerOptions {
 
 // One event loop per thread. A connection stays on the loop that accepted it, so its handlers
 // never hand work between threads (on virtual machines each hand-over costs more than a query).
-// Handlers block their loop while they wait for the database; connections are spread round-robin.
+// Handlers await the database on their loop, which serves its other connections meanwhile; work
+// that would hold the loop goes to a thread pool (blocking.hpp). Connections are spread round-robin.
 class Loops {
  public:
   explicit Loops(std::size_t count);

@@ -298,6 +298,9 @@ std::variant<std::vector<std::string>, ParseError> parse_names(std::string_view 
   for (const auto& part : *parts) {
     auto name = identifier(part);
     if (!name) return error(std::string("failed to parse ") + what, "bad name " + part);
+    if (std::find(names.begin(), names.end(), *name) != names.end()) {
+      return error(std::string("failed to parse ") + what, "the name " + *name + " is given twice");
+    }
     names.push_back(std::move(*name));
   }
   return names;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "auth/identity.hpp"
+#include "core/json_input.hpp"
 #include "errors.hpp"
 #include "rest/query.hpp"
 #include "rest/sql.hpp"
@@ -127,9 +128,15 @@ struct Body {
   std::string rows;  // a JSON array of objects, or one object for updates
 };
 
+Response too_deep(std::size_t max_depth, const std::string& where) {
+  return pgrst_error(400, "PGRST102", json_input::too_deep_message(max_depth), where);
+}
+
 std::variant<Body, Response> read_body(const Request& request, const Query& query, bool allow_array,
-                                       bool missing_default) {
-  const json parsed = json::parse(request.body.empty() ? std::string("{}") : request.body, nullptr, false);
+                                       bool missing_default, std::size_t max_depth) {
+  const auto input = json_input::parse(request.body.empty() ? std::string_view("{}") : std::string_view(request.body), max_depth);
+  if (input.fault == json_input::Fault::too_deep) return too_deep(max_depth, "in the request body");
+  const json& parsed = input.value;
   if (parsed.is_discarded() || !(parsed.is_object() || (allow_array && parsed.is_array()))) {
     return pgrst_error(400, "PGRST102", "Empty or invalid json",
                        allow_array ? "a JSON object or an array of objects is expected" : "a JSON object is expected");
@@ -212,6 +219,13 @@ net::awaitable<Response> RestApi::handle(const Request& request, std::string_vie
   }
   const db::Identity identity = std::get<db::Identity>(who);
   const bool anonymous = identity.role == "anon";
+  const auto max_depth = static_cast<std::size_t>(settings_.max_json_depth);
+  // Filter values and procedure arguments reach PostgreSQL's JSON and array parsers as they are.
+  for (const auto& param : request.params) {
+    if (!json_input::within_depth(param.second, max_depth)) {
+      co_return pgrst_error(400, "PGRST100", json_input::too_deep_message(max_depth), "in the parameter " + param.first);
+    }
+  }
 
   if (path.size() < 2 || path.front() != '/') co_return pgrst_error(404, "PGRST125", "Invalid path specified in request URL");
   std::string name(path.substr(1));
@@ -243,7 +257,9 @@ net::awaitable<Response> RestApi::handle(const Request& request, std::string_vie
       if (reading) {
         for (const auto& [k, v] : query.arguments) args[k] = v;
       } else {
-        args = request.body.empty() ? json::object() : json::parse(request.body, nullptr, false);
+        auto input = json_input::parse(request.body.empty() ? std::string_view("{}") : std::string_view(request.body), max_depth);
+        if (input.fault == json_input::Fault::too_deep) co_return too_deep(max_depth, "in the procedure arguments");
+        args = std::move(input.value);
         if (!args.is_object()) co_return pgrst_error(400, "PGRST102", "Empty or invalid json", "procedure arguments are a JSON object");
       }
       std::vector<std::string> keys;
@@ -305,12 +321,12 @@ net::awaitable<Response> RestApi::handle(const Request& request, std::string_vie
     const WriteOptions options{prefer.representation || single, single, prefer.resolution};
     std::variant<Statement, SqlError> built = SqlError{};
     if (method == "POST") {
-      auto body = read_body(request, query, true, prefer.missing_default);
+      auto body = read_body(request, query, true, prefer.missing_default, max_depth);
       if (auto* r = std::get_if<Response>(&body)) co_return *r;
       auto& b = std::get<Body>(body);
       built = build_insert(*rel, query, b.columns, std::move(b.rows), options);
     } else if (method == "PATCH") {
-      auto body = read_body(request, query, false, false);
+      auto body = read_body(request, query, false, false, max_depth);
       if (auto* r = std::get_if<Response>(&body)) co_return *r;
       auto& b = std::get<Body>(body);
       built = build_update(*rel, query, b.columns, std::move(b.rows), options);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "core/limits.hpp"
+
 namespace zunta::backend::rest {
 
 namespace {
@@ -131,6 +133,12 @@ class Builder {
 
   std::variant<std::string, SqlError> select_list(const Source& src, const std::vector<SelectItem>& items) {
     if (items.empty()) return src.alias + ".*";
+    std::size_t entries = 0;
+    for (const auto& item : items) entries += item.column == "*" ? src.columns->size() : 1;
+    if (entries > limits::kMaxSelectColumns) {
+      return unsupported("the select list names " + std::to_string(entries) + " columns; at most " +
+                         std::to_string(limits::kMaxSelectColumns) + " are allowed");
+    }
     std::string out;
     for (const auto& item : items) {
       if (!out.empty()) out += ", ";
@@ -214,6 +222,16 @@ std::variant<Statement, SqlError> build_read(const Relation& rel, const Query& q
 
 namespace {
 
+// Whether `columns` are exactly the columns of the primary key or of another unique key, in any
+// order: what PostgreSQL can take as the target of ON CONFLICT.
+bool is_unique_key(const Relation& rel, const std::vector<std::string>& columns) {
+  const std::set<std::string> wanted(columns.begin(), columns.end());
+  const auto same = [&](const std::vector<std::string>& key) {
+    return !key.empty() && std::set<std::string>(key.begin(), key.end()) == wanted;
+  };
+  return same(rel.primary_key) || std::any_of(rel.unique_keys.begin(), rel.unique_keys.end(), same);
+}
+
 std::optional<SqlError> check_body_columns(const Relation& rel, const std::vector<std::string>& cols) {
   for (const auto& c : cols) {
     if (!rel.find(c)) return unknown_body_column(rel.name, c);
@@ -260,6 +278,9 @@ std::variant<Statement, SqlError> build_insert(const Relation& rel, const Query&
     for (const auto& c : target) {
       if (!rel.find(c)) return undefined_column(rel.name, c);
       conflict += (conflict.empty() ? "" : ", ") + quote_ident(c);
+    }
+    if (!is_unique_key(rel, target)) {
+      return unsupported("on_conflict must name the columns of a unique key of " + rel.name + ": (" + conflict + ") is not one");
     }
     std::string updates;
     if (options.resolution == Resolution::merge_duplicates) {

@@ -21,6 +21,8 @@ struct Relation {
   std::string name;
   std::vector<Column> columns;
   std::vector<std::string> primary_key;
+  // The columns of each other unique index an upsert may name (not partial, not deferrable).
+  std::vector<std::vector<std::string>> unique_keys;
 
   const Column* find(const std::string& column) const;
 };

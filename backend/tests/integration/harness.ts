@@ -5,6 +5,7 @@ import { createClient, type SupabaseClient } from "@supabase/supabase-js";
 import { spawn, type ChildProcess } from "node:child_process";
 import { createHmac, randomUUID } from "node:crypto";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { connect } from "node:net";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { expect } from "vitest";
@@ -128,6 +129,71 @@ export async function raw(url: string, init: RequestInit = {}): Promise<RawAnswe
     json = undefined;
   }
   return { status: res.status, headers: res.headers, text, json };
+}
+
+export interface SocketAnswer {
+  status: number;
+  headers: Map<string, string>;
+  body: Buffer;
+  json: any;
+}
+
+// One request written byte for byte on its own connection (bytes that fetch would refuse or
+// re-encode); the answer must arrive within `deadlineMs`, or the request fails.
+export function onSocket(
+  base: string,
+  request: { method: string; path: Buffer | string; headers?: [string, Buffer | string][]; body?: Buffer | string },
+  deadlineMs = 1_000,
+): Promise<SocketAnswer> {
+  const url = new URL(base);
+  const body = request.body === undefined ? Buffer.alloc(0) : Buffer.from(request.body);
+  const lines: Buffer[] = [Buffer.from(`${request.method} `), Buffer.from(request.path), Buffer.from(" HTTP/1.1\r\n")];
+  const headers: [string, Buffer | string][] = [
+    ["host", url.host],
+    ["connection", "close"],
+    ["content-length", String(body.length)],
+    ...(request.headers ?? []),
+  ];
+  for (const [name, value] of headers) lines.push(Buffer.from(`${name}: `), Buffer.from(value), Buffer.from("\r\n"));
+  lines.push(Buffer.from("\r\n"), body);
+  return new Promise((resolveAnswer, reject) => {
+    const socket = connect(Number(url.port), url.hostname);
+    const chunks: Buffer[] = [];
+    const timer = setTimeout(() => {
+      socket.destroy();
+      reject(new Error(`no answer within ${deadlineMs} ms`));
+    }, deadlineMs);
+    socket.on("data", (chunk: Buffer) => chunks.push(chunk));
+    socket.on("error", (error) => {
+      clearTimeout(timer);
+      reject(error);
+    });
+    socket.on("close", () => {
+      clearTimeout(timer);
+      const all = Buffer.concat(chunks);
+      const end = all.indexOf("\r\n\r\n");
+      if (end < 0) return reject(new Error("the connection closed without an answer"));
+      const [statusLine, ...fields] = all.subarray(0, end).toString("latin1").split("\r\n");
+      const answerHeaders = new Map(fields.map((f) => [f.slice(0, f.indexOf(":")).toLowerCase(), f.slice(f.indexOf(":") + 1).trim()]));
+      const answerBody = all.subarray(end + 4);
+      let json: unknown;
+      try {
+        json = JSON.parse(answerBody.toString("utf8"));
+      } catch {
+        json = undefined;
+      }
+      resolveAnswer({ status: Number(statusLine!.split(" ")[1]), headers: answerHeaders, body: answerBody, json });
+    });
+    socket.write(Buffer.concat(lines));
+  });
+}
+
+// The server's bound on the nesting of outside JSON when its settings leave the default.
+export const MAX_JSON_DEPTH = (server.settings.maxJsonDepth as number | undefined) ?? 64;
+
+// JSON text of objects nested `levels` deep: {"k":{"k":…{}}}.
+export function nestedObject(levels: number): string {
+  return '{"k":'.repeat(Math.max(levels - 1, 0)) + "{}" + "}".repeat(Math.max(levels - 1, 0));
 }
 
 // REST with the publishable key and, when given, a user's token.

@@ -107,6 +107,8 @@ TEST(Query, RefusesWhatItDoesNotUnderstand) {
            "/p?offset=1e3",
            "/p?select=id&select=name",
            "/p?name=like(any).{a,b}",            // operator modifiers
+           "/p?columns=name,n,name",             // a column written twice
+           "/p?on_conflict=id,%22id%22",         // a conflict target named twice
        }) {
     const auto t = http::parse_target(target);
     ASSERT_TRUE(t.has_value()) << target;

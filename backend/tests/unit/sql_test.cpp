@@ -98,6 +98,32 @@ TEST(Sql, MutationsTakeTheBodyAsOneJsonParameter) {
   EXPECT_EQ(refused(build_delete(projects(), query("/p?limit=1"), {})).code, "PGRST100");
 }
 
+TEST(Sql, RefusesBeforeTheDatabaseWhatItWouldRefuse) {
+  // Upserts name a unique key: the primary key or another unique index, in any order.
+  Relation members = {"public", "members", {{"id", "uuid"}, {"org", "uuid"}, {"user", "uuid"}, {"role", "text"}}, {"id"}};
+  members.unique_keys = {{"org", "user"}};
+  const WriteOptions merge{false, false, Resolution::merge_duplicates};
+  ok(build_insert(members, query("/p?on_conflict=user,org"), {"org", "user", "role"}, "[]", merge));
+  ok(build_insert(members, {}, {"id", "role"}, "[]", merge));
+  for (const char* target : {"/p?on_conflict=role", "/p?on_conflict=org", "/p?on_conflict=org,user,role"}) {
+    EXPECT_EQ(refused(build_insert(members, query(target), {"org", "user", "role"}, "[]", merge)).code, "PGRST100") << target;
+  }
+
+  // PostgreSQL allows 1,664 entries in a select list; a star counts every column.
+  const auto select_of = [](std::size_t names, std::size_t stars) {
+    std::string list;
+    for (std::size_t i = 0; i < names; ++i) list += (list.empty() ? "" : ",") + std::string("id");
+    for (std::size_t i = 0; i < stars; ++i) list += (list.empty() ? "" : ",") + std::string("*");
+    return query("/p?select=" + list);
+  };
+  ok(build_read(projects(), select_of(1664, 0), {}));
+  ok(build_read(projects(), select_of(1660, 1), {}));
+  EXPECT_EQ(refused(build_read(projects(), select_of(1665, 0), {})).code, "PGRST100");
+  EXPECT_EQ(refused(build_read(projects(), select_of(1661, 1), {})).code, "PGRST100");
+  EXPECT_EQ(refused(build_insert(projects(), select_of(1665, 0), {"name"}, "[]", {true, false, Resolution::none})).code,
+            "PGRST100");
+}
+
 TEST(Sql, EmptyInListsMatchNothing) {
   const Statement st = ok(build_read(projects(), query("/p?id=in.()"), {}));
   EXPECT_NE(st.sql.find("where false"), std::string::npos);

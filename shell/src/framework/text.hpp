@@ -16,6 +16,13 @@ constexpr int hex_value(char c) {
   return -1;
 }
 
+// Without the blanks and tabs at either end (HTTP's optional white space).
+constexpr std::string_view trim_blanks(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 // Decodes %XX escapes; a '%' not followed by two hex digits stays as it is.
 std::string percent_decode(std::string_view text);
 

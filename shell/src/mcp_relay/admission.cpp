@@ -172,17 +172,35 @@ bool relay_target_is_mcp(std::string_view target) {
   return rest.substr(path) == kPath;
 }
 
-DeclaredLength relay_declared_length(const HeaderPairs& headers) {
+BodyFraming relay_body_framing(const HeaderPairs& headers) {
+  constexpr BodyFraming kInvalid{BodyFraming::Kind::invalid};
+  std::optional<std::uint64_t> length;
+  std::vector<std::string_view> codings;
+  bool transfer_encoding = false;
   for (const auto& pair : headers) {
-    if (pair.first != "content-length") continue;
-    std::string_view text = pair.second;
-    DeclaredLength invalid{DeclaredLength::Kind::invalid};
-    if (!visible_ascii(text)) return invalid;
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const auto bytes = decimal(text, std::numeric_limits<std::size_t>::max());
-    if (!bytes) return invalid;
-    return {DeclaredLength::Kind::value, *bytes};
+    if (pair.first == "content-length") {
+      std::string_view text = pair.second;
+      if (!visible_ascii(text)) return kInvalid;
+      if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+      const auto bytes = decimal(text, std::numeric_limits<std::size_t>::max());
+      if (!bytes || (length && *length != *bytes)) return kInvalid;
+      length = bytes;
+    } else if (pair.first == "transfer-encoding") {
+      transfer_encoding = true;
+      std::string_view rest = pair.second;
+      for (;;) {
+        const auto comma = rest.find(',');
+        codings.push_back(fw::trim_blanks(rest.substr(0, comma)));
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+      }
+    }
   }
+  if (transfer_encoding) {
+    if (length || codings.size() != 1 || fw::ascii_lower(codings.front()) != "chunked") return kInvalid;
+    return {BodyFraming::Kind::chunked};
+  }
+  if (length) return {BodyFraming::Kind::length, *length};
   return {};
 }
 

@@ -33,12 +33,15 @@ std::optional<Digest> relay_parse_token_digest(std::string_view text);
 // The origin form "/mcp" or an absolute form whose path and query are "/mcp".
 bool relay_target_is_mcp(std::string_view target);
 
-// The first `content-length`, read as an unsigned 64-bit decimal number.
-struct DeclaredLength {
-  enum class Kind { absent, invalid, value } kind = Kind::absent;
-  std::uint64_t bytes = 0;
+// How the body is framed, read from the `content-length` and `transfer-encoding` values as they
+// came: a length (digits with one optional leading "+", no overflow; further lengths must read the
+// same), chunked (the only coding named), or nothing. Both framings at once, lengths that disagree
+// or any other coding are invalid: the relay frames bodies itself and guesses at none of these.
+struct BodyFraming {
+  enum class Kind { none, length, chunked, invalid } kind = Kind::none;
+  std::uint64_t bytes = 0;  // for `length`
 };
-DeclaredLength relay_declared_length(const HeaderPairs& headers);
+BodyFraming relay_body_framing(const HeaderPairs& headers);
 
 // The headers the page may see, grouped by name in order of first appearance, at most 64 pairs.
 HeaderPairs relay_forward_headers(const HeaderPairs& headers);

@@ -86,9 +86,9 @@ asio::awaitable<std::optional<HttpResponse>> relay_request_handler(const std::sh
     not_allowed.set("allow", "POST");
     co_return not_allowed;
   }
-  const DeclaredLength declared = relay_declared_length(headers);
-  if (declared.kind == DeclaredLength::Kind::invalid) co_return refuse(stats.rejected_bad, 400, "bad request");
-  if (declared.kind == DeclaredLength::Kind::value && declared.bytes > shared.settings.max_body_bytes) {
+  const BodyFraming framing = relay_body_framing(headers);
+  if (framing.kind == BodyFraming::Kind::invalid) co_return refuse(stats.rejected_bad, 400, "bad request");
+  if (framing.kind == BodyFraming::Kind::length && framing.bytes > shared.settings.max_body_bytes) {
     co_return refuse(stats.rejected_size, 413, "payload too large");
   }
   // Held until the handler ends, whichever way.

@@ -19,6 +19,9 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -85,28 +88,76 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool expired_ = false;
 };
 
-// The one request of a connection, parsed with Beast: the head first, the body only when the
-// handler asks for it.
+// A whole request head (through its blank line) split in two: the `content-length` and
+// `transfer-encoding` fields as they came, names lower-cased, and the rest of the head. Beast would
+// refuse odd framing values before the handler could answer them; it only ever sees the rest.
+struct SplitHead {
+  HeaderPairs framing;
+  std::string rest;
+};
+
+SplitHead split_framing_fields(std::string_view head) {
+  SplitHead split;
+  std::size_t at = head.find("\r\n") + 2;
+  split.rest.append(head.substr(0, at));  // the request line
+  bool taken = false;                     // whether the field being continued was taken out
+  while (at < head.size()) {
+    const std::size_t end = head.find("\r\n", at) + 2;
+    const std::string_view line = head.substr(at, end - at);
+    at = end;
+    if (line.front() == ' ' || line.front() == '\t') {
+      // A folded line continues the field above it; a folded framing value can only be refused.
+      if (taken) {
+        split.framing.back().second.append(" ").append(fw::trim_blanks(line.substr(0, line.size() - 2)));
+      } else {
+        split.rest.append(line);
+      }
+      continue;
+    }
+    const std::size_t colon = line.find(':');
+    const std::string name = colon == std::string_view::npos ? std::string() : fw::ascii_lower(line.substr(0, colon));
+    taken = name == "content-length" || name == "transfer-encoding";
+    if (taken) {
+      const std::string_view value = line.substr(colon + 1, line.size() - 2 - (colon + 1));
+      split.framing.emplace_back(name, std::string(fw::trim_blanks(value)));
+    } else {
+      split.rest.append(line);  // the blank line that ends the head too
+    }
+  }
+  return split;
+}
+
+// The one request of a connection. The relay reads the framing itself (relay_body_framing): Beast
+// parses the head without its framing fields, and later the body behind a head of our own that
+// states the framing the handler accepted.
 class BeastRequest final : public IncomingRequest {
  public:
   BeastRequest(Connection& connection, const RelaySettings& settings)
       : connection_(connection), settings_(settings), buffer_(limits::kReadBufferBytes) {
     head_.header_limit(static_cast<std::uint32_t>(limits::kReadBufferBytes));
-    head_.body_limit(boost::none);  // the declared size is the handler's check, not the parser's
   }
 
   // False when the head is malformed, too large, incomplete when the header time-out passes, or
   // the client went away: the HTTP layer's own refusals, which the handler never sees.
   asio::awaitable<bool> read_head() {
     connection_.arm(settings_.header_read_timeout);
-    const bool complete = co_await parse(head_, false);
+    const std::optional<std::size_t> size = co_await read_head_bytes();
     connection_.disarm();
-    if (!complete) co_return false;
+    if (!size) co_return false;
+    SplitHead split = split_framing_fields(std::string_view(static_cast<const char*>(buffer_.data().data()), *size));
+    buffer_.consume(*size);
+    error_code ec;
+    head_.put(asio::buffer(split.rest), ec);
+    if (ec || !head_.is_done()) co_return false;
     const auto& message = head_.get();
     method_ = std::string(message.method_string());
     target_ = std::string(message.target());
     for (const auto& field : message) headers_.emplace_back(fw::ascii_lower(field.name_string()), std::string(field.value()));
-    body_consumed_ = head_.is_done();
+    // After the others: neither is ever forwarded, so only their order among themselves counts.
+    for (auto& pair : split.framing) headers_.push_back(std::move(pair));
+    framing_ = relay_body_framing(headers_);
+    body_consumed_ = framing_.kind == BodyFraming::Kind::none ||
+                     (framing_.kind == BodyFraming::Kind::length && framing_.bytes == 0);
     co_return true;
   }
 
@@ -120,6 +171,7 @@ class BeastRequest final : public IncomingRequest {
       read.outcome = BodyRead::Outcome::ok;
       co_return read;
     }
+    if (framing_.kind == BodyFraming::Kind::invalid) co_return read;  // the handler refuses these first
     if (expects_continue()) {
       // Beast does not answer an Expect header; a client that waits for it would stall.
       static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -127,11 +179,22 @@ class BeastRequest final : public IncomingRequest {
           connection_.socket(), asio::buffer(kContinue.data(), kContinue.size()), as_tuple(use_awaitable));
       if (std::get<0>(written)) co_return read;
     }
-    http::request_parser<http::string_body> parser(std::move(head_));
+    http::request_parser<http::string_body> parser;
     parser.body_limit(limit);
     parser.eager(true);
+    const std::string framing_head =
+        framing_.kind == BodyFraming::Kind::chunked
+            ? std::string("POST / HTTP/1.1\r\ntransfer-encoding: chunked\r\n\r\n")
+            : "POST / HTTP/1.1\r\ncontent-length: " + std::to_string(framing_.bytes) + "\r\n\r\n";
+    error_code ec;
+    parser.put(asio::buffer(framing_head), ec);
+    if (ec == http::error::body_limit) {
+      read.outcome = BodyRead::Outcome::too_large;
+      co_return read;
+    }
+    if (ec) co_return read;
     connection_.arm(settings_.body_read_timeout);
-    const bool complete = co_await parse(parser, true);
+    const bool complete = co_await parse(parser);
     connection_.disarm();
     if (complete) {
       body_consumed_ = true;
@@ -164,10 +227,30 @@ class BeastRequest final : public IncomingRequest {
     return false;
   }
 
-  // Feeds the parser from the socket until the head (or the whole message) is complete. One socket
-  // read per wait, so that a deadline that passes between reads is seen before the next one.
-  template <class Parser>
-  asio::awaitable<bool> parse(Parser& parser, bool whole_message) {
+  // Reads until the buffer holds the whole head, through its blank line; its size, or nullopt when
+  // it does not fit the read buffer, the deadline passed or the client went away. One socket read
+  // per wait, so that a deadline that passes between reads is seen before the next one.
+  asio::awaitable<std::optional<std::size_t>> read_head_bytes() {
+    static constexpr std::string_view kEnd = "\r\n\r\n";
+    std::size_t searched = 0;
+    for (;;) {
+      const std::string_view data(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+      const std::size_t end = data.find(kEnd, searched);
+      if (end != std::string_view::npos) co_return end + kEnd.size();
+      searched = data.size() < kEnd.size() ? 0 : data.size() - (kEnd.size() - 1);
+      if (connection_.expired()) co_return std::nullopt;
+      const std::size_t room = buffer_.max_size() - buffer_.size();
+      if (room == 0) co_return std::nullopt;  // a head larger than the read buffer
+      std::tuple<error_code, std::size_t> got =
+          co_await connection_.socket().async_read_some(buffer_.prepare(room), as_tuple(use_awaitable));
+      buffer_.commit(std::get<1>(got));
+      if (std::get<0>(got)) co_return std::nullopt;
+    }
+  }
+
+  // Feeds the body parser from the socket until the message is complete, with the same one read
+  // per wait.
+  asio::awaitable<bool> parse(http::request_parser<http::string_body>& parser) {
     for (;;) {
       if (buffer_.size() > 0) {
         error_code ec;
@@ -175,14 +258,14 @@ class BeastRequest final : public IncomingRequest {
         buffer_.consume(used);
         if (ec == http::error::body_limit) body_limit_hit_ = true;
         if (ec && ec != http::error::need_more) co_return false;
-        if (whole_message ? parser.is_done() : parser.is_header_done()) co_return true;
+        if (parser.is_done()) co_return true;
         if (!ec && used > 0) continue;
       }
       if (connection_.expired()) co_return false;
       const std::size_t room = buffer_.max_size() - buffer_.size();
-      if (room == 0) co_return false;  // a head larger than the read buffer
-      std::tuple<error_code, std::size_t> got = co_await connection_.socket().async_read_some(
-          buffer_.prepare(std::min<std::size_t>(room, limits::kReadBufferBytes)), as_tuple(use_awaitable));
+      if (room == 0) co_return false;
+      std::tuple<error_code, std::size_t> got =
+          co_await connection_.socket().async_read_some(buffer_.prepare(room), as_tuple(use_awaitable));
       buffer_.commit(std::get<1>(got));
       if (std::get<0>(got)) co_return false;
     }
@@ -195,6 +278,7 @@ class BeastRequest final : public IncomingRequest {
   std::string method_;
   std::string target_;
   HeaderPairs headers_;
+  BodyFraming framing_;
   bool body_consumed_ = false;
   bool body_limit_hit_ = false;
 };

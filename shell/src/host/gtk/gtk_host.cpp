@@ -387,10 +387,13 @@ class GtkHost final : public fw::Host {
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         const std::string_view address = uri ? uri : "";
-        const bool own = origin_of(address) == kAppOrigin;
-        // about:blank is the unload step of closing; about:srcdoc is a same-origin frame.
-        const bool blank = address == "about:blank" || address == "about:srcdoc";
-        if (own || blank || record->close_requested) {
+        // Once closing has begun only the unload step (about:blank) may load; before that, the
+        // application's own pages and about:srcdoc frames.
+        const bool allowed = record->close_requested
+                                 ? address == "about:blank"
+                                 : origin_of(address) == kAppOrigin || address == "about:blank" ||
+                                       address == "about:srcdoc";
+        if (allowed) {
           webkit_policy_decision_use(decision);
         } else {
           webkit_policy_decision_ignore(decision);

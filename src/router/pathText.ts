@@ -1,0 +1,103 @@
+// The SVG path text of a cable: rounded corners, and a small hop where it jumps over an earlier
+// cable.
+import type { Point } from "../model/records";
+import { lineTurn, withoutCollinear } from "./polyline";
+
+const CORNER_RADIUS = 8;
+const SHORT_RUN = 16;
+const HOP_CLEARANCE = 9;
+const HOP_MAX = 7;
+const HOP_MIN = 1.5;
+const HOP_RISE = 1.6;
+const ON_PIECE = 1e-6;
+
+const num = (value: number) => String(value);
+
+function distance(a: Point, b: Point): number {
+  return Math.hypot(b.x - a.x, b.y - a.y);
+}
+
+function unit(a: Point, b: Point): Point {
+  const length = distance(a, b);
+  return length > 0 ? { x: (b.x - a.x) / length, y: (b.y - a.y) / length } : { x: 0, y: 0 };
+}
+
+// Distance along a→b of a hop lying on that piece, or -1.
+function alongPiece(a: Point, b: Point, hop: Point): number {
+  const length = distance(a, b);
+  if (!(length > 0)) return -1;
+  const d = unit(a, b);
+  const t = (hop.x - a.x) * d.x + (hop.y - a.y) * d.y;
+  const off = Math.abs((hop.x - a.x) * d.y - (hop.y - a.y) * d.x);
+  return off <= ON_PIECE && t >= -ON_PIECE && t <= length + ON_PIECE ? t : -1;
+}
+
+function straightPiece(out: string[], from: Point, to: Point, hops: readonly Point[]): void {
+  const length = distance(from, to);
+  const along = hops
+    .map((hop) => alongPiece(from, to, hop))
+    .filter((t) => t >= 0)
+    .sort((a, b) => a - b);
+  if (along.length > 0) {
+    const d = unit(from, to);
+    // A quarter turn clockwise on screen (y down): +x bumps towards +y, +y towards -x.
+    const normal = { x: -d.y, y: d.x };
+    along.forEach((t, k) => {
+      const before = k === 0 ? t : t - along[k - 1]!;
+      const after = k === along.length - 1 ? length - t : along[k + 1]! - t;
+      const h = Math.max(HOP_MIN, Math.min(HOP_MAX, before - 1, after - 1));
+      const hx = from.x + d.x * t;
+      const hy = from.y + d.y * t;
+      out.push(
+        "L", num(hx - d.x * h), num(hy - d.y * h),
+        "Q", num(hx + normal.x * HOP_RISE * h), num(hy + normal.y * HOP_RISE * h), num(hx + d.x * h), num(hy + d.y * h),
+      );
+    });
+  }
+  out.push("L", num(to.x), num(to.y));
+}
+
+/** Path text of a polyline with its hops. */
+export function pathText(points: readonly Point[], hops: readonly Point[] = []): string {
+  const pts = withoutCollinear(points);
+  if (pts.length < 2) return "";
+  const n = pts.length;
+  // Corners at both ends of a run shorter than 16 stay sharp.
+  const sharp = new Uint8Array(n);
+  for (let i = 0; i + 1 < n; i += 1) {
+    if (distance(pts[i]!, pts[i + 1]!) < SHORT_RUN) {
+      sharp[i] = 1;
+      sharp[i + 1] = 1;
+    }
+  }
+  const out: string[] = ["M", num(pts[0]!.x), num(pts[0]!.y)];
+  let pen = pts[0]!;
+  for (let i = 1; i + 1 < n; i += 1) {
+    const corner = pts[i]!;
+    const next = pts[i + 1]!;
+    let radius = 0;
+    if (!sharp[i] && lineTurn(pen, corner, next) !== -1) {
+      radius = Math.min(CORNER_RADIUS, distance(pen, corner) / 2, distance(corner, next) / 2);
+      for (const hop of hops) {
+        if (alongPiece(pts[i - 1]!, corner, hop) >= 0 || alongPiece(corner, next, hop) >= 0) {
+          radius = Math.min(radius, distance(hop, corner) - HOP_CLEARANCE);
+        }
+      }
+      radius = Math.max(0, radius);
+    }
+    if (radius > 0) {
+      const din = unit(pen, corner);
+      const dout = unit(corner, next);
+      const before = { x: corner.x - din.x * radius, y: corner.y - din.y * radius };
+      const after = { x: corner.x + dout.x * radius, y: corner.y + dout.y * radius };
+      straightPiece(out, pen, before, hops);
+      out.push("Q", num(corner.x), num(corner.y), num(after.x), num(after.y));
+      pen = after;
+    } else {
+      straightPiece(out, pen, corner, hops);
+      pen = corner;
+    }
+  }
+  straightPiece(out, pen, pts[n - 1]!, hops);
+  return out.join(" ");
+}

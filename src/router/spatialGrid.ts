@@ -1,0 +1,92 @@
+// A uniform grid of 256-unit cells over boxes: the neighbours of a box without looking at all.
+import type { Box } from "./geometry";
+
+const CELL = 256;
+// Boxes wider than this many cells (far beyond any schematic) are not entered.
+const MAX_SPAN = 4096;
+
+export class SpatialGrid<T> {
+  private readonly cells = new Map<number, number[]>();
+  private readonly items: T[] = [];
+  private seen = new Uint32Array(64);
+  private found = new Int32Array(64);
+  private stamp = 0;
+
+  private static key(cx: number, cy: number): number {
+    // Cells of a schematic stay far inside ±2^20 in each direction.
+    return (cx + 0x100000) * 0x200000 + (cy + 0x100000);
+  }
+
+  /** Enters an item under every cell its box touches; returns its number. */
+  add(box: Box, item: T): number {
+    const id = this.items.length;
+    this.items.push(item);
+    if (id >= this.seen.length) {
+      const seen = new Uint32Array(this.seen.length * 2);
+      seen.set(this.seen);
+      this.seen = seen;
+    }
+    const x0 = Math.floor(box.left / CELL);
+    const x1 = Math.floor(box.right / CELL);
+    const y0 = Math.floor(box.top / CELL);
+    const y1 = Math.floor(box.bottom / CELL);
+    if (!(x1 - x0 < MAX_SPAN && y1 - y0 < MAX_SPAN)) return id;
+    for (let cx = x0; cx <= x1; cx += 1) {
+      for (let cy = y0; cy <= y1; cy += 1) {
+        const key = SpatialGrid.key(cx, cy);
+        const cell = this.cells.get(key);
+        if (cell) cell.push(id);
+        else this.cells.set(key, [id]);
+      }
+    }
+    return id;
+  }
+
+  // The numbers of the items under the box's cells, once each, unordered; `count` of them in `found`.
+  private collect(box: Box): number {
+    this.stamp += 1;
+    if (this.stamp === 0xffffffff) {
+      this.stamp = 1;
+      this.seen.fill(0);
+    }
+    let count = 0;
+    const x0 = Math.floor(box.left / CELL);
+    const x1 = Math.floor(box.right / CELL);
+    const y0 = Math.floor(box.top / CELL);
+    const y1 = Math.floor(box.bottom / CELL);
+    if (!(x1 - x0 < MAX_SPAN && y1 - y0 < MAX_SPAN)) return 0;
+    for (let cx = x0; cx <= x1; cx += 1) {
+      for (let cy = y0; cy <= y1; cy += 1) {
+        const cell = this.cells.get(SpatialGrid.key(cx, cy));
+        if (!cell) continue;
+        for (const id of cell) {
+          if (this.seen[id] === this.stamp) continue;
+          this.seen[id] = this.stamp;
+          if (count === this.found.length) {
+            const found = new Int32Array(count * 2);
+            found.set(this.found);
+            this.found = found;
+          }
+          this.found[count++] = id;
+        }
+      }
+    }
+    return count;
+  }
+
+  /** Every item entered under a cell the box touches, once each, in the order entered. */
+  query(box: Box): T[] {
+    const count = this.collect(box);
+    const ids = this.found.subarray(0, count).sort();
+    const out = new Array<T>(count);
+    for (let i = 0; i < count; i += 1) out[i] = this.items[ids[i]!]!;
+    return out;
+  }
+
+  /** Calls `visit` for every item under the box's cells, once each, in no set order; stops when it answers true. */
+  visit(box: Box, visit: (item: T) => boolean | void): void {
+    const count = this.collect(box);
+    const found = this.found;
+    for (let i = 0; i < count; i += 1) if (visit(this.items[found[i]!]!) === true) return;
+  }
+}
