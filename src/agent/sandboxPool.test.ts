@@ -339,6 +339,22 @@ describe("the sandbox pool", () => {
     expect(workers).toHaveLength(13);
   });
 
+  it("fails a job whose worker cannot even be created, and tries again after a pause", async () => {
+    let attempts = 0;
+    const pool = createSandboxPool<SandboxRunContext>({
+      spawn: () => {
+        attempts += 1;
+        throw new Error("worker-src refused");
+      },
+      hostHandler: () => Promise.resolve("{}"),
+    });
+    expect((await settled(pool.execute("return 1"))).error).toMatchObject({ kind: "internal", message: "worker-src refused" });
+    expect((await settled(pool.execute("return 2"))).error).toMatchObject({ kind: "worker-crash", message: "worker did not become ready" });
+    await vi.advanceTimersByTimeAsync(250);
+    expect(attempts).toBe(2);
+    pool.close();
+  });
+
   it("ends everything queued and running at close and refuses later submissions", async () => {
     const { pool, workers, worker } = setup();
     const running = settled(pool.execute("return 1"));

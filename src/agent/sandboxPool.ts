@@ -194,7 +194,11 @@ export function createSandboxPool<C extends SandboxRunContext>(options: SandboxP
   function replaceWorker(afterFailure: boolean): void {
     if (closed || current !== null || restartTimer !== null) return;
     if (!afterFailure) {
-      spawnWorker();
+      try {
+        spawnWorker();
+      } catch {
+        // spawnWorker has scheduled the next try
+      }
       return;
     }
     const delay = backoffMs;
