@@ -16,14 +16,21 @@ async function openProbe(browser: Browser, url: string) {
   return opened;
 }
 
-const run = (page: Page, code: string) =>
-  page.evaluate((script) => (window as unknown as { __zuntaSandbox: { run(c: string): Promise<SandboxOutcome> } }).__zuntaSandbox.run(script), code);
+type Overrides = Record<string, number>;
+const run = (page: Page, code: string, overrides: Overrides = {}) =>
+  page.evaluate(
+    ([script, limits]) => (window as unknown as { __zuntaSandbox: { run(c: string, l: Overrides): Promise<SandboxOutcome> } }).__zuntaSandbox.run(script, limits),
+    [code, overrides] as const,
+  );
+
+// Filling the memory takes a few seconds on a busy machine: the bomb gets a deadline of a minute.
+const SLOW = { deadlineMs: 60_000 };
 
 const failure = (kind: string, message: string | RegExp) => ({ ok: false, kind, message: typeof message === "string" ? message : expect.stringMatching(message) });
 
-const HOSTILE: [string, string, object][] = [
+const HOSTILE: [string, string, object, Overrides?][] = [
   ["a loop forever", "while (true) {}", failure("timeout", "execution exceeded 5000 ms")],
-  ["endless allocation", "const keep = []; for (;;) keep.push({ n: keep.length, s: 'x'.repeat(64) });", failure("oom", /memory/)],
+  ["endless allocation", "const keep = []; for (;;) keep.push({ n: keep.length, s: 'x'.repeat(64) });", failure("oom", /memory/), SLOW],
   ["deep recursion", "const f = (n) => f(n + 1) + 1; return f(0);", failure("error", /stack|recursion/i)],
   ["more than 500 host calls", "for (let i = 0; i < 501; i++) { try { projects.list(); } catch (e) {} } return 'done';", failure("limit", "more than 500 host calls")],
   ["a result of 262,145 bytes", "return 'x'.repeat(262_143);", failure("result-too-large", "result larger than 262144 bytes")],
@@ -70,14 +77,14 @@ describe("the script sandbox in a browser", () => {
 
   it("ends each hostile script with its kind and text, and the next one runs clean", async () => {
     const { page, errors } = await openProbe(session.browser, session.server.url);
-    for (const [name, code, expected] of HOSTILE) {
-      expect(await run(page, code), name).toMatchObject(expected);
+    for (const [name, code, expected, overrides] of HOSTILE) {
+      expect(await run(page, code, overrides), name).toMatchObject(expected);
       const clean = await run(page, "return [typeof leaked, typeof ({}).polluted, typeof JSON.parse('1'), 'ok'];");
       expect(clean, `after ${name}`).toMatchObject({ ok: true, result: ["undefined", "undefined", "number", "ok"] });
     }
     expect(errors).toEqual([]);
     await page.close();
-  }, 120_000);
+  }, 240_000);
 
   it("reads the fixture project through the host API", async () => {
     const { page, errors } = await openProbe(session.browser, session.server.url);

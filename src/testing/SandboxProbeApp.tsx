@@ -3,9 +3,9 @@
 // project read through the host API, and shows the last outcome.
 import { useSyncExternalStore } from "react";
 import { createHostHandler, runContextProvider } from "../agent/hostApi";
-import { agentLimits } from "../agent/limits";
+import { agentLimits, type AgentLimits } from "../agent/limits";
 import type { ListedProject, ReadProvider, RunContext } from "../agent/readModel";
-import { createSandboxPool } from "../agent/sandboxPool";
+import { createSandboxPool, type SandboxPool } from "../agent/sandboxPool";
 import { SandboxError } from "../agent/sandboxProtocol";
 import { createSandboxSpawn } from "../agent/sandboxSpawn";
 import { buildProjectSnapshot } from "../agent/snapshot";
@@ -33,10 +33,20 @@ const provider: ReadProvider = {
     Promise.resolve(buildProjectSnapshot({ bundle: FIXTURE, source: "local", asOf: 0 }, { limits, liveLookup: (id) => TYPES[id] ?? null })),
 };
 
-const pool = createSandboxPool<RunContext>({
-  spawn: createSandboxSpawn(),
-  hostHandler: createHostHandler({ provider: runContextProvider, limits, proposals: null, catalogue: null }),
-});
+const hostHandler = createHostHandler({ provider: runContextProvider, limits, proposals: null, catalogue: null });
+
+// One pool per set of limit overrides: a memory bomb gets a deadline long enough for a slow machine
+// to fill the memory first.
+const pools = new Map<string, SandboxPool<RunContext>>();
+function poolFor(overrides: Partial<AgentLimits>): SandboxPool<RunContext> {
+  const key = JSON.stringify(overrides);
+  let pool = pools.get(key);
+  if (pool === undefined) {
+    pool = createSandboxPool<RunContext>({ spawn: createSandboxSpawn(), hostHandler, limits: overrides });
+    pools.set(key, pool);
+  }
+  return pool;
+}
 
 type SandboxOutcome =
   | { ok: true; result: unknown; logs: string[]; logTruncated: boolean; hostCalls: number }
@@ -44,7 +54,7 @@ type SandboxOutcome =
 
 declare global {
   interface Window {
-    __zuntaSandbox?: { run(code: string): Promise<SandboxOutcome> };
+    __zuntaSandbox?: { run(code: string, overrides?: Partial<AgentLimits>): Promise<SandboxOutcome> };
   }
 }
 
@@ -60,11 +70,11 @@ function subscribe(listener: () => void) {
   return () => listeners.delete(listener);
 }
 
-async function run(code: string): Promise<SandboxOutcome> {
+async function run(code: string, overrides: Partial<AgentLimits> = {}): Promise<SandboxOutcome> {
   const ctx: RunContext = { isCurrent: () => true, signal: new AbortController().signal, provider, refs: null, pins: new Map() };
   let outcome: SandboxOutcome;
   try {
-    const done = await pool.execute(code, ctx);
+    const done = await poolFor(overrides).execute(code, ctx);
     outcome = { ok: true, result: JSON.parse(done.resultJson), logs: done.logs, logTruncated: done.logTruncated, hostCalls: done.stats.hostCalls };
   } catch (error) {
     const failure = error instanceof SandboxError ? error : new SandboxError("internal", String(error));

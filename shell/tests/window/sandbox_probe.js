@@ -23,8 +23,10 @@
       "JSON.parse = () => 0; String.prototype.slice = () => ''; const gone = delete globalThis.projects; const p = await projects.list(); return [gone, p.total, typeof __host];",
     logCalls: "for (let i = 0; i < 5_001; i++) console.log(i); return 1;",
   };
+  // Filling the memory takes a few seconds on a busy machine: the bomb gets a deadline of a minute.
+  const overrides = { allocation: { deadlineMs: 60000 } };
   for (const [name, code] of Object.entries(hostile)) {
-    await check(name, () => sandbox.run(code).then((outcome) => (outcome.ok ? outcome.result : { kind: outcome.kind, message: outcome.message })));
+    await check(name, () => sandbox.run(code, overrides[name]).then((outcome) => (outcome.ok ? outcome.result : { kind: outcome.kind, message: outcome.message })));
     await check(`${name}Then`, () => sandbox.run(clean).then((outcome) => (outcome.ok ? outcome.result : outcome.message)));
   }
   await check("reads", () =>
