@@ -1,4 +1,6 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { emptyProjectBundle } from "../model/bundle";
+import { createMutationBus } from "../provider/mutationBus";
 import { progressDisplay } from "./display";
 import { classifyUpdateFailure } from "./failure";
 import { normalizeUpdatePrefs } from "./prefs";
@@ -6,6 +8,7 @@ import { MAX_NOTES_BLOCKS, parseReleaseNotes } from "./releaseNotes";
 import { applyUpdateEvent, initialUpdateState, type UpdateEvent, type UpdateState } from "./state";
 import { compareVersions } from "./version";
 import { acknowledgeWhatsNew, readWhatsNew, storePendingNotes, takeWhatsNew, WHATS_NEW_KEY } from "./whatsNew";
+import { workAtRisk } from "./workAtRisk";
 
 const OFFER = { version: "1.2.5", notes: "Novità", date: "2026-12-01T10:00:00Z" };
 
@@ -171,5 +174,46 @@ describe("download progress", () => {
     [{ downloaded: 1_572_864, total: null }, null, "1.5 MB scaricati (dimensione totale non indicata dal server)"],
   ])("%j", (progress, percent, text) => {
     expect(progressDisplay(progress, "en")).toEqual({ percent, text });
+  });
+});
+
+describe("work at risk before a restart", () => {
+  const quiet = { syncState: () => ({ status: "local-only", cloudProjectId: null, cloudRevision: null }) as const, outboxState: () => ({ status: "idle", pendingRevisions: 0, waits: 0 }) as const };
+
+  it("blocks on the write that failed when the project was let go", async () => {
+    const bus = createMutationBus({
+      save: () => Promise.reject(new DOMException("disco pieno", "QuotaExceededError")),
+      issueGrant: () => Object.freeze({ ownerUserId: "user-a" }),
+      markers: { openSessionMarker: () => {}, markSessionEdited: () => {}, markSessionSaved: () => {}, closeSessionMarker: () => {} },
+      notifyMutation: () => {},
+    });
+    bus.bindPersistence("proj-1", () => emptyProjectBundle());
+    bus.notifyPersistentMutation();
+    expect(workAtRisk({ ...quiet, localSaveError: bus.getLocalSaveError }).blocking).toBe(false);
+    // Signed out elsewhere before the scheduler wrote: the last write goes out and fails.
+    bus.unbindPersistence();
+    await vi.waitFor(() => expect(bus.getLocalSaveError()).not.toBeNull());
+    expect(workAtRisk({ ...quiet, localSaveError: bus.getLocalSaveError })).toEqual({
+      blocking: true,
+      localSaveError: "Spazio di archiviazione esaurito: libera spazio o esporta un backup .zunta.",
+      cloudPending: false,
+      conflict: false,
+    });
+    bus.dispose();
+  });
+
+  it.each<[string, string, number, number, boolean, boolean]>([
+    ["nothing pending", "synced", 0, 0, false, false],
+    ["unsent changes", "dirty", 0, 0, true, false],
+    ["a conflict", "conflict", 0, 0, true, true],
+    ["revisions in the outbox", "synced", 2, 0, true, false],
+    ["a wait for a retry", "local-only", 0, 1, true, false],
+  ])("%s only warns", (_name, status, pendingRevisions, waits, cloudPending, conflict) => {
+    const report = workAtRisk({
+      localSaveError: () => null,
+      syncState: () => ({ status: status as never, cloudProjectId: "c", cloudRevision: 3 }),
+      outboxState: () => ({ status: "idle", pendingRevisions, waits }),
+    });
+    expect(report).toEqual({ blocking: false, localSaveError: null, cloudPending, conflict });
   });
 });

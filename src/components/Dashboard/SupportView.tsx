@@ -154,7 +154,11 @@ export function SupportView({ onOpenAbout, handoff, onHandoffTaken }: SupportVie
     if (category && sent === null) saveDraft(userId, category, next);
   };
 
-  const setField = (field: SupportField, value: string) => change({ ...draft, fields: { ...draft.fields, [field]: value } });
+  const setField = (field: SupportField, value: string) => {
+    change({ ...draft, fields: { ...draft.fields, [field]: value } });
+    // A field being corrected no longer shows what was wrong with it.
+    if (errors[field]) setErrors(({ [field]: _fixed, ...rest }) => rest);
+  };
 
   const toggleDiagnostics = (on: boolean) => {
     setDiagnostics(null);
