@@ -238,9 +238,9 @@ describe("the updates page of the desktop build while a local save is failing", 
     await openFromAccountMenu(page, email, "Aggiornamenti");
     await updates(page).waitFor();
     await page.getByRole("button", { name: "Verifica aggiornamenti" }).click();
-    await expect.poll(() => updates(page).getAttribute("data-state")).toBe("available");
+    await page.locator('[data-role="updates"][data-state="available"]').waitFor();
     await page.getByRole("button", { name: "Scarica e installa" }).click();
-    await expect.poll(() => updates(page).getAttribute("data-state")).toBe("ready-to-restart");
+    await page.locator('[data-role="updates"][data-state="ready-to-restart"]').waitFor();
 
     const blocked = page.locator('[data-role="restart-blocked"]');
     await blocked.waitFor();
