@@ -14,6 +14,7 @@ import type { BrowserContext, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { PASSWORD, publishTerms, server, uniqueEmail } from "../backend/tests/integration/harness";
 import { VIEW_IDS } from "../src/App/workspaceViews";
+import { dashboard, signIn, signInForm } from "./frameSteps";
 import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
 const serveFrameForTestBackend = () =>
@@ -27,19 +28,9 @@ interface FrameProbeWindow {
 const newTerms = () => ({ version: `t-${randomUUID().slice(0, 8)}`, sha: randomUUID().replaceAll("-", "").repeat(2) });
 
 const workspace = (page: Page) => page.locator('[data-role="workspace"]');
-const dashboard = (page: Page) => page.locator('[data-role="dashboard"]');
-const signInForm = (page: Page) => page.locator('[data-form="signIn"]');
 const dialog = (page: Page) => page.getByRole("alertdialog");
 const projectRow = (page: Page, name: string) => page.locator(".project-row", { hasText: name });
 const focusedChoice = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute("data-choice") ?? null);
-
-async function signIn(page: Page, email: string): Promise<void> {
-  const form = signInForm(page);
-  await form.getByLabel("Email").fill(email);
-  await form.getByLabel("Password", { exact: true }).fill(PASSWORD);
-  await form.getByRole("button", { name: "Accedi" }).click();
-  await dashboard(page).waitFor();
-}
 
 // Newer terms published meanwhile: the first sign-in meets the gate page and accepts them.
 async function signInAcceptingTerms(page: Page, email: string): Promise<void> {

@@ -6,21 +6,12 @@
 // support form, the sent request, the about page and the blocked restart.
 import type { BrowserContext, Page, Route } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { newUser, PASSWORD, server } from "../backend/tests/integration/harness";
+import { newUser, server } from "../backend/tests/integration/harness";
+import { dashboard, signIn, signInForm } from "./frameSteps";
 import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
-const dashboard = (page: Page) => page.locator('[data-role="dashboard"]');
-const signInForm = (page: Page) => page.locator('[data-form="signIn"]');
 const support = (page: Page) => page.locator('[data-role="support"]');
 const updates = (page: Page) => page.locator('[data-role="updates"]');
-
-async function signIn(page: Page, email: string): Promise<void> {
-  const form = signInForm(page);
-  await form.getByLabel("Email").fill(email);
-  await form.getByLabel("Password", { exact: true }).fill(PASSWORD);
-  await form.getByRole("button", { name: "Accedi" }).click();
-  await dashboard(page).waitFor();
-}
 
 async function openFromAccountMenu(page: Page, email: string, entry: string): Promise<void> {
   await page.getByRole("button", { name: `Account: ${email}` }).click();
