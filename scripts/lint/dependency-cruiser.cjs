@@ -17,8 +17,10 @@
 // |          |                                                | session; the floor-plan model, whose  |
 // |          |                                                | operations write the stores and take  |
 // |          |                                                | the project API                       |
-// | provider | provider, providers, agent                     | the React owners of project, session, |
-// |          |                                                | theme; the agent host beside them     |
+// | provider | provider, providers, agent, updates, support   | the React owners of project, session, |
+// |          |                                                | theme; beside them the agent host,    |
+// |          |                                                | the update flow and support reports,  |
+// |          |                                                | which read the open project's state   |
 // | views    | components, views, print                       | what the user sees and works; the     |
 // |          |                                                | printed pages and their render host   |
 // | frame    | App                                            | the application frame                 |
@@ -34,7 +36,7 @@ const LAYERS = [
   ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf"]],
   ["stores", ["stores"]],
   ["project", ["project", "storage", "cloud", "accounts", "planModel"]],
-  ["provider", ["provider", "providers", "agent"]],
+  ["provider", ["provider", "providers", "agent", "updates", "support"]],
   ["views", ["components", "views", "print"]],
   ["frame", ["App"]],
   ["entry", ["boot", "testing", "entry.ts", "main.tsx"]],
