@@ -138,6 +138,7 @@ const en: TranslationTable = {
   "Conferma password": "Confirm password",
   "Configurato": "Configured",
   "Configurazione": "Configuration",
+  "Confronto non riuscito.": "Comparison failed.",
   "Contenuto cassetti": "Drawer contents",
   "Continuità": "Continuity",
   "Controllo": "Control",
@@ -201,6 +202,7 @@ const en: TranslationTable = {
   "Email o password non corretti.": "Wrong email or password.",
   "Equipment Schedule": "Equipment Schedule",
   "Errore del server — riprova tra qualche istante.": "Server error — try again in a moment.",
+  "Errore imprevisto durante la sincronizzazione.": "Unexpected error while syncing.",
   "Errore imprevisto.": "Unexpected error.",
   "Errore sconosciuto.": "Unknown error.",
   "es. Progettista AV": "e.g. AV designer",
@@ -266,6 +268,7 @@ const en: TranslationTable = {
   "Impossibile caricare il font Inter per l'esportazione PDF ({0}: {1})": "Cannot load the Inter font for the PDF export ({0}: {1})",
   "Impossibile caricare un'immagine necessaria all'esportazione PDF ({0})": "Cannot load an image needed for the PDF export ({0})",
   "Impossibile caricare {0} necessari all'esportazione PDF": "Cannot load {0} needed for the PDF export",
+  "Impossibile conservare la versione cloud: sovrascrittura annullata.": "The cloud version could not be kept: overwrite cancelled.",
   "Impossibile contattare il server dei file — controlla la connessione.":
     "Cannot reach the file server — check the connection.",
   "Impossibile contattare il server — controlla la connessione internet.":
@@ -344,6 +347,7 @@ const en: TranslationTable = {
     "Interim project navigation: the full sidebar is not available yet.",
   "Nessun account attivo: i dati locali di questo dispositivo non sono disponibili.":
     "No account signed in: the local data on this device is not available.",
+  "Nessun contenuto da conservare.": "No content to keep.",
   "Nessun progetto su questo dispositivo.": "No projects on this device.",
   "Nessun test PASS registrato": "No PASS test recorded",
   "Nessuna area di stampa PDF disponibile: apri un progetto e riprova.": "No PDF print area available: open a project and try again.",
@@ -437,6 +441,7 @@ const en: TranslationTable = {
   "Questa parte non è ancora disponibile in questa versione di Zunta.":
     "This part is not available in this version of Zunta yet.",
   "Questo dispositivo fa parte del kit \"{0}\" — ruolo {1}.": "This device is part of the kit \"{0}\" — role {1}.",
+  "Questo dispositivo rispetto al cloud": "This device compared with the cloud",
   "Questo progetto cloud usa una versione dati ({0}) non supportata da questa versione di Zunta.":
     "This cloud project uses a data version ({0}) that this version of Zunta does not support.",
   "Quota della scatola da incasso": "Flush-mount box dimension",
@@ -477,8 +482,10 @@ const en: TranslationTable = {
     "Final save failed: {0}. You are still signed in and the project stays open with its data: you can try signing out again.",
   "Salvataggio locale non riuscito.": "Local save failed.",
   "Salvataggio locale non riuscito: {0}": "Local save failed: {0}",
+  "Salvataggio non riuscito.": "Save failed.",
   "Salvataggio…": "Saving…",
   "Scala {0}": "Scale {0}",
+  "Scaricamento non riuscito.": "Download failed.",
   "Scegli una nuova password.": "Choose a new password.",
   "scuro": "dark",
   "Se hai dimenticato l’accesso aperto su un altro computer, puoi disconnetterlo da qui.":
@@ -544,6 +551,7 @@ const en: TranslationTable = {
   "Testi — dimensione e colore ({0})": "Texts — size and colour ({0})",
   "Tipo cavo": "Cable type",
   "Tipo cavo sconosciuto ({0})": "Unknown cable type ({0})",
+  "Tipo di copia di recupero sconosciuto: {0}": "Unknown recovery copy type: {0}",
   "Tipo di dispositivo in libreria": "Device type in the library",
   "Torna al colore automatico": "Back to the automatic colour",
   "Timeout in attesa del caricamento dei loghi necessari all'esportazione PDF": "Timed out waiting for the logos needed for the PDF export",
