@@ -40,10 +40,10 @@ export function statusLog(channel: RealtimeChannel) {
   const seen: Status[] = [];
   const waiting: { status: string; from: number; done: (s: Status) => void }[] = [];
   channel.subscribe((status, error) => {
-    const entry = { status, message: error?.message ?? null };
+    const entry: Status = { status: String(status), message: error?.message ?? null };
     seen.push(entry);
     for (const w of [...waiting]) {
-      if (w.status === status && seen.length > w.from) {
+      if (w.status === entry.status && seen.length > w.from) {
         waiting.splice(waiting.indexOf(w), 1);
         w.done(entry);
       }
