@@ -27,6 +27,27 @@ end
 $$;
 grant execute on function realtime.can_join(text) to anon, authenticated;
 
+-- Whether each of several accounts may see one change event: the table's own select policy,
+-- evaluated under each account's claims in turn, as the role the caller runs as (`authenticated`).
+-- The server sends an event only to the channels of the accounts this answers true for; one
+-- statement for many accounts instead of two each. Not exposed to REST (schema realtime).
+create function realtime.event_visible_to(p_event uuid, p_claims text[]) returns boolean[]
+language plpgsql volatile security invoker
+set search_path = ''
+as $$
+declare
+  v_claims text;
+  v_out boolean[] := '{}';
+begin
+  foreach v_claims in array coalesce(p_claims, '{}') loop
+    perform set_config('request.jwt.claims', v_claims, true);
+    v_out := v_out || exists (select 1 from public.project_change_events e where e.id = p_event);
+  end loop;
+  return v_out;
+end
+$$;
+grant execute on function realtime.event_visible_to(uuid, text[]) to authenticated;
+
 -- Every inserted change event, whatever its type, is announced by id; the listener reads the row
 -- itself (a notice carries at most 8000 bytes, a patch may hold megabytes).
 create function access.announce_project_change_event() returns trigger

@@ -25,6 +25,8 @@ export default defineConfig(
           "bench/save/tsconfig.json",
           "bench/router/tsconfig.json",
           "bench/pdf/tsconfig.json",
+          "bench/realtime/tsconfig.json",
+          "bench/cloud-sync/tsconfig.json",
           "backend/tsconfig.json",
           "scripts/i18n/tsconfig.json",
         ],

@@ -2,6 +2,10 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <iostream>
 #include <map>
 
@@ -24,6 +28,38 @@ const char* kIdentitySql =
     "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
     "set_config('transaction_read_only', 'on', true)";
 const char* kVisibleSql = "select exists (select 1 from public.project_change_events e where e.id = $1::uuid)";
+const char* kVisibleToSql = "select realtime.event_visible_to($1::uuid, $2::text[])";
+
+// A text[] literal of the given texts, each quoted and escaped.
+std::string text_array(const std::vector<db::Identity>& identities) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < identities.size(); ++i) {
+    if (i) out += ',';
+    out += '"';
+    for (const char c : identities[i].claims) {
+      if (c == '"' || c == '\\') out += '\\';
+      out += c;
+    }
+    out += '"';
+  }
+  out += '}';
+  return out;
+}
+
+// `{t,f,…}` as booleans; fewer or other values than expected answer none (nothing is sent).
+std::vector<bool> booleans(std::string_view text, std::size_t count) {
+  std::vector<bool> out;
+  if (text.size() < 2 || text.front() != '{' || text.back() != '}') return std::vector<bool>(count, false);
+  text = text.substr(1, text.size() - 2);
+  while (!text.empty()) {
+    const auto comma = text.find(',');
+    const std::string_view item = text.substr(0, comma);
+    out.push_back(item == "t");
+    text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+  }
+  if (out.size() != count) return std::vector<bool>(count, false);
+  return out;
+}
 const char* kCanJoinSql = "select realtime.can_join($1)";
 // The row once, as the clients get it, with the columns bindings filter on and its commit time.
 const char* kEventSql =
@@ -345,30 +381,46 @@ net::awaitable<void> Service::publish_change(std::string payload) {
   if (by_account.empty()) co_return;
 
   std::vector<const std::vector<const Hub::Candidate*>*> groups;
-  db::Statements statements;
+  std::vector<db::Identity> identities;
   for (const auto& [_, group] : by_account) {
-    const db::Identity& who = group.front()->identity;
     groups.push_back(&group);
-    statements.emplace_back(kIdentitySql, db::params(who.role, who.claims));
-    statements.emplace_back(kVisibleSql, db::params(event_id));
+    identities.push_back(group.front()->identity);
   }
-  std::vector<bool> visible(groups.size(), false);
-  auto lease = co_await requests_.at(0).acquire();
-  bool pipelined = true;
+  std::string checked_id = event_id;
+  const std::vector<bool> visible = co_await check_accounts(std::move(checked_id), std::move(identities));
+  std::vector<const Hub::Candidate*> shown;
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    if (visible[i]) shown.insert(shown.end(), groups[i]->begin(), groups[i]->end());
+  }
+  if (shown.empty()) co_return;
+  const auto data = std::make_shared<const std::string>(change_data(record, at));
+  dispatch(hub_.deliver_change(shown, data));
+}
+
+net::awaitable<std::vector<bool>> Service::check_accounts_on(std::size_t loop, std::string event_id, std::vector<db::Identity> identities) {
+  std::vector<bool> visible(identities.size(), false);
+  auto lease = co_await requests_.at(loop).acquire();
+  // The grouped accounts are all signed in (anonymous callers never reach a topic): one identity
+  // for the role, then every account's claims in one call.
+  db::Statements statements;
+  statements.emplace_back(kIdentitySql, db::params(identities.front().role, identities.front().claims));
+  statements.emplace_back(kVisibleToSql, db::params(event_id, text_array(identities)));
+  bool answered = false;
   try {
     const auto results = co_await lease->pipeline(std::move(statements));
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-      const db::Result& r = results.at(2 * i + 1);
-      visible[i] = r.rows() == 1 && r.boolean(0, 0);
+    const db::Result& r = results.at(1);
+    if (r.rows() == 1 && !r.is_null(0, 0)) {
+      visible = booleans(r.get(0, 0), identities.size());
+      answered = true;
     }
   } catch (const db::Error&) {
-    pipelined = false;
+    answered = false;
   }
-  if (!pipelined) {
+  if (!answered) {
     // One account's failure must not decide for the others: each is asked alone.
-    for (std::size_t i = 0; i < groups.size(); ++i) {
+    for (std::size_t i = 0; i < identities.size(); ++i) {
       try {
-        db::Identity as = groups[i]->front()->identity;
+        db::Identity as = identities[i];
         std::string sql = kVisibleSql;
         db::Params params = db::params(event_id);
         const db::Result r = co_await db::RequestTx::read_once(*lease, std::move(as), std::move(sql), std::move(params));
@@ -378,13 +430,41 @@ net::awaitable<void> Service::publish_change(std::string payload) {
       }
     }
   }
-  std::vector<const Hub::Candidate*> shown;
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    if (visible[i]) shown.insert(shown.end(), groups[i]->begin(), groups[i]->end());
+  co_return visible;
+}
+
+net::awaitable<std::vector<bool>> Service::check_accounts(std::string event_id, std::vector<db::Identity> identities) {
+  // Many accounts are split over the loops' pools, so their checks run on several connections at
+  // once; each share is one pipeline.
+  constexpr std::size_t kPerShare = 32;
+  const std::size_t shares = std::max<std::size_t>(1, std::min(loops_.size(), (identities.size() + kPerShare - 1) / kPerShare));
+  if (shares == 1) co_return co_await check_accounts_on(0, std::move(event_id), std::move(identities));
+  struct Gathering {
+    std::vector<bool> visible;
+    std::size_t left;
+    net::steady_timer all_in;
+  };
+  auto gathering = std::make_shared<Gathering>(Gathering{std::vector<bool>(identities.size(), false), shares,
+                                                         net::steady_timer(loops_.front(), net::steady_timer::time_point::max())});
+  const std::size_t per_share = (identities.size() + shares - 1) / shares;
+  for (std::size_t k = 0; k < shares; ++k) {
+    const std::size_t from = k * per_share;
+    const std::size_t to = std::min(identities.size(), from + per_share);
+    std::vector<db::Identity> share(identities.begin() + static_cast<std::ptrdiff_t>(from), identities.begin() + static_cast<std::ptrdiff_t>(to));
+    auto home = loops_.front();
+    net::co_spawn(loops_[k], check_accounts_on(k, event_id, std::move(share)),
+                  [gathering, home, from](std::exception_ptr error, std::vector<bool> answer) {
+                    net::post(home, [gathering, from, error, answer = std::move(answer)] {
+                      if (!error) {
+                        for (std::size_t i = 0; i < answer.size(); ++i) gathering->visible[from + i] = answer[i];
+                      }
+                      if (--gathering->left == 0) gathering->all_in.cancel();
+                    });
+                  });
   }
-  if (shown.empty()) co_return;
-  const auto data = std::make_shared<const std::string>(change_data(record, at));
-  dispatch(hub_.deliver_change(shown, data));
+  boost::system::error_code ec;
+  co_await gathering->all_in.async_wait(net::redirect_error(net::use_awaitable, ec));
+  co_return gathering->visible;
 }
 
 void Service::listener_lost() { dispatch(hub_.end_change_channels()); }

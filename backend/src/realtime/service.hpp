@@ -72,6 +72,10 @@ class Service {
   void notified(std::string payload);
   boost::asio::awaitable<void> publish_changes();
   boost::asio::awaitable<void> publish_change(std::string event_id);
+  // Whether each account may see the event's row: the table's policy under its identity.
+  boost::asio::awaitable<std::vector<bool>> check_accounts(std::string event_id, std::vector<db::Identity> identities);
+  boost::asio::awaitable<std::vector<bool>> check_accounts_on(std::size_t loop, std::string event_id,
+                                                              std::vector<db::Identity> identities);
   void listener_lost();
 
   static void dispatch(Deliveries deliveries);
