@@ -129,9 +129,7 @@ Deliveries Hub::remove_socket(std::uint64_t socket) {
   if (it == by_socket_.end()) return out;
   const std::set<std::string> topics = it->second;
   for (const auto& topic : topics) {
-    for (auto& d : drop(socket, topic)) {
-      if (d.to.get() != nullptr) out.push_back(std::move(d));
-    }
+    for (auto& d : drop(socket, topic)) out.push_back(std::move(d));
   }
   by_socket_.erase(socket);
   return out;
