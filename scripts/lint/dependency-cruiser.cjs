@@ -12,9 +12,11 @@
 // |          | deviceRenderer, router, sheets, pdf            | own folder (engines go here); no React|
 // |          |                                                | at run time (type-only imports pass)  |
 // | stores   | stores                                         | the open project's catalog lists      |
-// | project  | project, storage, cloud, accounts              | the reducer and history, browser      |
+// | project  | project, storage, cloud, accounts, planModel   | the reducer and history, browser      |
 // |          |                                                | databases, the backend client, the    |
-// |          |                                                | session                               |
+// |          |                                                | session; the floor-plan model, whose  |
+// |          |                                                | operations write the stores and take  |
+// |          |                                                | the project API                       |
 // | provider | provider, providers, agent, sync               | the React owners of project, session, |
 // |          |                                                | theme; the agent host and the cloud   |
 // |          |                                                | sync engine beside them               |
@@ -32,7 +34,7 @@ const LAYERS = [
   ["ground", ["i18n", "platform", "model", "data"]],
   ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf"]],
   ["stores", ["stores"]],
-  ["project", ["project", "storage", "cloud", "accounts"]],
+  ["project", ["project", "storage", "cloud", "accounts", "planModel"]],
   ["provider", ["provider", "providers", "agent", "sync"]],
   ["views", ["components", "views", "print"]],
   ["frame", ["App"]],

@@ -24,6 +24,7 @@ export default defineConfig(
           "bench/reducer/tsconfig.json",
           "bench/save/tsconfig.json",
           "bench/router/tsconfig.json",
+          "bench/plan-model/tsconfig.json",
           "bench/pdf/tsconfig.json",
           "bench/realtime/tsconfig.json",
           "bench/cloud-sync/tsconfig.json",
