@@ -17,10 +17,10 @@
 // |          |                                                | session; the floor-plan model, whose  |
 // |          |                                                | operations write the stores and take  |
 // |          |                                                | the project API                       |
-// | provider | provider, providers, agent, updates, support   | the React owners of project, session, |
-// |          |                                                | theme; beside them the agent host,    |
-// |          |                                                | the update flow and support reports,  |
-// |          |                                                | which read the open project's state   |
+// | provider | provider, providers, agent, updates, support,  | the React owners of project, session, |
+// |          | sync                                           | theme; beside them the agent host,    |
+// |          |                                                | the update flow, support reports and  |
+// |          |                                                | the cloud sync engine                 |
 // | views    | components, views, print                       | what the user sees and works; the     |
 // |          |                                                | printed pages and their render host   |
 // | frame    | App                                            | the application frame                 |
@@ -36,7 +36,7 @@ const LAYERS = [
   ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf"]],
   ["stores", ["stores"]],
   ["project", ["project", "storage", "cloud", "accounts", "planModel"]],
-  ["provider", ["provider", "providers", "agent", "updates", "support"]],
+  ["provider", ["provider", "providers", "agent", "updates", "support", "sync"]],
   ["views", ["components", "views", "print"]],
   ["frame", ["App"]],
   ["entry", ["boot", "testing", "entry.ts", "main.tsx"]],

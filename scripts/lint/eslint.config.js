@@ -26,6 +26,8 @@ export default defineConfig(
           "bench/router/tsconfig.json",
           "bench/plan-model/tsconfig.json",
           "bench/pdf/tsconfig.json",
+          "bench/realtime/tsconfig.json",
+          "bench/cloud-sync/tsconfig.json",
           "backend/tsconfig.json",
           "scripts/i18n/tsconfig.json",
         ],
