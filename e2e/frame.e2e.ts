@@ -13,7 +13,7 @@ import { randomUUID } from "node:crypto";
 import type { BrowserContext, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { PASSWORD, publishTerms, server, uniqueEmail } from "../backend/tests/integration/harness";
-import { VIEW_IDS } from "../src/App/workspaceViews";
+import { VIEW_IDS } from "../src/goTo/views";
 import { dashboard, signIn, signInForm } from "./frameSteps";
 import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 

@@ -2,7 +2,7 @@
 // as it is mounted, the way out (also for the desktop shell), a plain switch between the thirteen
 // views until the project navigation exists, the view toolbar, and each view or the honest
 // placeholder of a view that is not built yet.
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Placeholder } from "../components/Placeholder";
 import { SidePanel } from "../components/SidePanel/SidePanel";
@@ -17,8 +17,9 @@ import { useLocalSaveError } from "../provider/useLocalSave";
 import { useZones } from "../stores/hooks";
 import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
 import type { PrintRequest, PrintSlot } from "./printRequests";
-import { WorkspaceContext, type WorkspaceControls } from "./workspaceContext";
-import { VIEW_IDS, VIEW_LABELS, type ViewId } from "./workspaceViews";
+import { WorkspaceNavigationContext, type WorkspaceNavigation } from "../components/GoTo/navigationContext";
+import { useWorkspaceNavigationState, WorkspaceContext, type WorkspaceControls } from "./workspaceContext";
+import { VIEW_IDS, VIEW_LABELS, type ViewId } from "../goTo/views";
 
 export interface WorkspaceProps {
   projectId: string;
@@ -51,7 +52,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   useOpenProjectSaving(projectId, projectName);
   useProjectHistoryShortcuts();
   const [paletteOpen, setPaletteOpen] = useState(false);
-  const [propertiesSignal, setPropertiesSignal] = useState<number | null>(null);
+  const { navigation, propertiesSignal } = useWorkspaceNavigationState(view, onViewChange);
   const drawingEditorShown = project.drawingEditorTarget !== null && project.drawingEditorTarget !== undefined;
   const portShapeEditorShown = project.portShapeEditorTypeId !== null;
 
@@ -71,18 +72,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
     return () => window.removeEventListener("keydown", onKeyDown);
   }, [drawingEditorShown, portShapeEditorShown]);
 
-  const controls = useMemo<WorkspaceControls>(
-    () => ({
-      view,
-      openView: onViewChange,
-      openSchematicProperties() {
-        onViewChange("schematic");
-        setPropertiesSignal((was) => (was ?? 0) + 1);
-      },
-      requestPrint,
-    }),
-    [view, onViewChange, requestPrint],
-  );
+  const controls = useMemo<WorkspaceControls>(() => ({ requestPrint }), [requestPrint]);
 
   if (drawingEditorShown) {
     return (
@@ -93,7 +83,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   }
 
   return (
-    <WorkspaceContext.Provider value={controls}>
+    <WorkspaceContexts controls={controls} navigation={navigation}>
       <div className="workspace" data-role="workspace" data-view={view} data-project-id={projectId}>
         <ViewSwitch view={view} onViewChange={onViewChange} onExit={exit} closing={closing} onSearch={() => setPaletteOpen(true)} />
         <div className="workspace-main">
@@ -119,7 +109,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
             </div>
           )}
           <div className="workspace-view">
-            <ViewContent view={view} projectId={projectId} propertiesSignal={propertiesSignal} />
+            <ViewContent view={view} projectId={projectId} propertiesSignal={propertiesSignal} focusSelectionSignal={navigation.schematicFocusSignal} />
           </div>
         </div>
         {portShapeEditorShown && (
@@ -129,6 +119,14 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
         )}
         {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
       </div>
+    </WorkspaceContexts>
+  );
+}
+
+function WorkspaceContexts({ controls, navigation, children }: { controls: WorkspaceControls; navigation: WorkspaceNavigation; children: ReactNode }) {
+  return (
+    <WorkspaceContext.Provider value={controls}>
+      <WorkspaceNavigationContext.Provider value={navigation}>{children}</WorkspaceNavigationContext.Provider>
     </WorkspaceContext.Provider>
   );
 }
@@ -196,7 +194,15 @@ function PalettePlaceholder({ onClose }: { onClose(): void }) {
   );
 }
 
-function ViewContent({ view, projectId, propertiesSignal }: { view: ViewId; projectId: string; propertiesSignal: number | null }) {
+interface ViewContentProps {
+  view: ViewId;
+  projectId: string;
+  propertiesSignal: number | null;
+  /** For the schematic canvas: bring the selection into view when it changes. */
+  focusSelectionSignal: number | null;
+}
+
+function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal }: ViewContentProps) {
   if (view === "overview") return <OverviewPlaceholder />;
   if (view === "schematic") {
     return (
@@ -204,7 +210,7 @@ function ViewContent({ view, projectId, propertiesSignal }: { view: ViewId; proj
         <SidePanel label={translate("Libreria e zone")} side="left" resetKey={projectId} desktopCollapsible>
           <Placeholder name={translate("Libreria e zone")} />
         </SidePanel>
-        <div className="schematic-canvas-area">
+        <div className="schematic-canvas-area" data-focus-signal={focusSelectionSignal ?? undefined}>
           <Placeholder name={viewLabel("schematic")} />
         </div>
         <SidePanel label={translate("Proprietà")} side="right" resetKey={projectId} openSignal={propertiesSignal} desktopCollapsible>

@@ -7,7 +7,7 @@ import type { ProjectMeta } from "../storage/projectStore";
 import { LOCAL_PROJECT_ROLE } from "../audit/roles";
 import { translate } from "../i18n";
 import { errorMessage } from "../platform/errorMessage";
-import { initialView, type ViewId } from "./workspaceViews";
+import { initialView, type ViewId } from "../goTo/views";
 
 export interface OpenedProject {
   id: string;

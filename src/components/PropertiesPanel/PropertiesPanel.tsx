@@ -4,6 +4,7 @@ import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from 
 import { translate } from "../../i18n";
 import { rearImageAvailable } from "../../library/deviceLibrary";
 import { useProject } from "../../provider/ProjectProvider";
+import { GoToRow } from "../GoTo/GoToRow";
 import { Placeholder } from "../Placeholder";
 import { draggedPropertiesWidth, readPropertiesWidth, storePropertiesWidth } from "./panelWidth";
 import { chooseSection, rearImageToggle, type PropertiesSection } from "./sectionChoice";
@@ -54,9 +55,19 @@ function SectionView({ section }: { section: PropertiesSection }) {
     case "multi":
       return <MultiSelectionSection deviceIds={section.deviceIds} />;
     case "device":
-      return <Placeholder name={translate("Sezione del dispositivo")} />;
+      return (
+        <>
+          <GoToRow target={{ type: "device", id: section.device.id }} currentView="schematic" />
+          <Placeholder name={translate("Sezione del dispositivo")} />
+        </>
+      );
     case "connection":
-      return <Placeholder name={translate("Sezione del cavo")} />;
+      return (
+        <>
+          <GoToRow target={{ type: "connection", id: section.connection.id }} currentView="schematic" />
+          <Placeholder name={translate("Sezione del cavo")} />
+        </>
+      );
     case "libraryType":
       return <Placeholder name={translate("Tipo di dispositivo in libreria")} />;
     case "hint":

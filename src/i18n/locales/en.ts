@@ -639,6 +639,7 @@ const en: TranslationTable = {
   "Scarica e installa": "Download and install",
   "Scaricamento non riuscito.": "Download failed.",
   "Scegli una nuova password.": "Choose a new password.",
+  "Scheda": "Field card",
   "sconosciuta": "unknown",
   "Scrivi un titolo.": "Write a title.",
   "Scrivi una descrizione.": "Write a description.",
@@ -767,6 +768,7 @@ const en: TranslationTable = {
     "Sign out of all other devices? This device stays signed in; the others will have to sign in again.",
   "Uscire dall’account chiude la sessione, ma non cancella i progetti, le copie di ripristino, le librerie, le bozze e le preferenze salvati su questo dispositivo, né i file che hai esportato. Per toglierli usa il pulsante qui sotto: l’account e i dati nel cloud restano intatti.":
     "Signing out ends the session, but does not delete the projects, recovery copies, libraries, drafts and preferences saved on this device, nor the files you exported. To remove them use the button below: the account and the data in the cloud stay intact.",
+  "Vai a": "Go to",
   "Vale per la vista, la stampa e il PDF.": "Applies to the view, the print and the PDF.",
   "Valore di campo originale: {0}": "Original field value: {0}",
   "Verifica aggiornamenti": "Check for updates",
