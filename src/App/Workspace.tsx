@@ -3,6 +3,7 @@
 // views until the project navigation exists, the view toolbar, and each view or the honest
 // placeholder of a view that is not built yet.
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import { CommissioningPage } from "../components/Commissioning/CommissioningPage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Placeholder } from "../components/Placeholder";
 import { SidePanel } from "../components/SidePanel/SidePanel";
@@ -18,6 +19,7 @@ import { useZones } from "../stores/hooks";
 import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
 import type { PrintRequest, PrintSlot } from "./printRequests";
 import { WorkspaceNavigationContext, type WorkspaceNavigation } from "../components/GoTo/navigationContext";
+import { OpenProjectIdContext } from "../components/openProject";
 import { useWorkspaceNavigationState, WorkspaceContext, type WorkspaceControls } from "./workspaceContext";
 import { VIEW_IDS, VIEW_LABELS, type ViewId } from "../goTo/views";
 
@@ -83,7 +85,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   }
 
   return (
-    <WorkspaceContexts controls={controls} navigation={navigation}>
+    <WorkspaceContexts controls={controls} navigation={navigation} projectId={projectId}>
       <div className="workspace" data-role="workspace" data-view={view} data-project-id={projectId}>
         <ViewSwitch view={view} onViewChange={onViewChange} onExit={exit} closing={closing} onSearch={() => setPaletteOpen(true)} />
         <div className="workspace-main">
@@ -123,10 +125,19 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   );
 }
 
-function WorkspaceContexts({ controls, navigation, children }: { controls: WorkspaceControls; navigation: WorkspaceNavigation; children: ReactNode }) {
+interface WorkspaceContextsProps {
+  controls: WorkspaceControls;
+  navigation: WorkspaceNavigation;
+  projectId: string;
+  children: ReactNode;
+}
+
+function WorkspaceContexts({ controls, navigation, projectId, children }: WorkspaceContextsProps) {
   return (
     <WorkspaceContext.Provider value={controls}>
-      <WorkspaceNavigationContext.Provider value={navigation}>{children}</WorkspaceNavigationContext.Provider>
+      <WorkspaceNavigationContext.Provider value={navigation}>
+        <OpenProjectIdContext.Provider value={projectId}>{children}</OpenProjectIdContext.Provider>
+      </WorkspaceNavigationContext.Provider>
     </WorkspaceContext.Provider>
   );
 }
@@ -204,6 +215,7 @@ interface ViewContentProps {
 
 function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal }: ViewContentProps) {
   if (view === "overview") return <OverviewPlaceholder />;
+  if (view === "commissioning") return <CommissioningPage />;
   if (view === "schematic") {
     return (
       <div className="schematic-layout">

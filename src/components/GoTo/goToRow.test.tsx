@@ -1,28 +1,10 @@
 import type { ReactNode } from "react";
 import { renderToString } from "react-dom/server";
 import { describe, expect, it } from "vitest";
-import { HOME_STACK } from "../../goTo/fieldRoutes";
 import type { ViewId } from "../../goTo/views";
 import { ProjectProvider } from "../../provider/ProjectProvider";
 import { GoToRow } from "./GoToRow";
-import { WorkspaceNavigationContext, type WorkspaceNavigation } from "./navigationContext";
-
-const navigation = (view: ViewId): WorkspaceNavigation => ({
-  view,
-  openView: () => {},
-  openSchematicProperties: () => {},
-  stack: HOME_STACK,
-  navigate: () => {},
-  goTo: () => {},
-  showInSchematic: () => {},
-  showInCableSchedule: () => {},
-  reveal: () => {},
-  revealIntent: null,
-  clearRevealIntent: () => {},
-  schematicFocusSignal: null,
-  fieldZone: null,
-  setFieldZone: () => {},
-});
+import { stubNavigation, WithNavigation } from "./navigation.fixture";
 
 const project = {
   devices: [
@@ -35,7 +17,7 @@ const project = {
 const render = (row: ReactNode, view: ViewId = "overview") =>
   renderToString(
     <ProjectProvider initialProject={project}>
-      <WorkspaceNavigationContext.Provider value={navigation(view)}>{row}</WorkspaceNavigationContext.Provider>
+      <WithNavigation navigation={stubNavigation(view)}>{row}</WithNavigation>
     </ProjectProvider>,
   );
 
