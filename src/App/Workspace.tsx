@@ -4,6 +4,7 @@
 // placeholder of a view that is not built yet.
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
 import { CommissioningPage } from "../components/Commissioning/CommissioningPage";
+import { FieldPage } from "../components/Field/FieldPage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Placeholder } from "../components/Placeholder";
 import { SidePanel } from "../components/SidePanel/SidePanel";
@@ -216,6 +217,7 @@ interface ViewContentProps {
 function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal }: ViewContentProps) {
   if (view === "overview") return <OverviewPlaceholder />;
   if (view === "commissioning") return <CommissioningPage />;
+  if (view === "field") return <FieldPage />;
   if (view === "schematic") {
     return (
       <div className="schematic-layout">

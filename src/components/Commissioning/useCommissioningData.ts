@@ -7,18 +7,7 @@ import { useProject } from "../../provider/ProjectProvider";
 import { useRacks, useZones } from "../../stores/hooks";
 import { commissioningOverview, type CommissioningOverview, type LinkTargets } from "../../utils/commissioning/overview";
 import { zoneRows, type ZoneRow } from "../../utils/zones";
-
-/** The last answer for the same inputs (by identity), kept beside the first input. */
-function lastByIdentity<K extends object, A extends readonly unknown[], R>(build: (key: K, ...rest: A) => R) {
-  const cache = new WeakMap<K, { rest: A; value: R }>();
-  return (key: K, ...rest: A): R => {
-    const hit = cache.get(key);
-    if (hit && hit.rest.length === rest.length && hit.rest.every((value, i) => value === rest[i])) return hit.value;
-    const value = build(key, ...rest);
-    cache.set(key, { rest, value });
-    return value;
-  };
-}
+import { lastByIdentity } from "./lastByIdentity";
 
 const overviewOf = lastByIdentity((devices: readonly Device[], connections: readonly Connection[], issues: readonly IssueRecord[]) =>
   commissioningOverview({ devices, connections, issues }),
