@@ -5,6 +5,7 @@
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
 import { CommissioningPage } from "../components/Commissioning/CommissioningPage";
 import { FieldPage } from "../components/Field/FieldPage";
+import { NetworkPage } from "../components/Network/NetworkPage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Placeholder } from "../components/Placeholder";
 import { SidePanel } from "../components/SidePanel/SidePanel";
@@ -218,6 +219,7 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal }
   if (view === "overview") return <OverviewPlaceholder />;
   if (view === "commissioning") return <CommissioningPage />;
   if (view === "field") return <FieldPage />;
+  if (view === "network") return <NetworkPage />;
   if (view === "schematic") {
     return (
       <div className="schematic-layout">

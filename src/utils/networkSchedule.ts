@@ -2,7 +2,7 @@
 // without interfaces), their sorting, filters and grouping; and the rules of the network sheets:
 // a static address's first problem, when the next free address is offered, a new interface on a
 // device, a new VLAN.
-import { translate } from "../i18n";
+import { markForTranslation, translate } from "../i18n";
 import type { Vlan, Zone } from "../model/catalogRecords";
 import { storedText, type AnyRecord, type Device, type NetworkInterfaceRecord, type Port, type SubnetRecord } from "../model/records";
 import { compareNatural } from "./naturalOrder";
@@ -82,7 +82,6 @@ export function findingsByInterface(checks: { errors: readonly NetworkFinding[];
 
 export interface RowDocument {
   devices: readonly Device[];
-  networkInterfaces: readonly NetworkInterfaceRecord[];
   zones: readonly Zone[];
   index: NetworkIndex;
   problems: ReadonlyMap<string, RowProblem[]>;
@@ -169,7 +168,7 @@ export function networkRows({ devices, zones, index, problems }: RowDocument): N
 
 export type SortKey = keyof Pick<NetworkRow, "device" | "zone" | "name" | "port" | "mac" | "hostname" | "modeLabel" | "ipSort" | "subnet" | "vlan" | "switch">;
 
-/** Numbers compare as numbers (rows without an address last), text in natural order; ties by device label. */
+/** Numbers compare as numbers (rows without an address last either way), text in natural order; ties by device label. */
 export function sortNetworkRows(rows: readonly NetworkRow[], key: SortKey = "ipSort", descending = false): NetworkRow[] {
   const sign = descending ? -1 : 1;
   return rows
@@ -177,10 +176,13 @@ export function sortNetworkRows(rows: readonly NetworkRow[], key: SortKey = "ipS
     .sort((a, b) => {
       const x = a.row[key];
       const y = b.row[key];
-      let order: number;
-      if (typeof x === "number" && typeof y === "number") order = x === y ? 0 : x === Number.POSITIVE_INFINITY ? 1 : y === Number.POSITIVE_INFINITY ? -1 : x - y;
-      else order = compareNatural(String(x), String(y));
-      return sign * order || compareNatural(a.row.device, b.row.device) || a.i - b.i;
+      if (typeof x === "number" && typeof y === "number") {
+        // Rows without an address stay last whichever way the column is sorted.
+        const missing = Number(x === Number.POSITIVE_INFINITY) - Number(y === Number.POSITIVE_INFINITY);
+        if (missing !== 0) return missing;
+        return sign * (x === y ? 0 : x - y) || compareNatural(a.row.device, b.row.device) || a.i - b.i;
+      }
+      return sign * compareNatural(String(x), String(y)) || compareNatural(a.row.device, b.row.device) || a.i - b.i;
     })
     .map(({ row }) => row);
 }
@@ -238,22 +240,22 @@ export function rowStatus(row: NetworkRow): { text: string; more: number; level:
 export type ScheduleGrouping = "none" | "subnet" | "vlan" | "zone" | "switch" | "device";
 
 export const SCHEDULE_COLUMNS = [
-  ["device", "Dispositivo"],
-  ["code", "Codice"],
-  ["zone", "Zona"],
-  ["name", "Interfaccia"],
-  ["role", "Ruolo"],
-  ["port", "Porta"],
-  ["mac", "MAC"],
-  ["hostname", "Hostname"],
-  ["modeLabel", "Modo"],
-  ["ipv4", "IPv4"],
-  ["observedIp", "IP rilevato"],
-  ["subnet", "Subnet"],
-  ["cidr", "CIDR"],
-  ["vlan", "VLAN"],
-  ["switch", "Switch / remoto"],
-  ["switchPort", "Porta switch"],
+  ["device", markForTranslation("Dispositivo")],
+  ["code", markForTranslation("Codice")],
+  ["zone", markForTranslation("Zona")],
+  ["name", markForTranslation("Interfaccia")],
+  ["role", markForTranslation("Ruolo")],
+  ["port", markForTranslation("Porta")],
+  ["mac", markForTranslation("MAC")],
+  ["hostname", markForTranslation("Hostname")],
+  ["modeLabel", markForTranslation("Modo")],
+  ["ipv4", markForTranslation("IPv4")],
+  ["observedIp", markForTranslation("IP rilevato")],
+  ["subnet", markForTranslation("Subnet")],
+  ["cidr", markForTranslation("CIDR")],
+  ["vlan", markForTranslation("VLAN")],
+  ["switch", markForTranslation("Switch / remoto")],
+  ["switchPort", markForTranslation("Porta switch")],
 ] as const satisfies readonly (readonly [keyof NetworkRow, string])[];
 
 export interface ScheduleGroup {
