@@ -109,13 +109,13 @@ describe("the interface sheet's address", () => {
   it.each([
     ["a static interface with a valid address", { mode: "static", ipv4: "10.0.0.8" }, null],
     ["one with an invalid address", { mode: "static", ipv4: "10.0.0.x" }, "10.0.0.3"],
-    ["one whose address another holds", { mode: "static", ipv4: "10.0.0.2" }, "10.0.0.3"],
+    ["one whose address another holds (the assignment keeps a readable address)", { mode: "static", ipv4: "10.0.0.2" }, null],
+    ["one without an address", { mode: "static", ipv4: "" }, "10.0.0.3"],
     ["a DHCP interface", { mode: "dhcp" }, "10.0.0.3"],
   ])("offers the next free address to %s", (_, fields, offer) => {
     const interfaces = [iface("a", "cam1", { subnetId: "s1", ...fields }), iface("b", "cam2", { mode: "static", ipv4: "10.0.0.2", subnetId: "s1" })];
-    const { index } = plan(interfaces);
-    expect(nextFreeOffer(interfaces[0]!, SUBNET, interfaces, index)).toBe(offer);
-    expect(nextFreeOffer(interfaces[0]!, undefined, interfaces, index)).toBeNull();
+    expect(nextFreeOffer(interfaces[0]!, SUBNET, interfaces)).toBe(offer);
+    expect(nextFreeOffer(interfaces[0]!, undefined, interfaces)).toBeNull();
   });
 });
 

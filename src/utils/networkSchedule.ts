@@ -8,7 +8,7 @@ import { storedText, type AnyRecord, type Device, type NetworkInterfaceRecord, t
 import { compareNatural } from "./naturalOrder";
 import { nextFreeIpv4 } from "./network/addressing";
 import type { NetworkFinding } from "./network/check";
-import { checkIpInSubnet, isValidVlanNumber, normalizeMac, parseCidr, parseIpv4, type Cidr } from "./network/ipv4";
+import { checkIpInSubnet, isValidVlanNumber, normalizeMac, parseIpv4, type Cidr } from "./network/ipv4";
 import { observedAddress, type NetworkIndex } from "./network/networkIndex";
 import { isNetworkPort } from "./network/ports";
 import { ADDRESS_MODES, INTERFACE_ROLES } from "./network/records";
@@ -316,12 +316,12 @@ export function staticAddressProblem(iface: AnyRecord, cidr: Cidr | null, index:
 
 /**
  * The address "Assegna prossimo libero" offers: the subnet's next free one, unless the interface is
- * already static with an address that has no problem; null when nothing is offered.
+ * already static with a valid address (one that reads as an address: the assignment refuses to
+ * replace it); null when nothing is offered.
  */
-export function nextFreeOffer(iface: AnyRecord, subnet: SubnetRecord | undefined, interfaces: readonly NetworkInterfaceRecord[], index: NetworkIndex): string | null {
+export function nextFreeOffer(iface: AnyRecord, subnet: SubnetRecord | undefined, interfaces: readonly NetworkInterfaceRecord[]): string | null {
   if (!subnet) return null;
-  const cidr = parseCidr(subnet.cidr);
-  if (iface.mode === "static" && text(iface.ipv4) !== "" && staticAddressProblem(iface, cidr, index) === null) return null;
+  if (iface.mode === "static" && parseIpv4(iface.ipv4) !== null) return null;
   return nextFreeIpv4(subnet, interfaces);
 }
 

@@ -334,7 +334,9 @@ function PlanRow({ row, canEdit, onOpen, onAdd }: { row: NetworkRow; canEdit: bo
         ) : null}
       </td>
       <td>{row.port}</td>
-      <td className="mono">{row.mac}</td>
+      <td>
+        <span className="mono">{row.mac}</span>
+      </td>
       <td>{row.hostname}</td>
       <td>{row.mode === "none" ? <span className="muted">{row.modeLabel}</span> : <span className="status-dot-line"><span className={`status-dot tone-${mode.tone ?? "none"}`} />{row.modeLabel}</span>}</td>
       <td>

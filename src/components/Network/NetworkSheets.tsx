@@ -110,7 +110,7 @@ export function InterfaceSheet({ interfaceId, onClose }: { interfaceId: string; 
   const mac = text(iface.mac).trim();
   const isStatic = iface.mode === "static";
   const problem = isStatic ? staticAddressProblem(iface, cidr, index) : null;
-  const offer = canEdit ? nextFreeOffer(iface, subnet, project.networkInterfaces, index) : null;
+  const offer = canEdit ? nextFreeOffer(iface, subnet, project.networkInterfaces) : null;
   const legacy = isRecord(iface.legacy) && iface.legacy.ambiguous === true;
 
   const remove = async () => {
