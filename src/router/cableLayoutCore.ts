@@ -56,15 +56,11 @@ export class RunStore implements RunSource {
   }
 
   within(box: Box): Run[] {
-    const found: Run[] = [];
-    for (const run of this.grid.query(box)) {
-      const touches =
-        run.axis === "h"
-          ? run.line >= box.top && run.line <= box.bottom && run.hi >= box.left && run.lo <= box.right
-          : run.line >= box.left && run.line <= box.right && run.hi >= box.top && run.lo <= box.bottom;
-      if (touches) found.push(run);
-    }
-    return found;
+    return this.grid.query(box, (run) =>
+      run.axis === "h"
+        ? run.line >= box.top && run.line <= box.bottom && run.hi >= box.left && run.lo <= box.right
+        : run.line >= box.left && run.line <= box.right && run.hi >= box.top && run.lo <= box.bottom,
+    );
   }
 }
 

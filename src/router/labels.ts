@@ -11,6 +11,11 @@ const RUN_MARGIN = 22;
 const RUN_NEAR = 3;
 const CROSSING_NEAR = 22;
 const OWN_POINT_NEAR = 14;
+// Whatever lies this far from the box along either axis is farther than the distances above,
+// rounding included, and adds nothing: it is passed over before the distance is worked out.
+const RUN_REACH = RUN_NEAR + 1;
+const CROSSING_REACH = CROSSING_NEAR + 1;
+const OWN_POINT_REACH = OWN_POINT_NEAR + 1;
 
 /** Width of a code label before it is turned: 6 per character plus 10, at least 16. */
 export function labelWidth(connection: Connection): number {
@@ -66,6 +71,11 @@ interface Piece {
   route: number;
   a: Point;
   b: Point;
+  // Its bounding box.
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
 }
 
 interface Candidate {
@@ -121,7 +131,8 @@ export function placeLabels(
     for (let i = 0; i + 1 < points.length; i += 1) {
       const a = points[i]!;
       const b = points[i + 1]!;
-      pieces.add(pieceBox(a, b, RUN_MARGIN), { route, a, b });
+      const bounds = pieceBox(a, b, 0);
+      pieces.add(pieceBox(a, b, RUN_MARGIN), { route, a, b, ...bounds });
     }
   });
   const crossings = new SpatialGrid<Point>();
@@ -142,7 +153,9 @@ export function placeLabels(
       let score = 0.5 * Math.hypot(candidate.x - (run.a.x + run.b.x) / 2, candidate.y - (run.a.y + run.b.y) / 2);
       if (run.length < width) score += 60 * (width - run.length);
       for (let i = 0; i < points.length && score < limit; i += 1) {
-        const d = pointBoxDistance(points[i]!, box);
+        const p = points[i]!;
+        if (!(p.x > box.left - OWN_POINT_REACH && p.x < box.right + OWN_POINT_REACH && p.y > box.top - OWN_POINT_REACH && p.y < box.bottom + OWN_POINT_REACH)) continue;
+        const d = pointBoxDistance(p, box);
         if (d < OWN_POINT_NEAR) score += 120 * (OWN_POINT_NEAR - d + 1);
       }
       if (score < limit) {
@@ -154,6 +167,7 @@ export function placeLabels(
       if (score < limit) {
         pieces.visit(box, (piece) => {
           if (piece.route === route) return false;
+          if (!(piece.right > box.left - RUN_REACH && piece.left < box.right + RUN_REACH && piece.bottom > box.top - RUN_REACH && piece.top < box.bottom + RUN_REACH)) return false;
           const d = segmentBoxDistance(piece.a, piece.b, box);
           if (d < RUN_NEAR) score += 400 * (RUN_NEAR - d + 1);
           return score >= limit;
@@ -161,6 +175,7 @@ export function placeLabels(
       }
       if (score < limit) {
         crossings.visit(grow(box, CROSSING_NEAR), (hop) => {
+          if (!(hop.x > box.left - CROSSING_REACH && hop.x < box.right + CROSSING_REACH && hop.y > box.top - CROSSING_REACH && hop.y < box.bottom + CROSSING_REACH)) return false;
           const d = pointBoxDistance(hop, box);
           if (d < CROSSING_NEAR) score += 900 * (CROSSING_NEAR - d + 1);
           return score >= limit;

@@ -76,11 +76,13 @@ class DeviceRects {
   /** Whether a run on `line` over lo..hi would enter a block that overlaps that range. */
   enters(axis: Axis, line: number, lo: number, hi: number): boolean {
     const box = axis === "h" ? { left: lo, right: hi, top: line, bottom: line } : { left: line, right: line, top: lo, bottom: hi };
-    for (const rect of this.grid.query(box)) {
+    let enters = false;
+    this.grid.visit(box, (rect) => {
       const s = spans(rect, axis);
-      if (s.alongLo < hi && s.alongHi > lo && s.crossLo < line && line < s.crossHi) return true;
-    }
-    return false;
+      enters = s.alongLo < hi && s.alongHi > lo && s.crossLo < line && line < s.crossHi;
+      return enters;
+    });
+    return enters;
   }
 
   /** Distance from `line` to the nearest block overlapping lo..hi (infinite when none does). */

@@ -42,8 +42,9 @@ export class SpatialGrid<T> {
     return id;
   }
 
-  // The numbers of the items under the box's cells, once each, unordered; `count` of them in `found`.
-  private collect(box: Box): number {
+  // The numbers of the items under the box's cells that pass the test, once each, unordered;
+  // `count` of them in `found`.
+  private collect(box: Box, test?: (item: T) => boolean): number {
     this.stamp += 1;
     if (this.stamp === 0xffffffff) {
       this.stamp = 1;
@@ -62,6 +63,7 @@ export class SpatialGrid<T> {
         for (const id of cell) {
           if (this.seen[id] === this.stamp) continue;
           this.seen[id] = this.stamp;
+          if (test && !test(this.items[id]!)) continue;
           if (count === this.found.length) {
             const found = new Int32Array(count * 2);
             found.set(this.found);
@@ -74,9 +76,9 @@ export class SpatialGrid<T> {
     return count;
   }
 
-  /** Every item entered under a cell the box touches, once each, in the order entered. */
-  query(box: Box): T[] {
-    const count = this.collect(box);
+  /** Every item entered under a cell the box touches (and passing the test), once each, in the order entered. */
+  query(box: Box, test?: (item: T) => boolean): T[] {
+    const count = this.collect(box, test);
     const ids = this.found.subarray(0, count).sort();
     const out = new Array<T>(count);
     for (let i = 0; i < count; i += 1) out[i] = this.items[ids[i]!]!;
