@@ -9,7 +9,7 @@ import { hopPoints } from "./hops";
 import { placeLabels } from "./labels";
 import { nudgeRoutes } from "./nudge";
 import { pathText } from "./pathText";
-import { runsOf, type Run } from "./polyline";
+import { hypot, runsOf, type Run } from "./polyline";
 import { renderSegments, segmentMarkers } from "./segments";
 import { SpatialGrid } from "./spatialGrid";
 import type {
@@ -145,7 +145,7 @@ function middleLabel(points: readonly Point[]): LabelPosition | null {
   for (let i = 0; i + 1 < points.length; i += 1) {
     const a = points[i]!;
     const b = points[i + 1]!;
-    const length = Math.hypot(b.x - a.x, b.y - a.y);
+    const length = hypot(b.x - a.x, b.y - a.y);
     if (length > 0 && (a.x === b.x || a.y === b.y) && (!best || length > best.length)) best = { length, a, b };
     if (length > 0 && (!bestAny || length > bestAny.length)) bestAny = { length, a, b };
   }

@@ -68,16 +68,18 @@ function sortedDistinct(values: Float64Array): Float64Array {
   return values.subarray(0, n);
 }
 
-// The first index whose value is not below `value`.
+// The first index whose value is not below `value`. The halving does not branch on the values
+// (a window's runs and blocks call this thousands of times, in no order a predictor could learn).
 function lowerBound(sorted: Float64Array, value: number): number {
-  let lo = 0;
-  let hi = sorted.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (sorted[mid]! < value) lo = mid + 1;
-    else hi = mid;
+  let n = sorted.length;
+  if (n === 0) return 0;
+  let base = 0;
+  while (n > 1) {
+    const half = n >> 1;
+    base += half & -((sorted[base + half - 1]! < value) as unknown as number);
+    n -= half;
   }
-  return lo;
+  return base + ((sorted[base]! < value) as unknown as number);
 }
 
 /**

@@ -2,6 +2,7 @@
 // the labels placed before it.
 import { storedText, type Connection, type Point } from "../model/records";
 import { grow, type Box } from "./geometry";
+import { hypot } from "./polyline";
 import { SpatialGrid } from "./spatialGrid";
 import type { LabelPosition } from "./types";
 
@@ -27,7 +28,7 @@ export function labelWidth(connection: Connection): number {
 function pointBoxDistance(p: Point, box: Box): number {
   const dx = Math.max(box.left - p.x, 0, p.x - box.right);
   const dy = Math.max(box.top - p.y, 0, p.y - box.bottom);
-  return Math.hypot(dx, dy);
+  return hypot(dx, dy);
 }
 
 function segmentPointDistance(a: Point, b: Point, p: Point): number {
@@ -35,7 +36,7 @@ function segmentPointDistance(a: Point, b: Point, p: Point): number {
   const dy = b.y - a.y;
   const length2 = dx * dx + dy * dy;
   const t = length2 > 0 ? Math.min(1, Math.max(0, ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2)) : 0;
-  return Math.hypot(p.x - (a.x + dx * t), p.y - (a.y + dy * t));
+  return hypot(p.x - (a.x + dx * t), p.y - (a.y + dy * t));
 }
 
 function segmentsCross(a: Point, b: Point, c: Point, d: Point): boolean {
@@ -48,7 +49,7 @@ function segmentBoxDistance(a: Point, b: Point, box: Box): number {
   if (a.x === b.x || a.y === b.y) {
     const dx = Math.max(box.left - Math.max(a.x, b.x), 0, Math.min(a.x, b.x) - box.right);
     const dy = Math.max(box.top - Math.max(a.y, b.y), 0, Math.min(a.y, b.y) - box.bottom);
-    return Math.hypot(dx, dy);
+    return hypot(dx, dy);
   }
   if (pointBoxDistance(a, box) === 0 || pointBoxDistance(b, box) === 0) return 0;
   const corners = [
@@ -100,7 +101,7 @@ function candidatesOf(points: readonly Point[]): Candidate[] | null {
   for (let i = 0; i + 1 < points.length; i += 1) {
     const a = points[i]!;
     const b = points[i + 1]!;
-    const length = Math.hypot(b.x - a.x, b.y - a.y);
+    const length = hypot(b.x - a.x, b.y - a.y);
     if (!(length > 0)) continue;
     const run = { a, b, length, vertical: a.x === b.x };
     any.push(run);
@@ -150,7 +151,7 @@ export function placeLabels(
       const box = { left: candidate.x - w / 2, top: candidate.y - h / 2, right: candidate.x + w / 2, bottom: candidate.y + h / 2 };
       // Every term adds, and a tie keeps the earlier candidate: stop adding once this one cannot win.
       const limit = best ? best.score : Infinity;
-      let score = 0.5 * Math.hypot(candidate.x - (run.a.x + run.b.x) / 2, candidate.y - (run.a.y + run.b.y) / 2);
+      let score = 0.5 * hypot(candidate.x - (run.a.x + run.b.x) / 2, candidate.y - (run.a.y + run.b.y) / 2);
       if (run.length < width) score += 60 * (width - run.length);
       for (let i = 0; i < points.length && score < limit; i += 1) {
         const p = points[i]!;

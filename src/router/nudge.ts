@@ -88,10 +88,15 @@ class DeviceRects {
   /** Distance from `line` to the nearest block overlapping lo..hi (infinite when none does). */
   clearance(axis: Axis, line: number, lo: number, hi: number): number {
     let nearest = Infinity;
+    const horizontal = axis === "h";
     for (const rect of this.rects) {
-      const s = spans(rect, axis);
-      if (!(s.alongLo < hi && s.alongHi > lo)) continue;
-      const gap = line < s.crossLo ? s.crossLo - line : line > s.crossHi ? line - s.crossHi : 0;
+      // The spans of `spans`, read in place: this runs over every block.
+      const alongLo = horizontal ? rect.left : rect.top;
+      const alongHi = horizontal ? rect.right : rect.bottom;
+      if (!(alongLo < hi && alongHi > lo)) continue;
+      const crossLo = horizontal ? rect.top : rect.left;
+      const crossHi = horizontal ? rect.bottom : rect.right;
+      const gap = line < crossLo ? crossLo - line : line > crossHi ? line - crossHi : 0;
       if (gap < nearest) nearest = gap;
     }
     return nearest;

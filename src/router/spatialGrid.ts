@@ -9,6 +9,7 @@ export class SpatialGrid<T> {
   private readonly cells = new Map<number, number[]>();
   private readonly items: T[] = [];
   private seen = new Uint32Array(64);
+  private passed = new Uint32Array(64);
   private found = new Int32Array(64);
   private stamp = 0;
 
@@ -25,6 +26,9 @@ export class SpatialGrid<T> {
       const seen = new Uint32Array(this.seen.length * 2);
       seen.set(this.seen);
       this.seen = seen;
+      const passed = new Uint32Array(this.passed.length * 2);
+      passed.set(this.passed);
+      this.passed = passed;
     }
     const x0 = Math.floor(box.left / CELL);
     const x1 = Math.floor(box.right / CELL);
@@ -49,6 +53,7 @@ export class SpatialGrid<T> {
     if (this.stamp === 0xffffffff) {
       this.stamp = 1;
       this.seen.fill(0);
+      this.passed.fill(0);
     }
     let count = 0;
     const x0 = Math.floor(box.left / CELL);
@@ -64,6 +69,7 @@ export class SpatialGrid<T> {
           if (this.seen[id] === this.stamp) continue;
           this.seen[id] = this.stamp;
           if (test && !test(this.items[id]!)) continue;
+          this.passed[id] = this.stamp;
           if (count === this.found.length) {
             const found = new Int32Array(count * 2);
             found.set(this.found);
@@ -79,9 +85,26 @@ export class SpatialGrid<T> {
   /** Every item entered under a cell the box touches (and passing the test), once each, in the order entered. */
   query(box: Box, test?: (item: T) => boolean): T[] {
     const count = this.collect(box, test);
-    const ids = this.found.subarray(0, count).sort();
     const out = new Array<T>(count);
-    for (let i = 0; i < count; i += 1) out[i] = this.items[ids[i]!]!;
+    if (count === 0) return out;
+    const found = this.found;
+    if (count * 16 < this.items.length) {
+      const ids = found.subarray(0, count).sort();
+      for (let i = 0; i < count; i += 1) out[i] = this.items[ids[i]!]!;
+      return out;
+    }
+    // Many found: walk the numbers between the least and the greatest found instead of sorting,
+    // taking those marked found (and not failed) by this query.
+    let least = found[0]!;
+    let greatest = least;
+    for (let i = 1; i < count; i += 1) {
+      const id = found[i]!;
+      if (id < least) least = id;
+      else if (id > greatest) greatest = id;
+    }
+    const passed = this.passed;
+    let k = 0;
+    for (let id = least; id <= greatest; id += 1) if (passed[id] === this.stamp) out[k++] = this.items[id]!;
     return out;
   }
 
