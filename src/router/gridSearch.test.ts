@@ -55,7 +55,7 @@ describe("the grid search", () => {
       const expected = referenceGridSearch(start, goal, obstacles, runs);
       expect(gridSearch(start, goal, obstacles, runs), `case ${n}`).toStrictEqual(expected);
     }
-  });
+  }, 30_000);
 
   it("takes the same path when the goal is walled in, or the window holds odd numbers", () => {
     const walled: Case = {

@@ -33,6 +33,9 @@ let heap = new Float64Array(2 * 1024);
 const BLOCKED = -1;
 let hEdge = new Float64Array(0);
 let vEdge = new Float64Array(0);
+// The grid's x and y values before sorting, and after (the sorted ones are their beginnings).
+let xScratch = new Float64Array(256);
+let yScratch = new Float64Array(256);
 // The distance to G's column per grid column, to its row per grid row.
 let toGoalX = new Float64Array(0);
 let toGoalY = new Float64Array(0);
@@ -119,14 +122,19 @@ function addPenalties(runs: readonly Run[], xs: Float64Array, ys: Float64Array):
 
 /**
  * Cheapest grid path from S to G: every vertex from S to G, or S, (G.x, S.y), G when G cannot be
- * reached. The search is Dijkstra's, ordered by cost plus a lower bound of the cost still to come
- * (the distance to G and the turn it needs), so it reaches the same cost while looking at far
- * fewer states; ties are settled by the fixed order of the heap and of the neighbours (-x, +x,
- * -y, +y).
+ * reached; always points of its own. The search is Dijkstra's, ordered by cost plus a lower bound
+ * of the cost still to come (the distance to G and the turn it needs), so it reaches the same cost
+ * while looking at far fewer states; ties are settled by the fixed order of the heap and of the
+ * neighbours (-x, +x, -y, +y).
  */
 export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[], runs: readonly Run[]): Point[] {
-  const xValues = new Float64Array(2 + obstacles.length * 2);
-  const yValues = new Float64Array(2 + obstacles.length * 2);
+  const count = 2 + obstacles.length * 2;
+  if (xScratch.length < count) {
+    xScratch = new Float64Array(Math.max(count, xScratch.length * 2));
+    yScratch = new Float64Array(xScratch.length);
+  }
+  const xValues = xScratch.subarray(0, count);
+  const yValues = yScratch.subarray(0, count);
   xValues[0] = start.x;
   xValues[1] = goal.x;
   yValues[0] = start.y;
@@ -156,8 +164,8 @@ export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[],
     const j0 = lowerBound(ys, o.top);
     const j1 = lowerBound(ys, o.bottom);
     // Rows strictly inside the obstacle cannot cross it; its border rows stay open.
-    for (let j = j0 + 1; j < j1; j += 1) hEdge.fill(BLOCKED, j * (nx - 1) + i0, j * (nx - 1) + i1);
-    for (let j = j0; j < j1; j += 1) vEdge.fill(BLOCKED, j * nx + i0 + 1, j * nx + i1);
+    for (let j = j0 + 1; j < j1; j += 1) for (let e = j * (nx - 1) + i0, end = j * (nx - 1) + i1; e < end; e += 1) hEdge[e] = BLOCKED;
+    for (let j = j0; j < j1; j += 1) for (let e = j * nx + i0 + 1, end = j * nx + i1; e < end; e += 1) vEdge[e] = BLOCKED;
   }
 
   const gx = goal.x;
@@ -344,7 +352,7 @@ export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[],
     }
   }
 
-  const fallback = [start, { x: goal.x, y: start.y }, goal];
+  const fallback = [{ x: start.x, y: start.y }, { x: goal.x, y: start.y }, { x: goal.x, y: goal.y }];
   if (reached < 0) return fallback;
   const path: Point[] = [];
   for (let state = reached; state >= 0; state = int[4 * state + 3]!) {

@@ -130,7 +130,10 @@ export class PathCache {
     private readonly hash: (key: PathKey) => number = (key) => key.hash,
   ) {}
 
-  /** The path for this key, searching (and remembering) it when neither generation has it. */
+  /**
+   * The path for this key, searching (and remembering) it when neither generation has it. The
+   * search gives points of its own, which the cache keeps; callers always get copies.
+   */
   lookup(key: PathKey, search: () => Point[]): Point[] {
     const hash = this.hash(key);
     const young = this.young.get(key, hash);
@@ -142,7 +145,8 @@ export class PathCache {
     if (path) this.hits += 1;
     else {
       this.misses += 1;
-      path = copy(search());
+      // The search's points are its own: kept as they are, handed out as copies.
+      path = search();
     }
     if (this.young.size >= this.generationSize) {
       this.old = this.young;
