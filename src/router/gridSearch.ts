@@ -8,9 +8,9 @@ import type { Run } from "./polyline";
 const TURN_COST = 60;
 const OVERLAP_FACTOR = 1.5;
 const CROSSING_COST = 70;
-const AXIS_NONE = 0;
-const AXIS_H = 1;
-const AXIS_V = 2;
+// A state is a vertex and the axis it was reached along: 2v along x, 2v + 1 along y. The start,
+// reached along neither, is the one state past them (2 × vertices), so a vertex takes 32 bytes of
+// records and two share a cache line.
 
 // Each state's record, kept between searches: its cost (a 64-bit float at [2s] of `recordCost`),
 // its mark (32-bit, at [4s + 2] of `recordInt`) and its predecessor (at [4s + 3]). One record is
@@ -150,7 +150,8 @@ export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[],
   const ys = sortedDistinct(yValues);
   const nx = xs.length;
   const ny = ys.length;
-  ensureCapacity(nx * ny * 3, nx, ny);
+  const startState = 2 * nx * ny;
+  ensureCapacity(startState + 1, nx, ny);
   const seen = nextMark();
   const closed = seen + 1;
 
@@ -191,7 +192,8 @@ export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[],
   // Every state is entered with a lower bound of what is left: the distance to G, and a turn when
   // G is off both lines or off the line the state runs along (so a state reached along x needs
   // one when G is off its row, one reached along y when G is off its column).
-  const first = (startJ * nx + startI) * 3 + AXIS_NONE;
+  const startVertex = startJ * nx + startI;
+  const first = startState;
   cost[2 * first] = 0;
   int[4 * first + 3] = -1;
   int[4 * first + 2] = seen;
@@ -227,7 +229,7 @@ export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[],
     }
     if (int[4 * state + 2] === closed) continue;
     int[4 * state + 2] = closed;
-    const vertex = (state / 3) | 0;
+    const vertex = state === startState ? startVertex : state >> 1;
     if (vertex === goalVertex) {
       reached = state;
       break;
@@ -239,11 +241,12 @@ export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[],
       h = heap = grown;
     }
     const here = cost[2 * state]!;
-    const axis = state - vertex * 3;
     const j = (vertex / nx) | 0;
     const i = vertex - j * nx;
-    const turnH = axis === AXIS_V ? TURN_COST : 0;
-    const turnV = axis === AXIS_H ? TURN_COST : 0;
+    // Reached along y: a move along x turns; along x: a move along y does; the start turns neither way.
+    const alongY = state & 1;
+    const turnH = alongY * TURN_COST;
+    const turnV = state === startState || alongY === 1 ? 0 : TURN_COST;
     const dy = dys[j]!;
     const dx = dxs[i]!;
     // Along x: the bound's turn is owed when G is off this row.
@@ -253,7 +256,7 @@ export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[],
     if (i > 0) {
       const penalty = hE[j * hRow + i - 1]!;
       if (penalty !== BLOCKED) {
-        const next = (vertex - 1) * 3 + AXIS_H;
+        const next = 2 * (vertex - 1);
         const total = here + (xs[i]! - xs[i - 1]!) + turnH + penalty;
         const mark = int[4 * next + 2]!;
         if (mark < seen || !(total >= cost[2 * next]!)) {
@@ -278,7 +281,7 @@ export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[],
     if (i + 1 < nx) {
       const penalty = hE[j * hRow + i]!;
       if (penalty !== BLOCKED) {
-        const next = (vertex + 1) * 3 + AXIS_H;
+        const next = 2 * (vertex + 1);
         const total = here + (xs[i + 1]! - xs[i]!) + turnH + penalty;
         const mark = int[4 * next + 2]!;
         if (mark < seen || !(total >= cost[2 * next]!)) {
@@ -303,7 +306,7 @@ export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[],
     if (j > 0) {
       const penalty = vE[(j - 1) * nx + i]!;
       if (penalty !== BLOCKED) {
-        const next = (vertex - nx) * 3 + AXIS_V;
+        const next = 2 * (vertex - nx) + 1;
         const total = here + (ys[j]! - ys[j - 1]!) + turnV + penalty;
         const mark = int[4 * next + 2]!;
         if (mark < seen || !(total >= cost[2 * next]!)) {
@@ -328,7 +331,7 @@ export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[],
     if (j + 1 < ny) {
       const penalty = vE[j * nx + i]!;
       if (penalty !== BLOCKED) {
-        const next = (vertex + nx) * 3 + AXIS_V;
+        const next = 2 * (vertex + nx) + 1;
         const total = here + (ys[j + 1]! - ys[j]!) + turnV + penalty;
         const mark = int[4 * next + 2]!;
         if (mark < seen || !(total >= cost[2 * next]!)) {
@@ -359,8 +362,8 @@ export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[],
     // A coordinate that is not a number (a block without a position) makes costs that never
     // compare, and the predecessors may then go round in a circle: no path is longer than the
     // states there are.
-    if (path.length === nx * ny * 3) return fallback;
-    const vertex = (state / 3) | 0;
+    if (path.length > startState) return fallback;
+    const vertex = state === startState ? startVertex : state >> 1;
     const j = (vertex / nx) | 0;
     path.push({ x: xs[vertex - j * nx]!, y: ys[j]! });
   }

@@ -26,7 +26,9 @@ function pieceRun(a: Point, b: Point): Run | null {
 
 /** Each route's hop points, ordered along the route. */
 export function hopPoints(routes: readonly (readonly Point[])[]): Point[][] {
-  const grid = new SpatialGrid<OwnedRun>();
+  // Horizontal and vertical runs apart: a piece only looks among those that can cross it. The
+  // order they are found in does not matter, the hops of a piece are sorted.
+  const byAxis = { h: new SpatialGrid<OwnedRun>(), v: new SpatialGrid<OwnedRun>() };
   const hops: Point[][] = [];
   let entered = 0;
   routes.forEach((points, route) => {
@@ -39,8 +41,8 @@ export function hopPoints(routes: readonly (readonly Point[])[]): Point[][] {
       const run = pieceRun(a, b);
       if (!run) continue;
       found.length = 0;
-      grid.visit(runBox(run), (other) => {
-        if (other.route === route || other.run.axis === run.axis) return;
+      byAxis[run.axis === "h" ? "v" : "h"].visit(runBox(run), (other) => {
+        if (other.route === route) return;
         const crossing = other.run;
         // Strictly inside both runs.
         if (crossing.line > run.lo && crossing.line < run.hi && run.line > crossing.lo && run.line < crossing.hi) {
@@ -56,7 +58,7 @@ export function hopPoints(routes: readonly (readonly Point[])[]): Point[][] {
       }
     }
     hops.push(own);
-    for (const run of runs) grid.add(runBox(run), { route, run, order: entered++ });
+    for (const run of runs) byAxis[run.axis].add(runBox(run), { route, run, order: entered++ });
   });
   return hops;
 }

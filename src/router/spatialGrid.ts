@@ -14,8 +14,10 @@ export class SpatialGrid<T> {
   private stamp = 0;
 
   private static key(cx: number, cy: number): number {
-    // Cells of a schematic stay far inside ±2^20 in each direction.
-    return (cx + 0x100000) * 0x200000 + (cy + 0x100000);
+    // Near the origin (±2^14 cells each way, far beyond a schematic) the key is a small integer,
+    // which a Map looks up without boxing; farther cells (up to ±2^20) get negative keys of their own.
+    if (cx >= -0x4000 && cx < 0x4000 && cy >= -0x4000 && cy < 0x4000) return ((cx + 0x4000) << 15) | (cy + 0x4000);
+    return -1 - ((cx + 0x100000) * 0x200000 + (cy + 0x100000));
   }
 
   /** Enters an item under every cell its box touches; returns its number. */
