@@ -5,7 +5,7 @@
 import { markForTranslation, translate } from "../i18n";
 import type { Vlan, Zone } from "../model/catalogRecords";
 import { storedText, type AnyRecord, type Device, type NetworkInterfaceRecord, type Port, type SubnetRecord } from "../model/records";
-import { compareNatural } from "./naturalOrder";
+import { compareNatural, compareNaturalKeys, naturalKey } from "./naturalOrder";
 import { nextFreeIpv4 } from "./network/addressing";
 import type { NetworkFinding } from "./network/check";
 import { checkIpInSubnet, isValidVlanNumber, normalizeMac, parseIpv4, type Cidr } from "./network/ipv4";
@@ -171,20 +171,24 @@ export type SortKey = keyof Pick<NetworkRow, "device" | "zone" | "name" | "port"
 /** Numbers compare as numbers (rows without an address last either way), text in natural order; ties by device label. */
 export function sortNetworkRows(rows: readonly NetworkRow[], key: SortKey = "ipSort", descending = false): NetworkRow[] {
   const sign = descending ? -1 : 1;
-  return rows
-    .map((row, i) => ({ row, i }))
-    .sort((a, b) => {
-      const x = a.row[key];
-      const y = b.row[key];
-      if (typeof x === "number" && typeof y === "number") {
-        // Rows without an address stay last whichever way the column is sorted.
-        const missing = Number(x === Number.POSITIVE_INFINITY) - Number(y === Number.POSITIVE_INFINITY);
-        if (missing !== 0) return missing;
-        return sign * (x === y ? 0 : x - y) || compareNatural(a.row.device, b.row.device) || a.i - b.i;
-      }
-      return sign * compareNatural(String(x), String(y)) || compareNatural(a.row.device, b.row.device) || a.i - b.i;
-    })
-    .map(({ row }) => row);
+  // Each label split once, not at every comparison.
+  const decorated = rows.map((row, i) => {
+    const value = row[key];
+    return { row, i, value, text: typeof value === "number" ? null : naturalKey(String(value)), device: naturalKey(row.device) };
+  });
+  decorated.sort((a, b) => {
+    let order: number;
+    if (typeof a.value === "number" && typeof b.value === "number") {
+      // Rows without an address stay last whichever way the column is sorted.
+      const missing = Number(a.value === Number.POSITIVE_INFINITY) - Number(b.value === Number.POSITIVE_INFINITY);
+      if (missing !== 0) return missing;
+      order = a.value === b.value ? 0 : a.value - b.value;
+    } else {
+      order = compareNaturalKeys(a.text ?? [], b.text ?? []);
+    }
+    return sign * order || compareNaturalKeys(a.device, b.device) || a.i - b.i;
+  });
+  return decorated.map((entry) => entry.row);
 }
 
 export interface RowFilters {

@@ -21,13 +21,13 @@ export function StatusDot({ tone = "none", label }: { tone?: Tone; label: string
   );
 }
 
+/** The stages as one run of ● (reached) and ○ (not yet), each stage named in the title. */
 export function StageDots({ dots }: { dots: readonly { key: string; label: string; filled: boolean }[] }) {
+  // i18n-marked: the labels of DEVICE_STAGES and CABLE_STAGES
+  const title = dots.map((dot) => `${translate(dot.label)} ${dot.filled ? "✓" : "—"}`).join(" · ");
   return (
-    <span className="stage-dots">
-      {dots.map((dot) => (
-        // i18n-marked: the labels of DEVICE_STAGES and CABLE_STAGES
-        <span key={dot.key} className={dot.filled ? "stage-dot filled" : "stage-dot"} title={translate(dot.label)} data-stage={dot.key} data-filled={dot.filled} />
-      ))}
+    <span className="stage-dots" title={title} data-filled={dots.map((dot) => (dot.filled ? "1" : "0")).join("")}>
+      {dots.map((dot) => (dot.filled ? "●" : "○")).join("")}
     </span>
   );
 }

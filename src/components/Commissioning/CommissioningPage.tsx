@@ -1,7 +1,7 @@
 // The commissioning view: progress of devices, cables and issues in a scope (the project or one
 // zone), the project-wide checks, and the to-do, devices, cables and issues tabs. Objects open on
 // their field screen.
-import { useMemo, useState, type ReactNode } from "react";
+import { memo, useCallback, useMemo, useState, type ReactNode } from "react";
 import { translate, translatePlural } from "../../i18n";
 import { getEffectiveDeviceTypeCached } from "../../library/deviceLibrary";
 import { storedText } from "../../model/records";
@@ -23,7 +23,9 @@ import {
   percentDone,
   scopeProgress,
   stageValueCounts,
+  workCount,
   type CableFilter,
+  type CommissioningDeviceRow,
   type DeviceFilter,
 } from "../../utils/commissioning/progress";
 import { vocabularyEntry } from "../../utils/commissioning/texts";
@@ -33,10 +35,11 @@ import { useWorkspaceNavigation } from "../GoTo/navigationContext";
 import { PHONE_QUERY, useMediaQuery } from "../useMediaQuery";
 import { StageDots, StatusDot } from "./Chip";
 import { IssueList } from "./Issues/IssueList";
+import { LazySelect } from "./LazySelect";
 import { devicesById, useCommissioningOverview, useLinkTargets, useZoneRows } from "./useCommissioningData";
 import "./commissioning.css";
 
-type Tab = "todo" | "devices" | "cables" | "issues";
+export type Tab = "todo" | "devices" | "cables" | "issues";
 
 const PAGE = 200;
 const TODO_LIMIT = 500;
@@ -83,7 +86,7 @@ function ProgressCard({ title, done, total, doneLabel, children }: { title: stri
   );
 }
 
-export function CommissioningPage() {
+export function CommissioningPage({ initialTab = "todo" }: { initialTab?: Tab } = {}) {
   const project = useProject();
   const navigation = useWorkspaceNavigation();
   const phone = useMediaQuery(PHONE_QUERY);
@@ -93,7 +96,7 @@ export function CommissioningPage() {
   const rows = useZoneRows();
   const overview = useCommissioningOverview();
   const targets = useLinkTargets();
-  const [tab, setTab] = useState<Tab>("todo");
+  const [tab, setTab] = useState<Tab>(initialTab);
   const [search, setSearch] = useState("");
   const [zoneKey, setZoneKey] = useState<string | null>(null);
   const [deviceFilter, setDeviceFilter] = useState<DeviceFilter>("all");
@@ -108,14 +111,25 @@ export function CommissioningPage() {
   );
   const progress = useMemo(() => scopeProgress(overview, scope, project.issues), [overview, scope, project.issues]);
   const checks = useMemo(() => checkCommissioning({ ...targets, attachments: project.attachments }), [targets, project.attachments]);
+  // Each tab's list is built when that tab is shown, once per change of what it reads.
   const deviceRows = useMemo(
-    () => commissioningDeviceRows(scope.devices, overview, zones, (device) => storedText(getEffectiveDeviceTypeCached(device).category)),
-    [scope.devices, overview, zones],
+    () => (tab === "devices" ? commissioningDeviceRows(scope.devices, overview, zones, (device) => storedText(getEffectiveDeviceTypeCached(device).category)) : []),
+    [tab, scope.devices, overview, zones],
   );
-  const cableRows = useMemo(() => commissioningCableRows(scope.connections, overview, devicesById(project.devices)), [scope.connections, overview, project.devices]);
-  const todo = useMemo(() => nextWork(overview, { devices: scope.devices, connections: scope.connections }, TODO_LIMIT), [overview, scope]);
+  const cableRows = useMemo(
+    () => (tab === "cables" ? commissioningCableRows(scope.connections, overview, devicesById(project.devices)) : []),
+    [tab, scope.connections, overview, project.devices],
+  );
+  const todo = useMemo(
+    () => (tab === "todo" ? nextWork(overview, { devices: scope.devices, connections: scope.connections }, TODO_LIMIT) : { items: [], total: workCount(overview, scope) }),
+    [tab, overview, scope],
+  );
 
   const needle = search.trim().toLowerCase();
+  const { goTo } = navigation;
+  const openDevice = useCallback((id: string) => goTo({ screen: "device", id }), [goTo]);
+  const { setDeviceStyle } = project;
+  const setStatus = useCallback((id: string, status: string) => setDeviceStyle(id, { commissioningStatus: status }), [setDeviceStyle]);
   const open = (type: string, id: string) => {
     if (type === "revision" || type === "lifecycle") navigation.goTo({ screen: "history" });
     else navigation.goTo({ screen: type as "device", id });
@@ -215,6 +229,15 @@ export function CommissioningPage() {
           </ul>
         ) : (
           <table className="table" data-role="devices-table">
+            <colgroup>
+              <col style={{ width: "22%" }} />
+              <col style={{ width: "13%" }} />
+              <col style={{ width: "15%" }} />
+              <col style={{ width: "9%" }} />
+              <col style={{ width: "14%" }} />
+              <col style={{ width: "19%" }} />
+              <col style={{ width: "8%" }} />
+            </colgroup>
             <thead>
               <tr>
                 <th>{translate("Dispositivo")}</th>
@@ -227,42 +250,9 @@ export function CommissioningPage() {
               </tr>
             </thead>
             <tbody>
-              {filtered.slice(0, shown).map((row) => {
-                const state = stateOf(row.state?.state ?? "not_started");
-                return (
-                  <tr key={row.device.id} data-role="device-row" data-device-id={row.device.id}>
-                    <td>
-                      <button type="button" className="link" onClick={() => open("device", row.device.id)}>
-                        {row.device.label}
-                      </button>
-                      {storedText(row.device.uniqueCode) !== "" && <div className="muted">{storedText(row.device.uniqueCode)}</div>}
-                    </td>
-                    <td>{row.category}</td>
-                    <td>{row.zoneLabel}</td>
-                    <td>{row.state && <StageDots dots={deviceStageDots(row.state)} />}</td>
-                    <td>
-                      <StatusDot tone={state.tone} label={state.label} />
-                    </td>
-                    <td>
-                      <select
-                        value={storedText(row.device.commissioningStatus)}
-                        disabled={!project.canEdit}
-                        aria-label={translate("Stato commissioning")}
-                        data-role="device-status"
-                        onChange={(event) => project.setDeviceStyle(row.device.id, { commissioningStatus: event.target.value })}
-                      >
-                        {DEVICE_STATUSES.map((entry) => (
-                          <option key={entry.value} value={entry.value}>
-                            {/* i18n-marked: the labels of DEVICE_STATUSES */}
-                            {translate(entry.label)}
-                          </option>
-                        ))}
-                      </select>
-                    </td>
-                    <td>{row.state?.openIssues.length ?? 0}</td>
-                  </tr>
-                );
-              })}
+              {filtered.slice(0, shown).map((row) => (
+                <DeviceTableRow key={row.device.id} row={row} canEdit={project.canEdit} onOpen={openDevice} onStatus={setStatus} />
+              ))}
             </tbody>
           </table>
         )}
@@ -458,6 +448,52 @@ export function CommissioningPage() {
     </div>
   );
 }
+
+let translatedStatuses: { value: string; label: string }[] | null = null;
+// Translated at the first render (never while the module loads); the language does not change in place.
+const statusOptions = () =>
+  // i18n-marked: the labels of DEVICE_STATUSES
+  (translatedStatuses ??= DEVICE_STATUSES.map((entry) => ({ value: entry.value, label: translate(entry.label) })));
+
+interface DeviceTableRowProps {
+  row: CommissioningDeviceRow;
+  canEdit: boolean;
+  onOpen(id: string): void;
+  onStatus(id: string, status: string): void;
+}
+
+/** One device of the table; a row whose device and state did not change is not drawn again. */
+const DeviceTableRow = memo(function DeviceTableRow({ row, canEdit, onOpen, onStatus }: DeviceTableRowProps) {
+  const state = stateOf(row.state?.state ?? "not_started");
+  const code = storedText(row.device.uniqueCode);
+  return (
+    <tr data-role="device-row" data-device-id={row.device.id}>
+      <td>
+        <button type="button" className="link" onClick={() => onOpen(row.device.id)}>
+          {row.device.label}
+        </button>
+        {code !== "" && <div className="muted">{code}</div>}
+      </td>
+      <td>{row.category}</td>
+      <td>{row.zoneLabel}</td>
+      <td>{row.state && <StageDots dots={deviceStageDots(row.state)} />}</td>
+      <td>
+        <StatusDot tone={state.tone} label={state.label} />
+      </td>
+      <td>
+        <LazySelect
+          value={storedText(row.device.commissioningStatus)}
+          options={statusOptions()}
+          disabled={!canEdit}
+          aria-label={translate("Stato commissioning")}
+          data-role="device-status"
+          onChange={(event) => onStatus(row.device.id, event.target.value)}
+        />
+      </td>
+      <td>{row.state?.openIssues.length ?? 0}</td>
+    </tr>
+  );
+});
 
 function FindingBox({ title, tone, findings, onOpen }: { title: string; tone: Tone; findings: readonly CommissioningFinding[]; onOpen(type: string, id: string): void }) {
   return (

@@ -6,7 +6,7 @@ import type { Rack, Vlan, Zone } from "../../model/catalogRecords";
 import type { Lifecycle } from "../../model/lifecycle";
 import type { Connection, Device, IssueRecord, NetworkInterfaceRecord, RevisionRecord, SubnetRecord } from "../../model/records";
 import { useProject } from "../../provider/ProjectProvider";
-import { useRacks, useVlans, useZones } from "../../stores/hooks";
+import { useRacks, useVlanList, useZones } from "../../stores/hooks";
 import { buildSearchIndex, FIELD_SEARCH_LIMIT, searchProject, type SearchEntry, type SearchType } from "../../utils/projectSearch";
 import { lastByIdentity } from "../Commissioning/lastByIdentity";
 import { useWorkspaceNavigation } from "../GoTo/navigationContext";
@@ -29,7 +29,7 @@ const indexOf = lastByIdentity(
 /** The open project's search index, shared by whoever searches it. */
 export function useProjectSearchIndex(): SearchEntry[] {
   const project = useProject();
-  return indexOf(project.devices, project.connections, project.issues, useRacks(), useZones(), project.networkInterfaces, project.subnets, useVlans(), project.revisions, project.lifecycle);
+  return indexOf(project.devices, project.connections, project.issues, useRacks(), useZones(), project.networkInterfaces, project.subnets, useVlanList(), project.revisions, project.lifecycle);
 }
 
 const GROUP_TITLES: Record<SearchType, () => string> = {

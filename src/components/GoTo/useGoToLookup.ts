@@ -3,13 +3,13 @@
 import { useMemo } from "react";
 import { createGoToLookup, type GoToLookup } from "../../goTo/targets";
 import { useProject } from "../../provider/ProjectProvider";
-import { useRacks, useVlans, useZones } from "../../stores/hooks";
+import { useRacks, useVlanList, useZones } from "../../stores/hooks";
 
 export function useGoToLookup(): GoToLookup {
   const { devices, connections, networkInterfaces, issues, subnets, revisions } = useProject();
   const racks = useRacks();
   const zones = useZones();
-  const vlans = useVlans();
+  const vlans = useVlanList();
   return useMemo(
     () => createGoToLookup({ devices, connections, networkInterfaces, issues, subnets, revisions, racks, zones, vlans }),
     [devices, connections, networkInterfaces, issues, subnets, revisions, racks, zones, vlans],

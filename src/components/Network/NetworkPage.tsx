@@ -1,6 +1,6 @@
 // The network view: the IP plan, subnets, VLANs, switch ports, the network schedule and the
 // problems of the network checks. It records and checks; it configures no device.
-import { useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { translate, translatePlural } from "../../i18n";
 import type { Vlan, Zone } from "../../model/catalogRecords";
 import { storedText, type Device } from "../../model/records";
@@ -41,7 +41,7 @@ import { PHONE_QUERY, useMediaQuery } from "../useMediaQuery";
 import { InterfaceSheet, SubnetSheet, VlanSheet, vlanLabel } from "./NetworkSheets";
 import { ProblemsList } from "./ProblemsList";
 import { SwitchPortList } from "./SwitchPortList";
-import { useNetworkData, type NetworkData } from "./useNetworkData";
+import { useNetworkData, usePoeAnalysis, type NetworkData } from "./useNetworkData";
 import { vocabularyEntry } from "../../utils/commissioning/texts";
 import { ADDRESS_MODES } from "../../utils/network/records";
 import "../Commissioning/commissioning.css";
@@ -134,6 +134,9 @@ const SORTABLE: [SortKey, string][] = [
   ["switch", "Switch / porta"],
 ];
 
+// Dispositivo, Zona, Interfaccia, Porta, MAC, Hostname, Modo, IPv4, Subnet, VLAN, Switch / porta, Stato.
+const PLAN_WIDTHS = ["12%", "8%", "9%", "5%", "10%", "8%", "8%", "8%", "7%", "6%", "9%", "10%"];
+
 function columnLabel(key: SortKey): string {
   switch (key) {
     case "device":
@@ -181,16 +184,24 @@ function PlanTab({ filters, setFilters, query, setQuery }: { filters: RowFilters
       .filter((label) => present.delete(label))
       .concat([...present].sort(compareNatural));
   }, [rows, zoneRows, floors]);
-  const filtered = useMemo(() => sortNetworkRows(filterNetworkRows(rows, { ...filters, search: query.trim().toLowerCase() }, haystacks), sort.key, sort.descending), [rows, filters, query, haystacks, sort]);
+  // Sorted once per change of the rows or the order; a keystroke only filters the sorted rows.
+  const sorted = useMemo(() => sortNetworkRows(rows, sort.key, sort.descending), [rows, sort]);
+  const filtered = useMemo(() => filterNetworkRows(sorted, { ...filters, search: query.trim().toLowerCase() }, haystacks), [sorted, filters, query, haystacks]);
   const sortedSubnets = useMemo(
     () => [...project.subnets].sort((a, b) => compareNatural(storedText(a.name).trim() || storedText(a.cidr), storedText(b.name).trim() || storedText(b.cidr))),
     [project.subnets],
   );
-  const addInterface = (row: NetworkRow) => {
-    const device = data.index.devicesById.get(row.deviceId);
-    if (!device) return;
-    setSheet(project.addNetworkInterface(firstInterfaceOnDevice(device, data.index.portsByDevice.get(device.id) ?? []), actor));
-  };
+  const { addNetworkInterface } = project;
+  const { index } = data;
+  const addInterface = useCallback(
+    (row: NetworkRow) => {
+      const device = index.devicesById.get(row.deviceId);
+      if (!device) return;
+      setSheet(addNetworkInterface(firstInterfaceOnDevice(device, index.portsByDevice.get(device.id) ?? []), actor));
+    },
+    [index, addNetworkInterface, actor],
+  );
+  const openInterface = useCallback((row: NetworkRow) => row.iface && setSheet(String(row.iface.id)), []);
   const set = (patch: Partial<RowFilters>) => {
     setFilters({ ...filters, ...patch });
     setShown(PAGE);
@@ -270,12 +281,17 @@ function PlanTab({ filters, setFilters, query, setQuery }: { filters: RowFilters
         </ul>
       ) : (
         <table className="table" data-role="plan-table">
+          <colgroup>
+            {PLAN_WIDTHS.map((width, i) => (
+              <col key={i} style={{ width }} />
+            ))}
+          </colgroup>
           <thead>
             <tr>{SORTABLE.map(([key]) => header(key))}<th>{translate("Stato")}</th></tr>
           </thead>
           <tbody>
             {filtered.slice(0, shown).map((row) => (
-              <PlanRow key={row.key} row={row} canEdit={project.canEdit} onOpen={() => row.iface && setSheet(String(row.iface.id))} onAdd={() => addInterface(row)} />
+              <PlanRow key={row.key} row={row} canEdit={project.canEdit} onOpen={openInterface} onAdd={addInterface} />
             ))}
           </tbody>
         </table>
@@ -313,7 +329,8 @@ function StatusCell({ row }: { row: NetworkRow }) {
   );
 }
 
-function PlanRow({ row, canEdit, onOpen, onAdd }: { row: NetworkRow; canEdit: boolean; onOpen(): void; onAdd(): void }) {
+/** One row of the IP plan; a row that did not change is not drawn again. */
+const PlanRow = memo(function PlanRow({ row, canEdit, onOpen, onAdd }: { row: NetworkRow; canEdit: boolean; onOpen(row: NetworkRow): void; onAdd(row: NetworkRow): void }) {
   const mode = vocabularyEntry(ADDRESS_MODES, row.mode);
   return (
     <tr data-role="plan-row" data-row-key={row.key}>
@@ -324,11 +341,11 @@ function PlanRow({ row, canEdit, onOpen, onAdd }: { row: NetworkRow; canEdit: bo
       <td>{row.zone}</td>
       <td>
         {row.iface ? (
-          <button type="button" className="link" data-role="open-interface" onClick={onOpen}>
+          <button type="button" className="link" data-role="open-interface" onClick={() => onOpen(row)}>
             {row.name.trim() || translate("(senza nome)")}
           </button>
         ) : canEdit ? (
-          <button type="button" className="link" data-role="add-interface" onClick={onAdd}>
+          <button type="button" className="link" data-role="add-interface" onClick={() => onAdd(row)}>
             {translate("+ Aggiungi interfaccia")}
           </button>
         ) : null}
@@ -350,7 +367,7 @@ function PlanRow({ row, canEdit, onOpen, onAdd }: { row: NetworkRow; canEdit: bo
       </td>
     </tr>
   );
-}
+});
 
 function PlanCard({ row, canEdit, onOpen }: { row: NetworkRow; canEdit: boolean; onOpen(): void }) {
   const mode = vocabularyEntry(ADDRESS_MODES, row.mode);
@@ -487,6 +504,7 @@ function VlanLine({ vlan, onOpen }: { vlan: Vlan; onOpen(): void }) {
 
 function SwitchesTab() {
   const project = useProject();
+  const poe = usePoeAnalysis();
   const zones = useZones();
   const floors = useFloors();
   const zoneRows = useZoneRows();
@@ -513,7 +531,7 @@ function SwitchesTab() {
   const [chosen, setChosen] = useState<string | null>(null);
   if (switches.length === 0) return <p className="muted empty">{translate("Nessuno switch nel progetto (tipi con “isSwitch”).")}</p>;
   const device = switches.find((entry) => entry.id === chosen) ?? groups[0]!.devices[0]!;
-  const source = data.poe.sources.find((entry) => entry.deviceId === device.id);
+  const source = poe.sources.find((entry) => entry.deviceId === device.id);
   return (
     <div data-role="switches-tab">
       <select value={device.id} aria-label={translate("Scegli switch")} onChange={(event) => setChosen(event.target.value)}>

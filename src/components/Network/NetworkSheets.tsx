@@ -18,7 +18,7 @@ import { useConfirm } from "../ConfirmProvider";
 import { Sheet } from "../Commissioning/Sheet";
 import { useChangeActor } from "../Commissioning/useChangeActor";
 import { useWorkspaceNavigation } from "../GoTo/navigationContext";
-import { useNetworkData } from "./useNetworkData";
+import { useNetworkData, usePoeAnalysis } from "./useNetworkData";
 import type { Vlan } from "../../model/catalogRecords";
 
 const text = (value: unknown) => storedText(value);
@@ -440,7 +440,8 @@ export function SwitchPortSheet({ deviceId, portId, onClose }: { deviceId: strin
   const project = useProject();
   const vlans = useVlans();
   const navigation = useWorkspaceNavigation();
-  const { index, poe } = useNetworkData();
+  const { index } = useNetworkData();
+  const poe = usePoeAnalysis();
   const device = index.devicesById.get(deviceId);
   const ports = index.portsByDevice.get(deviceId) ?? [];
   const port = ports.find((entry) => entry.id === portId);

@@ -8,10 +8,11 @@ import { isNetworkPort } from "../../utils/network/ports";
 import { SWITCH_PORT_MODES } from "../../utils/network/records";
 import { vocabularyEntry } from "../../utils/commissioning/texts";
 import { SwitchPortSheet } from "./NetworkSheets";
-import { useNetworkData } from "./useNetworkData";
+import { useNetworkData, usePoeAnalysis } from "./useNetworkData";
 
 export function SwitchPortList({ device }: { device: Device }) {
-  const { index, poe } = useNetworkData();
+  const { index } = useNetworkData();
+  const poe = usePoeAnalysis();
   const [open, setOpen] = useState<string | null>(null);
   const ports = (index.portsByDevice.get(device.id) ?? []).filter((port) => isNetworkPort(port.type));
   if (ports.length === 0) return <p className="muted">{translate("Nessuna porta di rete nel tipo di questo dispositivo.")}</p>;

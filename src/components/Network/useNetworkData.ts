@@ -1,7 +1,7 @@
 // The network index and checks of the open project, shared by the network and field views and
 // built once per change of the lists they read.
 import { useProject } from "../../provider/ProjectProvider";
-import { useVlans } from "../../stores/hooks";
+import { useVlanList } from "../../stores/hooks";
 import { checkNetwork, type NetworkFinding } from "../../utils/network/check";
 import { buildNetworkIndex, type NetworkIndex } from "../../utils/network/networkIndex";
 import { analyzePoe, type PoeAnalysis } from "../../utils/poe";
@@ -12,8 +12,6 @@ import type { Connection, Device, NetworkInterfaceRecord, SubnetRecord, SwitchPo
 export interface NetworkData {
   index: NetworkIndex;
   checks: { errors: NetworkFinding[]; warnings: NetworkFinding[]; info: NetworkFinding[] };
-  /** The PoE walk over the effective device types. */
-  poe: PoeAnalysis;
 }
 
 const networkDataOf = lastByIdentity(
@@ -27,11 +25,19 @@ const networkDataOf = lastByIdentity(
   ): NetworkData => {
     const doc = { devices, connections, networkInterfaces, subnets, switchPorts, vlans };
     const index = buildNetworkIndex(doc);
-    return { index, checks: checkNetwork(doc, index), poe: analyzePoe({ devices, connections }) };
+    return { index, checks: checkNetwork(doc, index) };
   },
 );
 
+const poeOf = lastByIdentity((devices: readonly Device[], connections: readonly Connection[]) => analyzePoe({ devices, connections }));
+
+/** The PoE walk over the effective device types, built when a switch view first asks for it. */
+export function usePoeAnalysis(): PoeAnalysis {
+  const { devices, connections } = useProject();
+  return poeOf(devices, connections);
+}
+
 export function useNetworkData(): NetworkData {
   const { devices, connections, networkInterfaces, subnets, switchPorts } = useProject();
-  return networkDataOf(devices, connections, networkInterfaces, subnets, switchPorts, useVlans());
+  return networkDataOf(devices, connections, networkInterfaces, subnets, switchPorts, useVlanList());
 }

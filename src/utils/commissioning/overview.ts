@@ -3,7 +3,7 @@
 import { translate } from "../../i18n";
 import type { Rack } from "../../model/catalogRecords";
 import { storedText, type Connection, type Device, type IssueRecord } from "../../model/records";
-import { compareNatural } from "../naturalOrder";
+import { compareNaturalKeys, naturalKey } from "../naturalOrder";
 import type { ZoneRow } from "../zones";
 import { connectionsTouching, type CommissioningDocument } from "./blockers";
 import {
@@ -104,8 +104,38 @@ export function nextWork(overview: CommissioningOverview, { devices, connections
   };
   for (const device of devices) add("device", device.id, device.label, overview.deviceStates.get(device.id));
   for (const connection of connections) add("connection", connection.id, cableName(connection), overview.cableStates.get(connection.id));
-  items.sort((a, b) => a.rank - b.rank || (a.type === b.type ? 0 : a.type === "device" ? -1 : 1) || compareNatural(a.title, b.title));
-  return { items: items.slice(0, limit), total: items.length };
+  const keys = new Map<WorkItem, readonly string[]>();
+  const keyOf = (item: WorkItem) => {
+    let key = keys.get(item);
+    if (!key) keys.set(item, (key = naturalKey(item.title)));
+    return key;
+  };
+  const order = (a: WorkItem, b: WorkItem) => a.rank - b.rank || (a.type === b.type ? 0 : a.type === "device" ? -1 : 1) || compareNaturalKeys(keyOf(a), keyOf(b));
+  return { items: firstInOrder(items, order, limit), total: items.length };
+}
+
+/**
+ * The first `limit` items in a stable sort by `order`. A short list out of many is picked in one
+ * pass (each item compared with the current last), the same items a full sort would keep.
+ */
+function firstInOrder<T>(items: readonly T[], order: (a: T, b: T) => number, limit: number): T[] {
+  if (limit <= 0) return [];
+  if (limit * 4 >= items.length) return [...items].sort(order).slice(0, limit);
+  const best: T[] = [];
+  for (const item of items) {
+    if (best.length === limit && order(item, best[limit - 1]!) >= 0) continue;
+    // After every equal one already kept: input order among equals, as a stable sort keeps it.
+    let low = 0;
+    let high = best.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (order(best[middle]!, item) <= 0) low = middle + 1;
+      else high = middle;
+    }
+    best.splice(low, 0, item);
+    if (best.length > limit) best.pop();
+  }
+  return best;
 }
 
 // Issues.

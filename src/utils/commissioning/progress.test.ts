@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Connection, Device, IssueRecord } from "../../model/records";
 import { checkCommissioning } from "./check";
-import { commissioningOverview } from "./overview";
+import { commissioningOverview, nextWork } from "./overview";
 import {
   cableMatchesFilter,
   commissioningCableRows,
@@ -13,6 +13,7 @@ import {
   percentDone,
   scopeProgress,
   stageValueCounts,
+  workCount,
 } from "./progress";
 import { attachmentFields, attachmentSizeProblem, attachmentStoreFailure, fileSizeText, issueHistoryText, stampText } from "./texts";
 
@@ -108,6 +109,13 @@ describe("a commissioning scope", () => {
     expect(scopeOf("z-vuota").devices).toEqual([]);
     const findings = check({ devices, connections: [{ ...connections[1]!, testStatus: "", testRecords: [] }], issues });
     expect(findings.warnings.map((finding) => finding.code)).toContain("cable-verified-untested");
+  });
+
+  it("counts the work left as the ranking does, without ranking it", () => {
+    for (const zoneKey of [null, "z-sala", "z-vuota"]) {
+      const scope = scopeOf(zoneKey);
+      expect(workCount(overview, scope)).toBe(nextWork(overview, scope, 0).total);
+    }
   });
 
   it("rounds the progress to whole percent, nothing for an empty total", () => {

@@ -133,6 +133,20 @@ export function scopeProgress(overview: CommissioningOverview, scope: Commission
   };
 }
 
+/** The to-do total of a scope (devices and cables not complete) without ranking them. */
+export function workCount(overview: CommissioningOverview, scope: Pick<CommissioningScope, "devices" | "connections">): number {
+  let count = 0;
+  for (const device of scope.devices) {
+    const state = overview.deviceStates.get(device.id);
+    if (state && state.state !== "complete") count += 1;
+  }
+  for (const connection of scope.connections) {
+    const state = overview.cableStates.get(connection.id);
+    if (state && state.state !== "complete") count += 1;
+  }
+  return count;
+}
+
 /** Done over total in whole percent; 0 for an empty total. */
 export function percentDone(done: number, total: number): number {
   return total > 0 ? Math.round((done / total) * 100) : 0;
