@@ -1,7 +1,7 @@
 // The field, commissioning and network views in Chromium against the backend stand-in, over the
 // site fixture (e2e/fixtures/site-project): on a phone the project opens on the field view, where a
 // cable is laid and tested and a device gets a photo, both kept across a reload; on a desktop the
-// go-to from a field screen to the schematic, commissioning in a zone with a new issue and its photo,
+// go-to from a field screen to the schematic and on to the network view, commissioning in a zone with a new issue and its photo,
 // and the IP plan: an interface on a switch, a clashing address, the next free one, and a VLAN
 // deleted and not brought back by undo. Keeps test-artifacts/field-home.png, field-cable.png,
 // commissioning.png and ip-plan.png.
@@ -193,7 +193,13 @@ describe("the field, commissioning and network views against the backend stand-i
     await expect.poll(() => panel.getAttribute("data-section")).toBe("device");
     expect(await panel.locator("[data-goto-view]").evaluateAll((buttons) => buttons.map((button) => button.getAttribute("data-goto-view")))).toEqual(["network", "field"]);
     expect(await page.locator(".schematic-canvas-area").getAttribute("data-focus-signal")).toMatch(/^\d+$/);
+    // The network view takes up the reveal addressed to it: the IP plan searches the device.
+    await panel.locator('[data-goto-view="network"]').click();
+    await expect.poll(() => workspace(page).getAttribute("data-view")).toBe("network");
+    await expect.poll(() => page.locator('[data-role="plan-search"]').inputValue()).toBe("SA-CAM-01");
+    expect(await page.locator('[data-role="plan-row"]').count()).toBe(1);
     // Back to the device's field screen through the row.
+    await page.locator('[data-view-id="schematic"]').click();
     await panel.locator('[data-goto-view="field"]').click();
     await expect.poll(() => workspace(page).getAttribute("data-view")).toBe("field");
     await expect.poll(() => fieldTitle(page).textContent()).toBe("Camera Sala");
