@@ -23,7 +23,6 @@ export const CODE_FONT = 10;
 export const CODE_LINE = 12;
 export const NAME_CODE_GAP = 4;
 export const PORT_NUMBER_FONT = 6.5;
-const BORROWABLE = 14;
 const MAX_NAME_LINES = 4;
 const MAX_CODE_LINES = 3;
 const ELLIPSIS = "…";
