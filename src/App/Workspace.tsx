@@ -3,7 +3,9 @@
 // views until the project navigation exists, the view toolbar, and each view or the honest
 // placeholder of a view that is not built yet.
 import { useCallback, useEffect, useMemo, useState } from "react";
+import { SchematicCanvas } from "../components/Canvas/SchematicCanvas";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
+import { Sidebar } from "../components/Sidebar/Sidebar";
 import { Placeholder } from "../components/Placeholder";
 import { SidePanel } from "../components/SidePanel/SidePanel";
 import { shellBridge } from "../agent/shellBridge";
@@ -201,11 +203,11 @@ function ViewContent({ view, projectId, propertiesSignal }: { view: ViewId; proj
   if (view === "schematic") {
     return (
       <div className="schematic-layout">
-        <SidePanel label={translate("Libreria e zone")} side="left" resetKey={projectId} desktopCollapsible>
-          <Placeholder name={translate("Libreria e zone")} />
+        <SidePanel label={translate("Libreria e zone")} side="left" resetKey={projectId} desktopCollapsible className="sidebar-panel">
+          <Sidebar />
         </SidePanel>
         <div className="schematic-canvas-area">
-          <Placeholder name={viewLabel("schematic")} />
+          <SchematicCanvas projectId={projectId} />
         </div>
         <SidePanel label={translate("Proprietà")} side="right" resetKey={projectId} openSignal={propertiesSignal} desktopCollapsible>
           <PropertiesPanel />
