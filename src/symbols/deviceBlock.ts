@@ -49,6 +49,8 @@ export interface DeviceBlockInput {
   interactive?: boolean;
   /** An image element's address for the rear photo, once loaded. */
   rearImageHref?: string | null;
+  /** Drawn at the origin, for a caller that moves it with a group of its own (the canvas during drags). */
+  atOrigin?: boolean;
 }
 
 const SIDE_TURN: Readonly<Record<PortSide, number>> = { top: 0, right: 90, bottom: 180, left: 270 };
@@ -184,7 +186,7 @@ export function renderDeviceBlock(input: DeviceBlockInput): SvgNode {
   const w = type.width;
   const h = type.height;
   const guest = input.guest === true;
-  const body = {
+  const bodyAttrs = {
     x: 0,
     y: 0,
     width: w,
@@ -196,13 +198,13 @@ export function renderDeviceBlock(input: DeviceBlockInput): SvgNode {
     "data-role": input.interactive ? "device-body" : undefined,
     "data-device-id": input.interactive ? input.id : undefined,
   };
-  if (input.selection === "selected") Object.assign(body, { stroke: "#facc15", "stroke-width": 3 });
-  else if (input.selection === "multi") Object.assign(body, { stroke: "#22d3ee", "stroke-width": 3 });
-  else if (guest && !monochrome) Object.assign(body, { stroke: "#38bdf8", "stroke-width": 2, "stroke-dasharray": "5 3" });
+  if (input.selection === "selected") Object.assign(bodyAttrs, { stroke: "#facc15", "stroke-width": 3 });
+  else if (input.selection === "multi") Object.assign(bodyAttrs, { stroke: "#22d3ee", "stroke-width": 3 });
+  else if (guest && !monochrome) Object.assign(bodyAttrs, { stroke: "#38bdf8", "stroke-width": 2, "stroke-dasharray": "5 3" });
 
   const turnedBody: (SvgNode | null)[] = [];
   if (guest && !monochrome) turnedBody.push(svgNode("rect", { x: -6, y: -6, width: w + 12, height: h + 12, rx: 12, fill: "#38bdf8", "fill-opacity": 0.12, "pointer-events": "none" }));
-  turnedBody.push(svgNode("rect", body));
+  turnedBody.push(svgNode("rect", bodyAttrs));
   if (type.rearImage) {
     const picture = fitImageRect(w, h, type.rearImage.aspect);
     turnedBody.push(
@@ -306,9 +308,7 @@ export function renderDeviceBlock(input: DeviceBlockInput): SvgNode {
       );
     }
   }
-  return svgNode(
-    "g",
-    { transform: `translate(${input.x} ${input.y})`, "data-role": input.interactive ? "device" : "print-device", "data-device-id": input.id },
-    [svgNode("g", rotation ? { transform: `rotate(${rotation} ${cx} ${cy})` } : {}, turnedBody), ...upright],
-  );
+  const body = svgNode("g", rotation ? { transform: `rotate(${rotation} ${cx} ${cy})` } : {}, turnedBody);
+  if (input.atOrigin) return svgNode("g", {}, [body, ...upright]);
+  return svgNode("g", { transform: `translate(${input.x} ${input.y})`, "data-role": input.interactive ? "device" : "print-device", "data-device-id": input.id }, [body, ...upright]);
 }

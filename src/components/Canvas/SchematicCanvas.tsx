@@ -859,6 +859,27 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
   };
   const minimapContent = useMemo(() => inView.map((entry) => blockRect({ ...entry.placed, ...typeBox(getEffectiveDeviceTypeCached(entry.placed)) })), [inView]);
   const showMinimap = size.width >= 480 && !minimapHidden && minimapContent.length > 0 && !phone;
+  const minimapView = useMemo(() => viewBounds(view, size.width, size.height), [view, size]);
+  const minimapHighlights = useMemo(
+    () =>
+      minimapContent.filter((_, i) => {
+        const id = inView[i]!.device.id;
+        return id === selectedId || multi.has(id);
+      }),
+    [minimapContent, inView, selectedId, multi],
+  );
+  const navigateTo = useCallback((point: Point) => {
+    const { view: v, size: s } = latest.current;
+    applyView(centreOn(v, point, s.width, s.height));
+  }, [applyView]);
+  const hideMinimap = useCallback(() => {
+    try {
+      pageLocalStorage()?.setItem(MINIMAP_KEY, "1");
+    } catch {
+      // Hidden for this page only.
+    }
+    setMinimapHidden(true);
+  }, []);
   const pending = layout.pending;
   const draftPath = draft ? portLinkPath(draft.start, draft.side, draft.point, draft.hover?.side ?? "") : null;
   const boundaryMarker = (() => {
@@ -956,6 +977,7 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
                 signalTypes={signalTypes}
                 colors={colors}
                 attenuated={attenuatedIds.has(entry.device.id)}
+                moving={moving?.positions.has(entry.device.id) ?? false}
               />
             ))}
           </g>
@@ -1039,25 +1061,7 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
         )}
       </div>
       <Legend types={legendTypes} hidden={project.hiddenCableTypes} signalTypes={signalTypes} phone={phone} onToggle={(type) => project.toggleCableTypeVisibility(type)} />
-      {showMinimap && (
-        <Minimap
-          content={minimapContent}
-          view={viewBounds(view, size.width, size.height)}
-          highlights={minimapContent.filter((_, i) => {
-            const id = inView[i]!.device.id;
-            return id === selectedId || multi.has(id);
-          })}
-          onNavigate={(point) => applyView(centreOn(latest.current.view, point, size.width, size.height))}
-          onClose={() => {
-            try {
-              pageLocalStorage()?.setItem(MINIMAP_KEY, "1");
-            } catch {
-              // Hidden for this page only.
-            }
-            setMinimapHidden(true);
-          }}
-        />
-      )}
+      {showMinimap && <Minimap content={minimapContent} view={minimapView} highlights={minimapHighlights} onNavigate={navigateTo} onClose={hideMinimap} />}
     </div>
   );
 }

@@ -27,6 +27,8 @@ export interface DeviceViewProps {
   signalTypes: PortTypeTable;
   colors: ColorContext;
   attenuated: boolean;
+  /** Being dragged: its own layer, so the rest of the drawing is not composited again each frame. */
+  moving: boolean;
 }
 
 export const DeviceView = memo(function DeviceView(props: DeviceViewProps) {
@@ -44,26 +46,42 @@ export const DeviceView = memo(function DeviceView(props: DeviceViewProps) {
     if (props.marked) states.set(props.marked.portId, props.marked.state);
     return states;
   }, [props.occupied, props.marked]);
-  const tree = renderDeviceBlock({
-    id: device.id,
-    x: device.x,
-    y: device.y,
-    rotation: device.rotation ?? 0,
-    type: { ...type, width, height, ports: type.ports, rearImage: type.rearImage },
-    label,
-    guest: props.guest,
-    selection: props.selection,
-    portStates,
-    portsDraggable: props.portsDraggable,
-    labelScale,
-    detail: props.detail,
-    signalTypes: props.signalTypes,
-    colors: props.colors,
-    interactive: true,
-  });
+  const { guest, selection, portsDraggable, detail, signalTypes, colors } = props;
+  // The block is drawn at the origin and moved by its group, so a drag redraws nothing inside it.
+  const drawn = useMemo(
+    () =>
+      svgToReact(
+        renderDeviceBlock({
+          id: device.id,
+          x: 0,
+          y: 0,
+          rotation: device.rotation ?? 0,
+          type: { ...type, width, height, ports: type.ports, rearImage: type.rearImage },
+          label,
+          guest,
+          selection,
+          portStates,
+          portsDraggable,
+          labelScale,
+          detail,
+          signalTypes,
+          colors,
+          interactive: true,
+          atOrigin: true,
+        }),
+      ),
+    [device.id, device.rotation, type, width, height, label, guest, selection, portStates, portsDraggable, labelScale, detail, signalTypes, colors],
+  );
   return (
-    <g opacity={props.attenuated ? 0.18 : undefined} pointerEvents={props.attenuated ? "none" : undefined}>
-      {svgToReact(tree)}
+    <g
+      data-role="device"
+      data-device-id={device.id}
+      transform={`translate(${device.x} ${device.y})`}
+      opacity={props.attenuated ? 0.18 : undefined}
+      pointerEvents={props.attenuated ? "none" : undefined}
+      style={props.moving ? { willChange: "transform" } : undefined}
+    >
+      {drawn}
     </g>
   );
 });

@@ -1,9 +1,12 @@
 // The navigator ("Navigatore"): the content as small rectangles, the view as a box; pressing or
 // dragging in it asks the canvas to centre on that point.
-import { useRef, type PointerEvent } from "react";
+import { memo, useRef, type PointerEvent } from "react";
 import { translate } from "../../i18n";
 import { MINIMAP_HEIGHT, MINIMAP_WIDTH, minimapTransform, type ContentRect, type ScreenPoint } from "./navigation";
 
+const NONE: readonly ContentRect[] = [];
+
+/** Pass stable props: the navigator redraws only when its content, view or highlights change. */
 export interface MinimapProps {
   content: readonly ContentRect[];
   view: ContentRect;
@@ -14,7 +17,7 @@ export interface MinimapProps {
   onClose?: () => void;
 }
 
-export function Minimap({ content, view, highlights = [], emphasis = null, onNavigate, onClose }: MinimapProps) {
+export const Minimap = memo(function Minimap({ content, view, highlights = NONE, emphasis = null, onNavigate, onClose }: MinimapProps) {
   const t = minimapTransform(content, view);
   const svg = useRef<SVGSVGElement>(null);
   const pressed = useRef(false);
@@ -71,4 +74,4 @@ export function Minimap({ content, view, highlights = [], emphasis = null, onNav
       </svg>
     </div>
   );
-}
+});
