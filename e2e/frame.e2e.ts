@@ -300,6 +300,7 @@ describe("the application frame against the backend stand-in", () => {
 
   it("works the schematic: devices from the sidebar, a cable, a refused cable, a move undone, a zone drop, zoom and fit", async () => {
     await closeProject(page);
+    await page.setViewportSize({ width: 1600, height: 1000 });
     await page.getByLabel("Nome del nuovo progetto").fill("Schema prova");
     await page.getByRole("button", { name: "Nuovo progetto" }).click();
     await workspace(page).waitFor();
@@ -311,8 +312,8 @@ describe("the application frame against the backend stand-in", () => {
     if (!box) throw new Error("no canvas");
 
     // Two types dragged from the library onto the canvas.
-    await page.locator('[data-library-type="switch-24p"]').dragTo(canvas, { targetPosition: { x: 260, y: 200 } });
-    await page.locator('[data-library-type="ptz-camera"]').dragTo(canvas, { targetPosition: { x: Math.min(box.width - 160, 760), y: 330 } });
+    await page.locator('[data-library-type="switch-24p"]').dragTo(canvas, { targetPosition: { x: box.width * 0.3, y: box.height * 0.3 } });
+    await page.locator('[data-library-type="ptz-camera"]').dragTo(canvas, { targetPosition: { x: box.width * 0.75, y: box.height * 0.55 } });
     const devices = canvas.locator('g[data-role="device"]');
     await expect.poll(() => devices.count()).toBe(2);
     const [switchId, cameraId] = await devices.evaluateAll((groups) => groups.map((group) => group.getAttribute("data-device-id") ?? ""));
@@ -377,6 +378,7 @@ describe("the application frame against the backend stand-in", () => {
     await saveScreenshot(page, "schematic");
     expect(errors).toEqual([]);
     await closeProject(page);
+    await page.setViewportSize({ width: 1280, height: 800 });
     await openFromDashboard(page, "Villa Rossi");
   });
 
