@@ -17,7 +17,7 @@ export type BoundaryPick = { ok: true; fraction: number } | { ok: false; message
  * near enough, snapped to an existing bound within 6 units of route length, not at the end.
  */
 export function pickBoundary(points: readonly Point[], click: Point, bounds: readonly number[], branch: boolean): BoundaryPick {
-  const on = pointOnPath(points as Point[], click);
+  const on = pointOnPath(points, click);
   if (on.distancePx > PICK_DISTANCE) {
     return { ok: false, message: branch ? translate("Clic troppo lontano dalla diramazione selezionata.") : translate("Clic troppo lontano dal cavo selezionato.") };
   }

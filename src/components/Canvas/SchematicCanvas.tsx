@@ -111,6 +111,9 @@ type Gesture =
   | { kind: "cable"; pointerId: number }
   | { kind: "vertex"; pointerId: number; connectionId: string; index: number; points: Point[]; zone: string | null };
 
+// Devices drawn faded by dimmed categories and presentation filters: none until the view tools come.
+const attenuatedIds: ReadonlySet<string> = new Set<string>();
+
 const roleOf = (target: EventTarget | null): Element | null => (target instanceof Element ? target.closest("[data-role]") : null);
 
 const typeBox = (type: EffectiveDeviceType) => ({ width: type.width ?? 80, height: type.height ?? 60 });
@@ -832,7 +835,6 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
   };
 
   // What is drawn.
-  const attenuatedIds = useMemo(() => new Set<string>(), []);
   const emptyFilter = filter !== null && filter.length === 0;
   const rows = useMemo(() => zoneRows(project.devices, zones), [project.devices, zones]);
   const legendTypes = useMemo(() => {
@@ -843,20 +845,23 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
   const selectedCable = selectedCableId ? routes.find((route) => route.connection.id === selectedCableId) : undefined;
   const editable = project.editMode && selectedCable && !selectedCable.connection.locked ? selectedCable : undefined;
   const draftColor = draft ? signalTypes.get(draft.from.type).color : "#94a3b8";
-  const markFor = (deviceId: string): { portId: string; state: "valid" | "invalid" | "source" } | null => {
-    if (draft?.hover?.deviceId === deviceId) return { portId: draft.hover.portId, state: draft.hover.valid };
-    if (draft?.from.deviceId === deviceId) return { portId: draft.from.portId, state: "source" };
-    if (armed?.deviceId === deviceId) return { portId: armed.portId, state: "source" };
-    return null;
-  };
-  const markCache = useRef(new Map<string, { portId: string; state: "valid" | "invalid" | "source" } | null>());
-  const stableMark = (deviceId: string) => {
-    const mark = markFor(deviceId);
-    const known = markCache.current.get(deviceId);
-    if (known === mark || (known && mark && known.portId === mark.portId && known.state === mark.state)) return known ?? null;
-    markCache.current.set(deviceId, mark);
-    return mark;
-  };
+  // The ports involved in the cable being drawn or armed, one record per device while they hold.
+  const draftFrom = draft ? `${draft.from.deviceId}\n${draft.from.portId}` : null;
+  const draftHover = draft?.hover ? `${draft.hover.deviceId}\n${draft.hover.portId}\n${draft.hover.valid}` : null;
+  const armedAt = armed ? `${armed.deviceId}\n${armed.portId}` : null;
+  const marks = useMemo(() => {
+    const map = new Map<string, { portId: string; state: "valid" | "invalid" | "source" }>();
+    for (const [key, state] of [[armedAt, "source"], [draftFrom, "source"]] as const) {
+      if (!key) continue;
+      const [deviceId, portId] = key.split("\n") as [string, string];
+      map.set(deviceId, { portId, state });
+    }
+    if (draftHover) {
+      const [deviceId, portId, valid] = draftHover.split("\n") as [string, string, "valid" | "invalid"];
+      map.set(deviceId, { portId, state: valid });
+    }
+    return map;
+  }, [armedAt, draftFrom, draftHover]);
   const minimapContent = useMemo(() => inView.map((entry) => blockRect({ ...entry.placed, ...typeBox(getEffectiveDeviceTypeCached(entry.placed)) })), [inView]);
   const showMinimap = size.width >= 480 && !minimapHidden && minimapContent.length > 0 && !phone;
   const minimapView = useMemo(() => viewBounds(view, size.width, size.height), [view, size]);
@@ -970,7 +975,7 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
                 guest={entry.guest}
                 selection={entry.device.id === selectedId ? "selected" : multi.has(entry.device.id) ? "multi" : null}
                 occupied={occupied.get(entry.device.id) ?? ""}
-                marked={stableMark(entry.device.id)}
+                marked={marks.get(entry.device.id) ?? null}
                 portsDraggable={project.portEditMode}
                 labelScale={labelScale}
                 detail={deviceDetail}

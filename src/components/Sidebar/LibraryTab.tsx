@@ -11,6 +11,11 @@ import { DEVICE_TYPE_MIME } from "../Canvas/SchematicCanvas";
 import { useNotice } from "../ConfirmProvider";
 import { useLibraryVersion, usePortTypes } from "../useLibrary";
 
+/** Where "+" puts a device: near (200, 120), a little apart from the previous one. */
+function placeForAdded(): { x: number; y: number } {
+  return { x: 200 + Math.random() * 40, y: 120 + Math.random() * 40 };
+}
+
 export function LibraryTab() {
   const project = useProject();
   const zones = useZones();
@@ -45,8 +50,9 @@ export function LibraryTab() {
 
   const add = (type: DeviceType) => {
     const zone = dropZone(project.zoneFilter, zones);
+    const addedAt = placeForAdded();
     const before = new Set(project.devices.map((device) => device.id));
-    const answer = project.addDevice(type.id, 200 + Math.random() * 40, 120 + Math.random() * 40, zone?.zone, zone?.zoneId ?? null);
+    const answer = project.addDevice(type.id, addedAt.x, addedAt.y, zone?.zone, zone?.zoneId ?? null);
     if (!answer.ok) {
       void notice(translate("Impossibile aggiungere il kit: la definizione dei componenti non è valida. Apri il tipo in libreria per vedere il dettaglio."), translate("OK"));
       return;

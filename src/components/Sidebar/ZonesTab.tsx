@@ -303,7 +303,7 @@ function ZoneRowView({ row, rows, members, borrowed, expanded, onToggle, confirm
           <div
             className="zones-rename"
             onBlur={(event) => {
-              if (!event.currentTarget.contains(event.relatedTarget as Node | null)) commitRename();
+              if (!event.currentTarget.contains(event.relatedTarget)) commitRename();
             }}
             onKeyDown={(event) => {
               if (event.key === "Enter") commitRename();
