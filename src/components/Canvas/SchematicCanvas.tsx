@@ -47,6 +47,7 @@ import { useConfirm, useNotice } from "../ConfirmProvider";
 import { useLibraryVersion, usePortTypes } from "../useLibrary";
 import { PHONE_QUERY, useMediaQuery } from "../useMediaQuery";
 import { cullScene } from "./culling";
+import { GuestZoneContainers } from "./GuestZoneContainers";
 import { Legend } from "./Legend";
 import { CableView, DeviceView } from "./SchematicItems";
 import { ShownRoutes, type DragBase } from "./shownRoutes";
@@ -235,6 +236,7 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
 
   // Culling of large drawings.
   const bounds = renderBounds(view, size.width, size.height);
+  const sizeOfEntry = useCallback((entry: PlacedDevice) => typeBox(typeOf(entry.placed)), [typeOf]);
   const rectOf = useCallback((entry: PlacedDevice) => blockRect({ ...entry.placed, ...typeBox(typeOf(entry.placed)) }), [typeOf]);
   const keepDevices = new Set<string>([...(selectedId ? [selectedId] : []), ...(moving ? moving.positions.keys() : []), ...(draft ? [draft.from.deviceId, ...(draft.hover ? [draft.hover.deviceId] : [])] : [])]);
   const keepCables = new Set<string>([...(selectedCableId ? [selectedCableId] : []), ...(vertexEdit ? [vertexEdit.connectionId] : [])]);
@@ -951,6 +953,7 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
         </defs>
         <rect data-role="canvas-bg" x={0} y={0} width="100%" height="100%" fill="url(#schematic-grid)" />
         <g transform={`translate(${view.x} ${view.y}) scale(${view.scale})`}>
+          <GuestZoneContainers shown={shown} filter={filter} zones={zones} sizeOf={sizeOfEntry} labelScale={labelScale} />
           <g data-layer="cables">
             {culled.routes.map((route) => (
               <CableView
