@@ -6,7 +6,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent as ReactDragEvent, type PointerEvent as ReactPointerEvent } from "react";
 import { translate, translatePlural } from "../../i18n";
 import { getDeviceType, getEffectiveDeviceTypeCached, type EffectiveDeviceType } from "../../library/deviceLibrary";
-import { portLinkPath, portWorldPosition, rotateSide, effectivePortSide } from "../../library/portGeometry";
+import { effectivePortSide, nearestSideOffset, portLinkPath, portWorldPosition, resizeFromPoint, rotateSide } from "../../library/portGeometry";
 import type { Device, Point } from "../../model/records";
 import { pageLocalStorage } from "../../platform/pageValues";
 import { removeDevicesWithConfirm, removeDeviceWithConfirm, type RemovalDeps } from "../../project/removal";
@@ -110,7 +110,9 @@ type Gesture =
   | { kind: "group"; pointerId: number; anchor: string; ids: string[]; starts: Map<string, Point & { zone: string | null }>; from: Point; client: Point; finger: boolean; moved: boolean; base: DragBase }
   | { kind: "marquee"; pointerId: number; start: Point }
   | { kind: "cable"; pointerId: number }
-  | { kind: "vertex"; pointerId: number; connectionId: string; index: number; points: Point[]; zone: string | null };
+  | { kind: "vertex"; pointerId: number; connectionId: string; index: number; points: Point[]; zone: string | null }
+  | { kind: "resize"; pointerId: number; id: string; axis: "width" | "height" | "both" }
+  | { kind: "port"; pointerId: number; id: string; portId: string };
 
 // Devices drawn faded by dimmed categories and presentation filters: none until the view tools come.
 const attenuatedIds: ReadonlySet<string> = new Set<string>();
@@ -449,6 +451,13 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
       }
       return;
     }
+    if (role === "resize-handle" && target) {
+      const id = target.getAttribute("data-device-id")!;
+      const axis = target.getAttribute("data-axis");
+      gesture.current = { kind: "resize", pointerId: event.pointerId, id, axis: axis === "width" || axis === "height" ? axis : "both" };
+      setMoving({ positions: new Map(), base: { routes: latest.current.routes, moved: [id] } });
+      return;
+    }
     if (p.clickConnectMode) {
       const port = nearestPort(event.clientX, event.clientY, target);
       if (port) {
@@ -483,7 +492,11 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
     if (role === "port" && target && !p.clickConnectMode) {
       const end = portEndOf(target);
       if (!end) return;
-      if (p.portEditMode) return;
+      if (p.portEditMode) {
+        gesture.current = { kind: "port", pointerId: event.pointerId, id: end.deviceId, portId: end.portId };
+        setMoving({ positions: new Map(), base: { routes: latest.current.routes, moved: [end.deviceId] } });
+        return;
+      }
       if (!canStartCable(p.connections, end)) return;
       gesture.current = { kind: "cable", pointerId: event.pointerId };
       setDraft({ from: end, side: end.side, start: end.at, point, hover: null });
@@ -610,6 +623,25 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
           setVertexEdit({ connectionId: active.connectionId, points: [...active.points] });
           return;
         }
+        case "resize":
+        case "port": {
+          const entry = latest.current.byId.get(active.id);
+          if (!entry) return;
+          const type = typeOf(entry.placed);
+          const p = latest.current.project;
+          if (active.kind === "resize") {
+            const size = resizeFromPoint(point, entry.placed, typeBox(type), active.axis === "both" ? null : active.axis);
+            if (size.width !== type.width || size.height !== type.height) p.setDeviceSize(active.id, size.width, size.height);
+          } else {
+            const at = nearestSideOffset(point, entry.placed, typeBox(type));
+            const offset = Math.round(at.offset * 1000) / 1000;
+            const current = type.ports.find((port) => port.id === active.portId);
+            if (current && (current.side !== at.side || current.offset !== offset)) {
+              p.setDevicePorts(active.id, type.ports.map((port) => (port.id === active.portId ? { ...port, side: at.side, offset } : port)));
+            }
+          }
+          return;
+        }
       }
     };
     handlers.current.up = (event: PointerEvent) => {
@@ -678,6 +710,10 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
           if (end) void finishCable(current.from, end);
           return;
         }
+        case "resize":
+        case "port":
+          setMoving(null);
+          return;
         case "vertex": {
           setVertexEdit(null);
           p.setManualPoints(active.connectionId, active.points, active.zone ?? null);
@@ -844,6 +880,7 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
     for (const device of project.devices) for (const port of getEffectiveDeviceTypeCached(device).ports) if (port.type) seen.add(port.type);
     return [...seen];
   }, [project.devices]);
+  const selectedEntry = selectedId ? byId.get(selectedId) : undefined;
   const selectedCable = selectedCableId ? routes.find((route) => route.connection.id === selectedCableId) : undefined;
   const editable = project.editMode && selectedCable && !selectedCable.connection.locked ? selectedCable : undefined;
   const draftColor = draft ? signalTypes.get(draft.from.type).color : "#94a3b8";
@@ -989,6 +1026,7 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
               />
             ))}
           </g>
+          {project.sizeEditMode && selectedEntry && <ResizeHandles entry={selectedEntry} size={typeBox(typeOf(selectedEntry.placed))} />}
           {editable && (
             <g data-layer="vertex-handles">
               {(vertexEdit?.connectionId === editable.connection.id ? vertexEdit.points : editable.points).slice(1, -1).map((point, i) => (
@@ -1071,5 +1109,35 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
       <Legend types={legendTypes} hidden={project.hiddenCableTypes} signalTypes={signalTypes} phone={phone} onToggle={(type) => project.toggleCableTypeVisibility(type)} />
       {showMinimap && <Minimap content={minimapContent} view={minimapView} highlights={minimapHighlights} onNavigate={navigateTo} onClose={hideMinimap} />}
     </div>
+  );
+}
+
+/** Handles on the selected block's right edge, bottom edge and corner, turned with the block. */
+function ResizeHandles({ entry, size }: { entry: PlacedDevice; size: { width: number; height: number } }) {
+  const { x, y, rotation = 0 } = entry.placed;
+  const { width: w, height: h } = size;
+  const handles: { axis: "width" | "height" | "both"; cx: number; cy: number; cursor: string }[] = [
+    { axis: "width", cx: w, cy: h / 2, cursor: "ew-resize" },
+    { axis: "height", cx: w / 2, cy: h, cursor: "ns-resize" },
+    { axis: "both", cx: w, cy: h, cursor: "nwse-resize" },
+  ];
+  return (
+    <g data-layer="resize-handles" transform={`translate(${x} ${y})${rotation ? ` rotate(${rotation} ${w / 2} ${h / 2})` : ""}`}>
+      {handles.map((handle) => (
+        <rect
+          key={handle.axis}
+          x={handle.cx - 5}
+          y={handle.cy - 5}
+          width={10}
+          height={10}
+          rx={2}
+          className="schematic-resize-handle"
+          style={{ cursor: handle.cursor }}
+          data-role="resize-handle"
+          data-device-id={entry.device.id}
+          data-axis={handle.axis}
+        />
+      ))}
+    </g>
   );
 }
