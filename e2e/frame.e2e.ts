@@ -334,6 +334,24 @@ describe("the application frame against the backend stand-in", () => {
     };
     expect(await inside(canvas.locator(`[data-role="device-body"][data-device-id="${switchId}"]`))).toBe(true);
     expect(await inside(canvas.locator(`[data-role="device-body"][data-device-id="${cameraId}"]`))).toBe(true);
+
+    // A print area drawn over the canvas and named; Escape first cancels an armed tool.
+    const drawArea = canvas.getByTitle("▭ Disegna un rettangolo…");
+    await drawArea.click();
+    await canvas.locator('[data-role="print-area-banner"]').waitFor();
+    await page.keyboard.press("Escape");
+    await expect.poll(() => canvas.locator('[data-role="print-area-banner"]').count()).toBe(0);
+    await drawArea.click();
+    await drag({ x: box.x + 20, y: box.y + 60 }, { x: box.x + box.width / 2, y: box.y + box.height - 20 });
+    const nameForm = canvas.locator('[data-role="print-area-name"]');
+    await expect.poll(() => nameForm.getByRole("button", { name: "Salva" }).isDisabled()).toBe(true);
+    await nameForm.getByLabel("Nome della nuova area di stampa:").fill("Rack regia");
+    await page.keyboard.press("Enter");
+    await canvas.locator('[data-role="print-areas"]').click();
+    expect(await canvas.locator('[data-role="print-area-list"] li').allTextContents()).toEqual(["Rack regia"]);
+    await canvas.locator('[data-role="print-areas"]').click();
+    expect(await nameForm.count()).toBe(0);
+    expect(await cables.count()).toBe(1);
     await page.mouse.click(box.x + box.width - 4, box.y + box.height / 2);
     await saveScreenshot(page, "schematic");
     expect(errors).toEqual([]);

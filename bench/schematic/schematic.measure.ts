@@ -87,7 +87,8 @@ it("draws the generated project and drags a device", async () => {
       `  bare SVG move frame: median ${round(quantile(bare, 0.5))} ms, p90 ${round(quantile(bare, 0.9))} ms`,
     ].join("\n"),
   );
-  results.push(`RESULT first-full-drawing-1000-devices-2000-cables ${round(firstDraw)}ms reported`);
+  // No goal for the first drawing: printed before the RESULT lines, which keep their one form.
+  results.push(`first full drawing, 1000 devices and 2000 cables: ${round(firstDraw)}ms; bare SVG move frame p90: ${round(quantile(bare, 0.9))}ms`);
   results.push(`RESULT drag-frame-p90-1000-devices ${round(p90)}ms <=${FRAME_GOAL_MS}ms ${p90 <= FRAME_GOAL_MS ? "met" : "short"}`);
   expect(drag.length).toBe(SERIES * STEPS);
 });

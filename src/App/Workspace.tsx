@@ -121,7 +121,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
             </div>
           )}
           <div className="workspace-view">
-            <ViewContent view={view} projectId={projectId} propertiesSignal={propertiesSignal} />
+            <ViewContent view={view} projectId={projectId} propertiesSignal={propertiesSignal} onOpenInField={() => onViewChange("field")} />
           </div>
         </div>
         {portShapeEditorShown && (
@@ -198,7 +198,7 @@ function PalettePlaceholder({ onClose }: { onClose(): void }) {
   );
 }
 
-function ViewContent({ view, projectId, propertiesSignal }: { view: ViewId; projectId: string; propertiesSignal: number | null }) {
+function ViewContent({ view, projectId, propertiesSignal, onOpenInField }: { view: ViewId; projectId: string; propertiesSignal: number | null; onOpenInField(): void }) {
   if (view === "overview") return <OverviewPlaceholder />;
   if (view === "schematic") {
     return (
@@ -207,7 +207,7 @@ function ViewContent({ view, projectId, propertiesSignal }: { view: ViewId; proj
           <Sidebar />
         </SidePanel>
         <div className="schematic-canvas-area">
-          <SchematicCanvas projectId={projectId} />
+          <SchematicCanvas projectId={projectId} onOpenInField={onOpenInField} />
         </div>
         <SidePanel label={translate("Proprietà")} side="right" resetKey={projectId} openSignal={propertiesSignal} desktopCollapsible>
           <PropertiesPanel />

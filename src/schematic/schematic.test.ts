@@ -6,7 +6,7 @@ import { NO_ZONE_KEY } from "../model/zoneKeys";
 import { zoneRows } from "../utils/zones";
 import { canStartCable, cableDecision, decisionMessage, hoverValidity } from "./connect";
 import { distributeOverlapping, marqueeSelection, pickBoundary } from "./gestures";
-import { allZoneKeys, cablesInView, devicesInView, dropZone, filterShowingPlaced } from "./view";
+import { allZoneKeys, attenuatedDevices, cableAttenuated, cablesInView, devicesInView, dropZone, filterShowingPlaced, NO_ATTENUATION, printAreaViewFilter } from "./view";
 
 const zones: Zone[] = [
   { id: "zone-a", name: "Regia" },
@@ -166,5 +166,34 @@ describe("canvas gestures", () => {
     expect(marqueeSelection(blocks, { x: -10, y: -10 }, { x: 250, y: 60 })).toEqual(["a"]);
     expect(marqueeSelection(blocks, { x: 250, y: 60 }, { x: -10, y: -10 })).toEqual(["a", "b"]);
     expect(marqueeSelection(blocks, { x: 0, y: 0 }, { x: 3, y: 4 })).toBeNull();
+  });
+});
+
+describe("print-area views and attenuation", () => {
+  it("shows only an active area's devices, whatever their zone, the guests' home placements included", () => {
+    const devices = [device("a", { zoneId: "zone-a", zone: "Regia" }), device("b", { zone: "Magazzino" }), device("c"), device("d", { zoneId: "zone-b", zone: "Sala" })];
+    const filter = printAreaViewFilter(zoneRows(devices, zones), zones);
+    expect(filter).toEqual(expect.arrayContaining(["zone-a", "zone-b", "Regia", "Sala", "Magazzino", NO_ZONE_KEY]));
+    const shown = devicesInView(devices, filter, zones, new Set(["b", "c", "d"]));
+    expect(shown.map((entry) => [entry.device.id, entry.guest])).toEqual([
+      ["b", false],
+      ["c", false],
+      ["d", false],
+    ]);
+  });
+
+  it("fades dimmed categories (no category as custom) and what the filters leave out, never what the user works on", () => {
+    const devices = [device("sw"), device("cam"), device("odd"), device("busy")];
+    const inView = devicesInView(devices, null, zones);
+    const category = (d: Device) => ({ sw: "networking", cam: "security", odd: undefined, busy: "security" })[d.id];
+    expect(attenuatedDevices(inView, category, NO_ATTENUATION, new Set()).size).toBe(0);
+    const dimmed = attenuatedDevices(inView, category, { dimmedCategories: new Set(["security", "custom"]), highlighted: null }, new Set(["busy"]));
+    expect([...dimmed].sort()).toEqual(["cam", "odd"]);
+    const filtered = attenuatedDevices(inView, category, { dimmedCategories: new Set(), highlighted: (d) => d.id === "sw" }, new Set());
+    expect([...filtered].sort()).toEqual(["busy", "cam", "odd"]);
+    // A cable fades only when all of its ends, branches included, are faded.
+    expect(cableAttenuated(cable("c1", "cam", "odd"), dimmed)).toBe(true);
+    expect(cableAttenuated(cable("c2", "cam", "odd", { toEndpoints: [{ deviceId: "sw", portId: "p2" }] }), dimmed)).toBe(false);
+    expect(cableAttenuated(cable("c3", "sw", "cam"), dimmed)).toBe(false);
   });
 });

@@ -5,6 +5,7 @@
 import type { Zone } from "../model/catalogRecords";
 import type { Connection, Device, Point } from "../model/records";
 import { NO_ZONE_KEY } from "../model/zoneKeys";
+import { connectionEndpoints } from "../utils/endpoints";
 import {
   devicePrimaryZoneKeys,
   isGuestOnly,
@@ -91,6 +92,18 @@ export function allZoneKeys(rows: readonly ZoneRow[]): string[] {
   return keys.includes(NO_ZONE_KEY) ? keys : [...keys, NO_ZONE_KEY];
 }
 
+/**
+ * The zone filter of an active print-area view: every zone key and every zone name, and the group
+ * of devices without a zone, so that only the area's device list decides what is in view.
+ */
+export function printAreaViewFilter(rows: readonly ZoneRow[], zones: readonly Zone[]): string[] {
+  const keys = new Set<string>(rows.map((row) => row.key));
+  for (const row of rows) if (row.name) keys.add(row.name);
+  for (const zone of zones) if (zone.name) keys.add(zone.name);
+  keys.add(NO_ZONE_KEY);
+  return [...keys];
+}
+
 /** The zone a new device goes to: the only selected zone (other than "no zone"), else none. */
 export function dropZone(filter: ZoneFilter, zones: readonly Zone[]): { zone: string; zoneId: string | null } | null {
   if (!filter || filter.length !== 1 || filter[0] === NO_ZONE_KEY) return null;
@@ -114,4 +127,36 @@ export function centredAt(point: Point, size: { width?: number; height?: number 
   const width = size?.width && size.width > 0 ? size.width : 80;
   const height = size?.height && size.height > 0 ? size.height : 60;
   return { x: point.x - width / 2, y: point.y - height / 2 };
+}
+
+export interface Attenuation {
+  /** Device categories shown faded; a type without category counts as `custom`. */
+  dimmedCategories: ReadonlySet<string>;
+  /** The presentation filters' match; null when no filter is set. */
+  highlighted: ((device: Device) => boolean) | null;
+}
+
+export const NO_ATTENUATION: Attenuation = { dimmedCategories: new Set(), highlighted: null };
+
+/**
+ * The devices in view drawn faded: of a dimmed category or left out by the presentation filters,
+ * unless selected or involved in the current action.
+ */
+export function attenuatedDevices(inView: readonly PlacedDevice[], categoryOf: (device: Device) => unknown, attenuation: Attenuation, involved: ReadonlySet<string>): ReadonlySet<string> {
+  const { dimmedCategories, highlighted } = attenuation;
+  if (dimmedCategories.size === 0 && !highlighted) return new Set();
+  const out = new Set<string>();
+  for (const { device } of inView) {
+    if (involved.has(device.id)) continue;
+    const category = categoryOf(device);
+    const dimmed = dimmedCategories.has(typeof category === "string" && category !== "" ? category : "custom");
+    if (dimmed || (highlighted && !highlighted(device))) out.add(device.id);
+  }
+  return out;
+}
+
+/** A cable is faded when every one of its ends (branches included) is on a faded device. */
+export function cableAttenuated(connection: Connection, attenuated: ReadonlySet<string>): boolean {
+  if (attenuated.size === 0) return false;
+  return connectionEndpoints(connection).every((end) => end.deviceId !== null && attenuated.has(end.deviceId));
 }

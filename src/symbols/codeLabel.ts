@@ -2,7 +2,7 @@
 // in), so print layouts can reserve room for codes without measuring text.
 
 /** Advance widths in em of Inter Bold (the shipped public/fonts/Inter-Bold.ttf, 2048 units per em). */
-const INTER_BOLD_ADVANCES: Readonly<Record<string, number>> = {
+export const INTER_BOLD_ADVANCES: Readonly<Record<string, number>> = {
   "0": 0.674, "1": 0.431, "2": 0.63, "3": 0.646, "4": 0.676, "5": 0.622, "6": 0.649, "7": 0.582, "8": 0.651, "9": 0.649,
   A: 0.747, B: 0.662, C: 0.74, D: 0.722, E: 0.607, F: 0.587, G: 0.75, H: 0.747, I: 0.281, J: 0.584, K: 0.719, L: 0.565, M: 0.932,
   N: 0.762, O: 0.771, P: 0.648, Q: 0.777, R: 0.657, S: 0.655, T: 0.667, U: 0.732, V: 0.747, W: 1.038, X: 0.738, Y: 0.731, Z: 0.664,

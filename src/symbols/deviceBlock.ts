@@ -1,7 +1,9 @@
 // A device block as the schematic draws it, on the canvas and in print: the body turned with the
 // device, the port faces on its sides, port numbers and port group captions, and the upright name
 // and code. The output is the renderer's SVG tree; the canvas adds pointer roles through `interactive`.
+import { renderDrawing } from "../deviceRenderer/drawingSvg";
 import { DRAWING_FONT, renderPortFace } from "../deviceRenderer/portFaceSvg";
+import { readDrawing } from "../library/deviceDrawing";
 import { svgNode, type SvgNode } from "../deviceRenderer/svgTree";
 import { translate } from "../i18n";
 import { faceHalfExtentAlongSide, faceScaleForDevice, portFaceLayers } from "../library/portFaces";
@@ -28,6 +30,8 @@ export interface BlockType extends BlockStyleInput {
   ports: readonly Port[];
   /** Drawn as its rear photo: only ports without a photo anchor get faces and numbers. */
   rearImage?: { assetId: string; aspect: number } | null;
+  /** The type's top-view drawing, shown instead of text and ports when the top view is asked for. */
+  drawingTop?: unknown;
 }
 
 export interface DeviceBlockInput {
@@ -51,6 +55,10 @@ export interface DeviceBlockInput {
   rearImageHref?: string | null;
   /** Drawn at the origin, for a caller that moves it with a group of its own (the canvas during drags). */
   atOrigin?: boolean;
+  /** Show the type's top-view drawing, when it has one, instead of text and ports. */
+  topView?: boolean;
+  /** The project's drawing text scale, for the top-view drawing's texts. */
+  drawingTextScale?: number;
 }
 
 const SIDE_TURN: Readonly<Record<PortSide, number>> = { top: 0, right: 90, bottom: 180, left: 270 };
@@ -212,6 +220,14 @@ export function renderDeviceBlock(input: DeviceBlockInput): SvgNode {
         ? svgNode("image", { href: input.rearImageHref, x: picture.x, y: picture.y, width: picture.w, height: picture.h, preserveAspectRatio: "xMidYMid meet", "pointer-events": "none" })
         : svgNode("rect", { x: picture.x, y: picture.y, width: picture.w, height: picture.h, fill: "none", stroke: style.text, "stroke-opacity": 0.5, "stroke-dasharray": "4 3", "pointer-events": "none" }),
     );
+  }
+
+  const top = input.topView ? readDrawing(type.drawingTop) : null;
+  if (top && top.elements.length > 0) {
+    turnedBody.push(renderDrawing({ elements: top.elements, ports: type.ports, signalTypes, box: { x: 0, y: 0, w, h }, background: style.fill, textScale: input.drawingTextScale, halo }));
+    const drawing = svgNode("g", rotation ? { transform: `rotate(${rotation} ${w / 2} ${h / 2})` } : {}, turnedBody);
+    if (input.atOrigin) return svgNode("g", {}, [drawing]);
+    return svgNode("g", { transform: `translate(${input.x} ${input.y})`, "data-role": input.interactive ? "device" : "print-device", "data-device-id": input.id }, [drawing]);
   }
 
   const ports = turnedPorts(type, rotation);

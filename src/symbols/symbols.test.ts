@@ -1,11 +1,15 @@
-import { describe, expect, it } from "vitest";
+import { beforeEach, describe, expect, it } from "vitest";
+import { walkSvg } from "../deviceRenderer/svgTree";
+import { createMemoryLibraryStore, installLibraryStore } from "../library/libraryStore";
+import { getPortTypes } from "../library/signalTypes";
 import type { Port } from "../model/records";
 import { grownBlockSize, placeBlockLabel } from "./blockLabel";
 import { codeAdvance, codeLabelBox } from "./codeLabel";
+import { FULL_DETAIL, renderDeviceBlock, type DeviceBlockInput } from "./deviceBlock";
 import { blockStyle } from "./colors";
 import { placeCaption } from "./placement";
 import { fitLabel, portCaptionWidth, wrapText, type TextMeasurer } from "./textFit";
-import { zoneFrames } from "./zoneFrames";
+import { printBands, zoneFrames, type ZoneFrame } from "./zoneFrames";
 
 // Every character is 0.6 em wide.
 const measure: TextMeasurer = (text, font) => [...text].length * font.size * 0.6;
@@ -130,5 +134,80 @@ describe("block colours and captions", () => {
       ["guest", ["g3"]],
     ]);
     expect(zoneFrames({ devices: [{ id: "a", rect: rect(0), guest: false }], viewed: { key: "z1", label: "Regia", color: null } })).toEqual([]);
+  });
+
+  it("merges printed frames into vertical bands of one kind and zone, split at the middle of narrow gaps", () => {
+    const frame = (kind: ZoneFrame["kind"], zoneKey: string, x1: number, x2: number, y1 = 100, y2 = 200): ZoneFrame => ({
+      kind,
+      zoneKey,
+      label: zoneKey,
+      color: null,
+      box: { x1, y1, x2, y2 },
+      labelRect: { x1: x1 + 10, y1: y2 - 20, x2: x1 + 50, y2: y2 - 7 },
+      deviceIds: [`${zoneKey}@${x1}`],
+    });
+    const view = { x1: 0, y1: 0, x2: 2000, y2: 1000 };
+    // Two guest frames of z2 one above the other, a home frame far to the left, a z3 frame close by.
+    const bands = printBands([frame("guest", "z2", 500, 700, 100, 200), frame("home", "z1", 0, 300, 800, 900), frame("guest", "z2", 600, 800, 600, 900), frame("guest", "z3", 808, 900)], { view, inset: 10, gap: 12 })!;
+    expect(bands.map((band) => [band.kind, band.zoneKey, band.deviceIds.length])).toEqual([
+      ["home", "z1", 1],
+      ["guest", "z2", 2],
+      ["guest", "z3", 1],
+    ]);
+    // Widened by 58, full height less the inset.
+    expect(bands[0]!.box).toEqual({ x1: -58, y1: 10, x2: 358, y2: 990 });
+    expect(bands[1]!.box.x1).toBe(442);
+    // z2's contents end at 800, z3's start at 808: a gap narrower than the gap between bands, so
+    // they meet at their contents' edges.
+    expect(bands[1]!.box.x2).toBe(800);
+    expect(bands[2]!.box.x1).toBe(808);
+    // A label nearer the view's bottom goes to the band's bottom edge, one nearer the top to its top.
+    expect(bands[0]!.labelRect.y2).toBe(990 - 6);
+    expect(bands[1]!.labelRect.y1).toBe(10 + 6);
+    // Contents 80 apart: split at the middle, 12 between the bands.
+    const apart = printBands([frame("guest", "z2", 0, 100), frame("guest", "z3", 180, 300)], { view, gap: 12 })!;
+    expect([apart[0]!.box.x2, apart[1]!.box.x1]).toEqual([134, 146]);
+    // Frames of different zones overlapping horizontally are printed as they are.
+    expect(printBands([frame("guest", "z2", 0, 200), frame("guest", "z3", 100, 300, 400, 500)], { view })).toBeNull();
+  });
+});
+
+describe("the device block", () => {
+  beforeEach(() => installLibraryStore(createMemoryLibraryStore()));
+
+  const ports = [port("1", "left", 0.3), port("2", "left", 0.7), port("3", "right", 0.5)];
+  const block = (patch: Partial<DeviceBlockInput> = {}): DeviceBlockInput => ({
+    id: "d",
+    x: 10,
+    y: 20,
+    type: { width: 160, height: 80, ports, color: "#334155" },
+    label: placeBlockLabel({ width: 160, height: 80, ports, name: "Switch", code: "SW-1" }, 1, measure),
+    labelScale: 1,
+    detail: FULL_DETAIL,
+    signalTypes: getPortTypes(),
+    colors: { medium: "screen", theme: "dark" },
+    interactive: true,
+    ...patch,
+  });
+  const texts = (input: DeviceBlockInput) => [...walkSvg(renderDeviceBlock(input))].filter((node) => node.tag === "text").map((node) => node.children.filter((child) => typeof child === "string").join(""));
+  const roles = (input: DeviceBlockInput, role: string) => [...walkSvg(renderDeviceBlock(input))].filter((node) => node.attrs["data-role"] === role);
+
+  it("draws name, code, port numbers and one caption per side and signal, as the detail asks", () => {
+    const short = getPortTypes().get("lan").shortLabel;
+    expect(texts(block())).toEqual(expect.arrayContaining(["Switch", "SW-1", "1", "2", "3", `${short} ×2`, short]));
+    expect(roles(block(), "port").map((node) => node.attrs["data-port-id"])).toEqual(["1", "2", "3"]);
+    const far = texts(block({ detail: { portDots: false, portLabels: false, portGroupCaptions: false } }));
+    expect(far).toEqual(["Switch", "SW-1"]);
+    expect(roles(block({ detail: { portDots: false, portLabels: false, portGroupCaptions: false } }), "port-face")).toEqual([]);
+  });
+
+  it("shows the top-view drawing instead of text and ports only when the top view is asked for", () => {
+    const drawingTop = { elements: [{ id: "r", kind: "rect", x: 0.1, y: 0.1, w: 0.8, h: 0.8, color: "#111827" }] };
+    const withTop = block({ type: { width: 160, height: 80, ports, color: "#334155", drawingTop } });
+    expect(texts({ ...withTop, topView: true })).toEqual([]);
+    expect(roles({ ...withTop, topView: true }, "port")).toEqual([]);
+    expect(texts(withTop)).toContain("Switch");
+    // A type without a top drawing keeps its block in the top view.
+    expect(texts(block({ topView: true }))).toContain("Switch");
   });
 });

@@ -104,3 +104,65 @@ export function frameStyle(frame: Pick<ZoneFrame, "kind" | "color">): FrameStyle
   const stroke = frame.kind === "home" ? "#10b981" : "#38bdf8";
   return { stroke, fill: stroke, fillOpacity: 0.07 };
 }
+
+const BAND_WIDEN = 58;
+
+export interface PrintBandOptions {
+  /** The printed view: bands run from its top to its bottom, less the inset. */
+  view: Rect;
+  inset?: number;
+  /** Between two neighbouring bands. */
+  gap?: number;
+}
+
+/**
+ * Frames of a printed one-zone view merged into vertical bands: frames whose horizontal extents
+ * overlap become one band, widened by 58 on both sides and stretched over the view's height less
+ * the inset. Neighbours that would overlap split at the midpoint of the gap between their contents
+ * with a gap between them, or meet at their contents' edges when that gap is too small. A band's
+ * label moves to its top or bottom edge, whichever it was nearer. Answers null when a band would
+ * hold frames of different kinds or zones: the frames are then printed as they are.
+ */
+export function printBands(frames: readonly ZoneFrame[], { view, inset = 12, gap = 12 }: PrintBandOptions): ZoneFrame[] | null {
+  if (frames.length === 0) return [];
+  const sorted = [...frames].sort((a, b) => a.box.x1 - b.box.x1);
+  const groups: ZoneFrame[][] = [];
+  let right = -Infinity;
+  for (const frame of sorted) {
+    const last = groups[groups.length - 1];
+    if (last && frame.box.x1 <= right) {
+      last.push(frame);
+      right = Math.max(right, frame.box.x2);
+    } else {
+      groups.push([frame]);
+      right = frame.box.x2;
+    }
+  }
+  if (groups.some((group) => group.some((frame) => frame.kind !== group[0]!.kind || frame.zoneKey !== group[0]!.zoneKey))) return null;
+  const contents = groups.map((group) => ({ x1: Math.min(...group.map((f) => f.box.x1)), x2: Math.max(...group.map((f) => f.box.x2)) }));
+  const edges = contents.map((c) => ({ x1: c.x1 - BAND_WIDEN, x2: c.x2 + BAND_WIDEN }));
+  for (let i = 0; i + 1 < edges.length; i++) {
+    if (edges[i]!.x2 + gap <= edges[i + 1]!.x1) continue;
+    const middle = (contents[i]!.x2 + contents[i + 1]!.x1) / 2;
+    edges[i]!.x2 = Math.max(contents[i]!.x2, middle - gap / 2);
+    edges[i + 1]!.x1 = Math.min(contents[i + 1]!.x1, middle + gap / 2);
+  }
+  const y1 = view.y1 + inset;
+  const y2 = view.y2 - inset;
+  return groups.map((group, i) => {
+    const first = group[0]!;
+    const box = { x1: edges[i]!.x1, y1, x2: edges[i]!.x2, y2 };
+    const label = first.labelRect;
+    const height = label.y2 - label.y1;
+    const width = label.x2 - label.x1;
+    const nearTop = label.y1 - box.y1 <= box.y2 - label.y2;
+    const top = nearTop ? box.y1 + PAD : box.y2 - PAD - height;
+    const left = Math.min(Math.max(label.x1, box.x1 + PAD), box.x2 - PAD - width);
+    return {
+      ...first,
+      box,
+      labelRect: { x1: left, y1: top, x2: left + width, y2: top + height },
+      deviceIds: group.flatMap((frame) => frame.deviceIds),
+    };
+  });
+}

@@ -7,7 +7,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, typ
 import { translate, translatePlural } from "../../i18n";
 import { getDeviceType, getEffectiveDeviceTypeCached, type EffectiveDeviceType } from "../../library/deviceLibrary";
 import { effectivePortSide, nearestSideOffset, portLinkPath, portWorldPosition, resizeFromPoint, rotateSide } from "../../library/portGeometry";
-import type { Device, Point } from "../../model/records";
+import type { Device, Point, PrintArea } from "../../model/records";
 import { pageLocalStorage } from "../../platform/pageValues";
 import { removeDevicesWithConfirm, removeDeviceWithConfirm, type RemovalDeps } from "../../project/removal";
 import type { ProjectAction } from "../../project/actions";
@@ -18,7 +18,20 @@ import { deviceTypeOfDevice } from "../../router/cableLayout";
 import { pointOnPath } from "../../router/cableLayoutCore";
 import { cableDecision, canStartCable, decisionMessage, hoverValidity, type PortEnd } from "../../schematic/connect";
 import { blockRect, distributeOverlapping, marqueeSelection, pickBoundary, segmentBounds } from "../../schematic/gestures";
-import { allZoneKeys, cablesInView, centredAt, devicesInView, dropZone, filterShowingPlaced, type PlacedDevice } from "../../schematic/view";
+import {
+  allZoneKeys,
+  attenuatedDevices,
+  cableAttenuated,
+  cablesInView,
+  centredAt,
+  devicesInView,
+  dropZone,
+  filterShowingPlaced,
+  NO_ATTENUATION,
+  printAreaViewFilter,
+  type Attenuation,
+  type PlacedDevice,
+} from "../../schematic/view";
 import { canvasBackground, type ColorContext } from "../../symbols/colors";
 import { usePhysicalCableTypes, useZones } from "../../stores/hooks";
 import { branchKey } from "../../utils/cableSegments";
@@ -112,10 +125,29 @@ type Gesture =
   | { kind: "cable"; pointerId: number }
   | { kind: "vertex"; pointerId: number; connectionId: string; index: number; points: Point[]; zone: string | null }
   | { kind: "resize"; pointerId: number; id: string; axis: "width" | "height" | "both" }
-  | { kind: "port"; pointerId: number; id: string; portId: string };
+  | { kind: "port"; pointerId: number; id: string; portId: string }
+  | { kind: "area"; pointerId: number; start: Point };
 
-// Devices drawn faded by dimmed categories and presentation filters: none until the view tools come.
-const attenuatedIds: ReadonlySet<string> = new Set<string>();
+/** A print area drawn on the canvas: armed, being drawn, then named. */
+type AreaDraft = { step: "armed" } | { step: "drawing"; start: Point; end: Point } | { step: "naming"; rect: { x: number; y: number; width: number; height: number }; name: string };
+
+/** The active print-area view: its area and the zone filter it set (another filter leaves it). */
+interface AreaView {
+  id: string;
+  filter: readonly string[];
+  before: readonly string[] | null;
+}
+
+const AREA_MIN = 4;
+
+/** The zone whose own route a cable shows in this view (a one-zone view with an entry for it), else null. */
+function routeZone(connection: { manualPointsByZone?: unknown }, filter: readonly string[] | null): string | null {
+  const byZone = connection.manualPointsByZone;
+  if (filter === null || filter.length !== 1 || typeof byZone !== "object" || byZone === null) return null;
+  return Object.hasOwn(byZone, filter[0]!) ? filter[0]! : null;
+}
+
+const sameKeys = (a: readonly string[] | null, b: readonly string[] | null) => a === b || (a !== null && b !== null && a.length === b.length && a.every((key, i) => key === b[i]));
 
 const roleOf = (target: EventTarget | null): Element | null => (target instanceof Element ? target.closest("[data-role]") : null);
 
@@ -129,9 +161,14 @@ function isTextField(element: Element | null): boolean {
 
 export interface SchematicCanvasProps {
   projectId: string | null;
+  /** Any change frames the current selection once the canvas exists; then `onFocusSelectionDone`. */
+  focusSelectionSignal?: number | null;
+  onFocusSelectionDone?: () => void;
+  /** On phones: opens the selected device or cable in the field view ("Scheda ›"). */
+  onOpenInField?: () => void;
 }
 
-export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
+export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocusSelectionDone, onOpenInField }: SchematicCanvasProps) {
   const project = useProject();
   const zones = useZones();
   const physicalTypes = usePhysicalCableTypes();
@@ -153,6 +190,11 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
   const [noticeText, setNoticeText] = useState<{ text: string; at: number } | null>(null);
   const [minimapHidden, setMinimapHidden] = useState(readMinimapHidden);
   const [quality, setQuality] = useState<Quality>(readQuality);
+  const [areaDraft, setAreaDraft] = useState<AreaDraft | null>(null);
+  const [areaView, setAreaView] = useState<AreaView | null>(null);
+  const [areasOpen, setAreasOpen] = useState(false);
+  // Dimmed categories and the presentation filters' match; the view panel sets them.
+  const [attenuation] = useState<Attenuation>(NO_ATTENUATION);
   const [lodTracker] = useState(() => new LevelTracker());
   const [shownRoutes] = useState(() => new ShownRoutes());
 
@@ -185,7 +227,10 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
 
   // What is in view.
   const filter = project.zoneFilter;
-  const inView = useMemo(() => devicesInView(project.devices, filter, zones), [project.devices, filter, zones]);
+  const printAreas: readonly PrintArea[] = project.captureWindows;
+  const activeArea = areaView ? (printAreas.find((area) => area.id === areaView.id) ?? null) : null;
+  const areaDevices = useMemo(() => (activeArea && Array.isArray(activeArea.deviceIds) ? new Set(activeArea.deviceIds as string[]) : null), [activeArea]);
+  const inView = useMemo(() => devicesInView(project.devices, filter, zones, areaDevices), [project.devices, filter, zones, areaDevices]);
   const shown: PlacedDevice[] = useMemo(() => {
     if (!moving) return inView;
     return inView.map((entry) => {
@@ -202,10 +247,6 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
 
   const typeOf = useCallback((device: Device) => getEffectiveDeviceTypeCached(device), []);
   const byId = useMemo(() => new Map(shown.map((entry) => [entry.device.id, entry])), [shown]);
-  const latest = useRef({ project, view, size, shown, byId, routes, armed, draft, filter, zones });
-  useLayoutEffect(() => {
-    latest.current = { project, view, size, shown, byId, routes, armed, draft, filter, zones };
-  });
 
   const occupied = useMemo(() => {
     const ports = new Map<string, string[]>();
@@ -223,7 +264,17 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
   const selectedId = project.selection?.kind === "device" ? project.selection.id : null;
   const selectedCableId = project.selection?.kind === "connection" ? project.selection.id : null;
   const multi = useMemo(() => new Set(project.selectedDeviceIds), [project.selectedDeviceIds]);
-  const interacting = moving !== null || draft !== null || vertexEdit !== null;
+  const interacting = moving !== null || draft !== null || vertexEdit !== null || areaDraft?.step === "drawing";
+  // Faded devices: never the selected ones or those the current action involves.
+  const involvedKey = [selectedId ?? "", ...project.selectedDeviceIds, ...(moving ? moving.base.moved : []), ...(draft ? [draft.from.deviceId, draft.hover?.deviceId ?? ""] : [])].join("\n");
+  const attenuated = useMemo(
+    () => attenuatedDevices(inView, (device) => getEffectiveDeviceTypeCached(device).category, attenuation, new Set(involvedKey.split("\n"))),
+    [inView, attenuation, involvedKey],
+  );
+  const latest = useRef({ project, view, size, shown, byId, routes, armed, draft, filter, zones, attenuated, areaDraft, areaView, activeArea });
+  useLayoutEffect(() => {
+    latest.current = { project, view, size, shown, byId, routes, armed, draft, filter, zones, attenuated, areaDraft, areaView, activeArea };
+  });
   const level = lodTracker.next(view.scale, quality, shown.length);
   const detail = detailFlags(level, interacting);
   const colors: ColorContext = useMemo(() => ({ medium: "screen", theme: theme === "dark" ? "dark" : "light" }), [theme]);
@@ -240,7 +291,7 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
   const bounds = renderBounds(view, size.width, size.height);
   const sizeOfEntry = useCallback((entry: PlacedDevice) => typeBox(typeOf(entry.placed)), [typeOf]);
   const rectOf = useCallback((entry: PlacedDevice) => blockRect({ ...entry.placed, ...typeBox(typeOf(entry.placed)) }), [typeOf]);
-  const keepDevices = new Set<string>([...(selectedId ? [selectedId] : []), ...(moving ? moving.positions.keys() : []), ...(draft ? [draft.from.deviceId, ...(draft.hover ? [draft.hover.deviceId] : [])] : [])]);
+  const keepDevices = new Set<string>([...(selectedId ? [selectedId] : []), ...(moving ? moving.base.moved : []), ...(draft ? [draft.from.deviceId, ...(draft.hover ? [draft.hover.deviceId] : [])] : [])]);
   const keepCables = new Set<string>([...(selectedCableId ? [selectedCableId] : []), ...(vertexEdit ? [vertexEdit.connectionId] : [])]);
   const boundaryDraft = project.boundaryDraft as { connectionId?: string; branchId?: string | null; fraction?: number } | null;
   if (boundaryDraft?.connectionId) keepCables.add(boundaryDraft.connectionId);
@@ -414,6 +465,8 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
   };
 
   const onPointerDown = (event: ReactPointerEvent<HTMLDivElement>) => {
+    // The chrome over the drawing (tools, banners, legend, navigator) takes its own clicks.
+    if (!(event.target instanceof Element) || !event.target.closest(".schematic-svg")) return;
     const { project: p, armed: source, byId: index } = latest.current;
     if (isTouch(event.pointerType)) {
       touches.current.set(event.pointerId, { x: event.clientX, y: event.clientY });
@@ -435,6 +488,11 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
       return;
     }
     if (event.button !== 0) return;
+    if (latest.current.areaDraft?.step === "armed") {
+      gesture.current = { kind: "area", pointerId: event.pointerId, start: point };
+      setAreaDraft({ step: "drawing", start: point, end: point });
+      return;
+    }
     if (p.boundaryPickMode) {
       pickOnCable(point, role, target);
       return;
@@ -444,8 +502,7 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
       const index = Number(target.getAttribute("data-index"));
       const route = latest.current.routes.find((entry) => entry.connection.id === connectionId);
       if (route) {
-        const f = latest.current.filter;
-        const zone = f !== null && f.length === 1 && route.connection.manualPointsByZone && Object.hasOwn(route.connection.manualPointsByZone, f[0]!) ? f[0]! : null;
+        const zone = routeZone(route.connection, latest.current.filter);
         gesture.current = { kind: "vertex", pointerId: event.pointerId, connectionId, index, points: route.points.map((q) => ({ ...q })), zone };
         setVertexEdit({ connectionId, points: route.points });
       }
@@ -606,6 +663,9 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
         case "marquee":
           setMarquee({ start: active.start, end: point });
           return;
+        case "area":
+          setAreaDraft({ step: "drawing", start: active.start, end: point });
+          return;
         case "cable": {
           const under = roleOf(document.elementFromPoint(event.clientX, event.clientY));
           const { draft: current, project: p } = latest.current;
@@ -690,11 +750,19 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
           p.updateDevicePositionsBatch([...active.starts].map(([deviceId, at]) => ({ deviceId, x: at.x + dx, y: at.y + dy, zone: at.zone })));
           return;
         }
+        case "area": {
+          const end = toContent(event.clientX, event.clientY);
+          const rect = { x: Math.min(active.start.x, end.x), y: Math.min(active.start.y, end.y), width: Math.abs(end.x - active.start.x), height: Math.abs(end.y - active.start.y) };
+          // A click or a tiny rectangle keeps the tool armed for another try.
+          setAreaDraft(rect.width > AREA_MIN && rect.height > AREA_MIN ? { step: "naming", rect, name: "" } : { step: "armed" });
+          return;
+        }
         case "marquee": {
           setMarquee(null);
           const end = toContent(event.clientX, event.clientY);
+          const faded = latest.current.attenuated;
           const blocks = [...index.values()]
-            .filter((entry) => !attenuatedIds.has(entry.device.id))
+            .filter((entry) => !faded.has(entry.device.id))
             .map((entry) => ({ ...entry.placed, ...typeBox(typeOf(entry.placed)) }));
           const ids = marqueeSelection(blocks, active.start, end);
           if (ids) p.setDeviceSelection(ids);
@@ -742,12 +810,15 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
     setArmedFor(clickConnect);
     if (!clickConnect) setArmed(null);
   }
-  // Changing the zone filter clears the device selection.
+  // Changing the zone filter clears the device selection and leaves a print-area view.
   const [filterSeen, setFilterSeen] = useState(filter);
   if (filterSeen !== filter) {
     setFilterSeen(filter);
     if (project.selectedDeviceIds.length > 0) project.setDeviceSelection([]);
+    if (areaView && !sameKeys(areaView.filter, filter)) setAreaView(null);
   }
+  // An area deleted meanwhile ends its view.
+  if (areaView && !activeArea) setAreaView(null);
 
   // Keyboard.
   const removalDeps = useMemo<RemovalDeps>(
@@ -803,6 +874,7 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
         setMarquee(null);
         setMoving(null);
         setArmed(null);
+        setAreaDraft(null);
         if (p.boundaryPickMode) p.setBoundaryPickMode(false);
         if (p.boundaryDraft) p.setBoundaryDraft(null);
         if (p.selectedDeviceIds.length > 0) p.setDeviceSelection([]);
@@ -854,6 +926,14 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
     }
     const after = presentProjectState();
     const placed = after?.devices.filter((device) => !before.has(device.id) || device.id === deviceId) ?? [];
+    // What is placed while a print-area view is active joins its device list.
+    const area = latest.current.activeArea;
+    if (area && Array.isArray(area.deviceIds) && placed.length > 0) {
+      const listed = area.deviceIds as string[];
+      const added = placed.map((device) => device.id).filter((id) => !listed.includes(id));
+      if (added.length > 0) p.updateCaptureWindow(area.id, { deviceIds: [...listed, ...added] });
+      return;
+    }
     let next = after?.zoneFilter ?? null;
     for (const device of placed) next = filterShowingPlaced(next, device);
     if (after && next !== after.zoneFilter) p.setZoneFilter(next);
@@ -872,9 +952,38 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
     say(translatePlural(moves.length, "{n} dispositivo distribuito", "{n} dispositivi distribuiti"));
   };
 
+  const rows = useMemo(() => zoneRows(project.devices, zones), [project.devices, zones]);
+  // Print areas: drawing a new one, and the view of one area's devices.
+  const saveArea = () => {
+    if (areaDraft?.step !== "naming" || areaDraft.name.trim() === "") return;
+    const { rect, name } = areaDraft;
+    project.addCaptureWindow(name.trim(), rect.x, rect.y, rect.width, rect.height);
+    setAreaDraft(null);
+  };
+  const showArea = (area: PrintArea) => {
+    const next = printAreaViewFilter(rows, zones);
+    setAreaView({ id: area.id, filter: next, before: filter });
+    project.setZoneFilter(next);
+    const { size: s } = latest.current;
+    applyView(fitView({ x1: area.x, y1: area.y, x2: area.x + area.width, y2: area.y + area.height }, s.width, s.height));
+  };
+  const leaveArea = () => {
+    const before = areaView?.before ?? null;
+    setAreaView(null);
+    project.setZoneFilter(before === null ? null : [...before]);
+  };
+
+  // A focus request frames the selection once the canvas has its size.
+  const focusSeen = useRef<number | null>(null);
+  useEffect(() => {
+    if (focusSelectionSignal === null || focusSelectionSignal === focusSeen.current || size.width === 0) return;
+    focusSeen.current = focusSelectionSignal;
+    fitSelection();
+    onFocusSelectionDone?.();
+  }, [focusSelectionSignal, size.width, fitSelection, onFocusSelectionDone]);
+
   // What is drawn.
   const emptyFilter = filter !== null && filter.length === 0;
-  const rows = useMemo(() => zoneRows(project.devices, zones), [project.devices, zones]);
   const legendTypes = useMemo(() => {
     const seen = new Set<string>();
     for (const device of project.devices) for (const port of getEffectiveDeviceTypeCached(device).ports) if (port.type) seen.add(port.type);
@@ -902,6 +1011,10 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
     return map;
   }, [armedAt, draftFrom, draftHover]);
   const minimapContent = useMemo(() => inView.map((entry) => blockRect({ ...entry.placed, ...typeBox(getEffectiveDeviceTypeCached(entry.placed)) })), [inView]);
+  const minimapEmphasis = useMemo(
+    () => (attenuated.size === 0 ? null : minimapContent.filter((_, i) => !attenuated.has(inView[i]!.device.id))),
+    [minimapContent, inView, attenuated],
+  );
   const showMinimap = size.width >= 480 && !minimapHidden && minimapContent.length > 0 && !phone;
   const minimapView = useMemo(() => viewBounds(view, size.width, size.height), [view, size]);
   const minimapHighlights = useMemo(
@@ -966,7 +1079,7 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
         const points = editable.points;
         if (role === "vertex-handle") {
           const index = Number(target.getAttribute("data-index"));
-          if (points.length > 2) project.setManualPoints(editable.connection.id, points.filter((_, i) => i !== index), null);
+          if (points.length > 2) project.setManualPoints(editable.connection.id, points.filter((_, i) => i !== index), routeZone(editable.connection, filter));
         } else if (role === "cable" && target.getAttribute("data-connection-id") === editable.connection.id) {
           const at = toContent(event.clientX, event.clientY);
           let best = 0;
@@ -978,7 +1091,7 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
               best = i;
             }
           }
-          project.setManualPoints(editable.connection.id, [...points.slice(0, best), at, ...points.slice(best)], null);
+          project.setManualPoints(editable.connection.id, [...points.slice(0, best), at, ...points.slice(best)], routeZone(editable.connection, filter));
         }
       }}
     >
@@ -990,6 +1103,19 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
         </defs>
         <rect data-role="canvas-bg" x={0} y={0} width="100%" height="100%" fill="url(#schematic-grid)" />
         <g transform={`translate(${view.x} ${view.y}) scale(${view.scale})`}>
+          {activeArea && (
+            <rect
+              className="schematic-area-outline"
+              data-role="print-area-outline"
+              x={activeArea.x}
+              y={activeArea.y}
+              width={activeArea.width}
+              height={activeArea.height}
+              strokeWidth={1.5 / view.scale}
+              strokeDasharray={`${8 / view.scale} ${5 / view.scale}`}
+              pointerEvents="none"
+            />
+          )}
           <GuestZoneContainers shown={shown} filter={filter} zones={zones} sizeOf={sizeOfEntry} labelScale={labelScale} />
           <g data-layer="cables">
             {culled.routes.map((route) => (
@@ -998,7 +1124,7 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
                 route={route}
                 color={signalTypes.get(route.connection.type).color}
                 selected={route.connection.id === selectedCableId}
-                attenuated={false}
+                attenuated={cableAttenuated(route.connection, attenuated)}
                 showCode={detail.cableCodes}
                 cableTextScale={cableTextScale}
                 background={background}
@@ -1021,7 +1147,7 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
                 detail={deviceDetail}
                 signalTypes={signalTypes}
                 colors={colors}
-                attenuated={attenuatedIds.has(entry.device.id)}
+                attenuated={attenuated.has(entry.device.id)}
                 moving={moving?.positions.has(entry.device.id) ?? false}
               />
             ))}
@@ -1044,6 +1170,19 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
               width={Math.abs(marquee.end.x - marquee.start.x)}
               height={Math.abs(marquee.end.y - marquee.start.y)}
               strokeDasharray={marquee.end.x < marquee.start.x ? "5 3" : undefined}
+              pointerEvents="none"
+            />
+          )}
+          {areaDraft?.step === "drawing" && (
+            <rect
+              className="schematic-area-draft"
+              data-role="print-area-draft"
+              x={Math.min(areaDraft.start.x, areaDraft.end.x)}
+              y={Math.min(areaDraft.start.y, areaDraft.end.y)}
+              width={Math.abs(areaDraft.end.x - areaDraft.start.x)}
+              height={Math.abs(areaDraft.end.y - areaDraft.start.y)}
+              strokeWidth={1.5 / view.scale}
+              strokeDasharray={`${6 / view.scale} ${4 / view.scale}`}
               pointerEvents="none"
             />
           )}
@@ -1075,6 +1214,53 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
           </button>
         </div>
       )}
+      {areaDraft && areaDraft.step !== "naming" && (
+        <div className="schematic-banner" data-role="print-area-banner">
+          <span>{translate("▭ Traccia un rettangolo per la finestra di cattura")}</span>
+          <button type="button" onClick={() => setAreaDraft(null)}>
+            {translate("Annulla (Esc)")}
+          </button>
+        </div>
+      )}
+      {areaDraft?.step === "naming" && (
+        <form
+          className="schematic-area-name"
+          data-role="print-area-name"
+          onSubmit={(event) => {
+            event.preventDefault();
+            saveArea();
+          }}
+        >
+          <label>
+            {translate("Nome della nuova area di stampa:")}
+            <input
+              autoFocus
+              value={areaDraft.name}
+              placeholder={translate("es. Rack sala regia")}
+              onChange={(event) => setAreaDraft({ ...areaDraft, name: event.target.value })}
+              onKeyDown={(event) => {
+                if (event.key === "Escape") setAreaDraft(null);
+              }}
+            />
+          </label>
+          <button type="submit" disabled={areaDraft.name.trim() === ""}>
+            {translate("Salva")}
+          </button>
+          <button type="button" onClick={() => setAreaDraft(null)}>
+            {translate("Annulla")}
+          </button>
+        </form>
+      )}
+      {activeArea && (
+        <div className="schematic-banner" data-role="print-area-view">
+          <span>
+            {translate("Vista {0}", [activeArea.name])} · {translatePlural(inView.length, "{n} dispositivo nella vista", "{n} dispositivi nella vista")}
+          </span>
+          <button type="button" onClick={leaveArea}>
+            {translate("Esci dalla vista")}
+          </button>
+        </div>
+      )}
       <div className="schematic-tools" data-role="view-tools">
         <button type="button" title={translate("Riduci zoom")} aria-label={translate("Riduci zoom")} onClick={() => zoomBy(1 / 1.2)}>
           −
@@ -1094,6 +1280,27 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
         <button type="button" title={translate("Distribuisci i dispositivi sovrapposti")} onClick={distribute}>
           {translate("Distribuisci")}
         </button>
+        <button
+          type="button"
+          title={translate("▭ Disegna un rettangolo…")}
+          aria-pressed={areaDraft !== null}
+          onClick={() => {
+            setAreasOpen(false);
+            setAreaDraft(areaDraft ? null : { step: "armed" });
+          }}
+        >
+          ▭
+        </button>
+        {printAreas.length > 0 && (
+          <button type="button" title={translate("Aree di stampa")} aria-expanded={areasOpen} onClick={() => setAreasOpen(!areasOpen)} data-role="print-areas">
+            📐 {printAreas.length}
+          </button>
+        )}
+        {phone && onOpenInField && (selectedId || selectedCableId) && (
+          <button type="button" onClick={onOpenInField}>
+            {translate("Scheda ›")}
+          </button>
+        )}
         {minimapHidden && size.width >= 480 && (
           <button
             type="button"
@@ -1106,8 +1313,22 @@ export function SchematicCanvas({ projectId }: SchematicCanvasProps) {
           </button>
         )}
       </div>
+      {areasOpen && (
+        <ul className="schematic-areas" data-role="print-area-list">
+          {printAreas.map((area) => (
+            <li key={area.id}>
+              <span>{area.name}</span>
+              {Array.isArray(area.deviceIds) && (
+                <button type="button" onClick={() => (areaView?.id === area.id ? leaveArea() : showArea(area))}>
+                  {areaView?.id === area.id ? translate("Esci dalla vista") : translate("Mostra solo questa vista")}
+                </button>
+              )}
+            </li>
+          ))}
+        </ul>
+      )}
       <Legend types={legendTypes} hidden={project.hiddenCableTypes} signalTypes={signalTypes} phone={phone} onToggle={(type) => project.toggleCableTypeVisibility(type)} />
-      {showMinimap && <Minimap content={minimapContent} view={minimapView} highlights={minimapHighlights} onNavigate={navigateTo} onClose={hideMinimap} />}
+      {showMinimap && <Minimap content={minimapContent} view={minimapView} highlights={minimapHighlights} emphasis={minimapEmphasis} onNavigate={navigateTo} onClose={hideMinimap} />}
     </div>
   );
 }

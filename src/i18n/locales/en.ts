@@ -4,6 +4,19 @@ import type { TranslationTable } from "../runtime";
 // Keys in alphabetical order; an Italian singular/plural pair has both texts as plain keys, and a
 // code or product name that English writes the same way still has its entry.
 const en: TranslationTable = {
+  "▭ Traccia un rettangolo per la finestra di cattura": "▭ Draw a rectangle for the capture window",
+  "▭ Disegna un rettangolo…": "▭ Draw a rectangle…",
+  "Annulla (Esc)": "Cancel (Esc)",
+  "Nome della nuova area di stampa:": "Name of the new print area:",
+  "es. Rack sala regia": "e.g. Control room rack",
+  "Salva": "Save",
+  "Vista {0}": "View {0}",
+  "{n} dispositivo nella vista": "{n} device in the view",
+  "{n} dispositivi nella vista": "{n} devices in the view",
+  "Esci dalla vista": "Leave the view",
+  "Mostra solo questa vista": "Show only this view",
+  "Aree di stampa": "Print areas",
+  "Scheda ›": "Sheet ›",
   " · inviata con il tuo account Zunta.": " · sent with your Zunta account.",
   "\"{0}\" non ha esattamente un dispositivo corrispondente per questo cavo": "\"{0}\" does not have exactly one matching device for this cable",
   "(e altri {n})": "(and {n} more)",
