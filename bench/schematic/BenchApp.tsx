@@ -128,7 +128,11 @@ async function start(): Promise<SchematicBench> {
       const body = canvas()!.querySelector('[data-role="device-body"]')!;
       const group = body.closest('[data-role="device"]')!;
       const id = group.getAttribute("data-device-id");
-      const before = () => canvas()!.querySelector(`[data-role="device"][data-device-id="${id}"]`)?.getAttribute("transform");
+      // Where the block is shown: its own transform, shifted by the drag layer while it moves.
+      const before = () => {
+        const layer = canvas()!.querySelector<SVGElement>('[data-role="drag-layer"]');
+        return `${canvas()!.querySelector(`[data-role="device"][data-device-id="${id}"]`)?.getAttribute("transform")} ${layer?.style.transform ?? ""}`;
+      };
       let last = before();
       return framesOf(body, steps, () => {
         const now = before();

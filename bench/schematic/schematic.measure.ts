@@ -1,6 +1,7 @@
 // The schematic canvas in Chromium on a generated 1,000-device, 2,000-cable project opened through
-// the real provider (page.tsx): the time to the first full drawing (every route exact, painted) and
-// the main-thread time of each frame while a device is dragged (pointer move to updated layout),
+// the real provider (BenchApp.tsx): the time to the first full drawing (every route exact, painted) and
+// the main-thread time of each frame while a device is dragged (pointer move to the block shown at
+// its new place, layout included; its cables follow as the router's worker answers),
 // beside a bare SVG rectangle moved by a pointer listener in the same page. The goal is 16 ms per
 // drag frame (the 90th percentile). A screenshot of the drawing is kept in test-artifacts/.
 import { appendFileSync } from "node:fs";

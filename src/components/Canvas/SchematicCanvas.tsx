@@ -64,7 +64,7 @@ import { GuestZoneContainers } from "./GuestZoneContainers";
 import { Legend } from "./Legend";
 import { CableView, DeviceView } from "./SchematicItems";
 import { ShownRoutes, type DragBase } from "./shownRoutes";
-import { useCableLayout } from "./useCableLayout";
+import { useCableLayoutSession } from "./useCableLayout";
 import "./canvas.css";
 
 export const DEVICE_TYPE_MIME = "application/x-device-type";
@@ -242,8 +242,8 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
   const cables = useMemo(() => cablesInView(inView, project.connections, filter, project.hiddenCableTypes), [inView, project.connections, filter, project.hiddenCableTypes]);
   // The library changing changes the resolved types: a new resolver then makes the layout start over.
   const resolver = useMemo(() => (libraryVersion >= 0 ? (device: Device) => deviceTypeOfDevice(device) : deviceTypeOfDevice), [libraryVersion]);
-  const layout = useCableLayout(moving ? null : routerDevices, cables, resolver);
-  const routes = shownRoutes.routes(layout, moving?.base ?? null, routerDevices, cables, resolver);
+  const [layout, layoutSession] = useCableLayoutSession(moving ? null : routerDevices, cables, resolver);
+  const routes = shownRoutes.routes(layout, moving?.base ?? null, routerDevices, cables, resolver, layoutSession.dragRoutes);
 
   const typeOf = useCallback((device: Device) => getEffectiveDeviceTypeCached(device), []);
   const byId = useMemo(() => new Map(shown.map((entry) => [entry.device.id, entry])), [shown]);
@@ -471,10 +471,14 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
     if (isTouch(event.pointerType)) {
       touches.current.set(event.pointerId, { x: event.clientX, y: event.clientY });
       const active = gesture.current;
-      if (touches.current.size === 2 && (!active || active.kind === "pan" || active.kind === "marquee")) {
+      // A second finger pinches unless a block, a route point or a port is being dragged.
+      const holding = active !== null && (active.kind === "device" || active.kind === "group" || active.kind === "vertex" || active.kind === "port" || active.kind === "resize");
+      if (touches.current.size === 2 && !holding) {
         const [first, second] = [...touches.current];
         gesture.current = { kind: "pinch", start: latest.current.view, points: [first![1], second![1]], ids: [first![0], second![0]] };
         setMarquee(null);
+        setDraft(null);
+        if (active?.kind === "area") setAreaDraft({ step: "armed" });
         return;
       }
     }
@@ -1060,6 +1064,56 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
     return null;
   })();
 
+  // During a drag the moved blocks and their cables are drawn apart from the rest.
+  const dragBase = moving?.base ?? null;
+  const dragCableIds = useMemo(() => {
+    if (!dragBase) return null;
+    const moved = new Set(dragBase.moved);
+    return new Set(project.connections.filter((connection) => connectionEndpoints(connection).some((end) => end.deviceId !== null && moved.has(end.deviceId))).map((connection) => connection.id));
+  }, [dragBase, project.connections]);
+  const dragDeviceIds = useMemo(() => (dragBase ? new Set(dragBase.moved) : null), [dragBase]);
+  const staticRoutes = dragCableIds ? culled.routes.filter((route) => !dragCableIds.has(route.connection.id)) : culled.routes;
+  const dragRoutes = dragCableIds ? culled.routes.filter((route) => dragCableIds.has(route.connection.id)) : [];
+  const staticDevices = dragDeviceIds ? culled.devices.filter((entry) => !dragDeviceIds.has(entry.device.id)) : culled.devices;
+  // The moved blocks where the drag began; every one of them moves by the same amount.
+  const startById = useMemo(() => new Map(inView.map((entry) => [entry.device.id, entry])), [inView]);
+  const dragDevices = dragBase ? dragBase.moved.flatMap((id) => startById.get(id) ?? []) : [];
+  const dragShift = (() => {
+    const first = moving ? [...moving.positions][0] : undefined;
+    const start = first ? startById.get(first[0])?.placed : undefined;
+    return first && start ? { x: first[1].x - start.x, y: first[1].y - start.y } : { x: 0, y: 0 };
+  })();
+  const cableView = (route: (typeof routes)[number]) => (
+    <CableView
+      key={route.connection.id}
+      route={route}
+      color={signalTypes.get(route.connection.type).color}
+      selected={route.connection.id === selectedCableId}
+      attenuated={cableAttenuated(route.connection, attenuated)}
+      showCode={detail.cableCodes}
+      cableTextScale={cableTextScale}
+      background={background}
+      physicalTypeLabel={physicalLabel}
+    />
+  );
+  const deviceView = (entry: PlacedDevice) => (
+    <DeviceView
+      key={entry.device.id}
+      device={entry.placed}
+      type={typeOf(entry.placed)}
+      guest={entry.guest}
+      selection={entry.device.id === selectedId ? "selected" : multi.has(entry.device.id) ? "multi" : null}
+      occupied={occupied.get(entry.device.id) ?? ""}
+      marked={marks.get(entry.device.id) ?? null}
+      portsDraggable={project.portEditMode}
+      labelScale={labelScale}
+      detail={deviceDetail}
+      signalTypes={signalTypes}
+      colors={colors}
+      attenuated={attenuated.has(entry.device.id)}
+    />
+  );
+
   return (
     <div
       ref={host}
@@ -1117,41 +1171,8 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
             />
           )}
           <GuestZoneContainers shown={shown} filter={filter} zones={zones} sizeOf={sizeOfEntry} labelScale={labelScale} />
-          <g data-layer="cables">
-            {culled.routes.map((route) => (
-              <CableView
-                key={route.connection.id}
-                route={route}
-                color={signalTypes.get(route.connection.type).color}
-                selected={route.connection.id === selectedCableId}
-                attenuated={cableAttenuated(route.connection, attenuated)}
-                showCode={detail.cableCodes}
-                cableTextScale={cableTextScale}
-                background={background}
-                physicalTypeLabel={physicalLabel}
-              />
-            ))}
-          </g>
-          <g data-layer="devices">
-            {culled.devices.map((entry) => (
-              <DeviceView
-                key={entry.device.id}
-                device={entry.placed}
-                type={typeOf(entry.placed)}
-                guest={entry.guest}
-                selection={entry.device.id === selectedId ? "selected" : multi.has(entry.device.id) ? "multi" : null}
-                occupied={occupied.get(entry.device.id) ?? ""}
-                marked={marks.get(entry.device.id) ?? null}
-                portsDraggable={project.portEditMode}
-                labelScale={labelScale}
-                detail={deviceDetail}
-                signalTypes={signalTypes}
-                colors={colors}
-                attenuated={attenuated.has(entry.device.id)}
-                moving={moving?.positions.has(entry.device.id) ?? false}
-              />
-            ))}
-          </g>
+          <g data-layer="cables">{staticRoutes.map(cableView)}</g>
+          <g data-layer="devices">{staticDevices.map(deviceView)}</g>
           {project.sizeEditMode && selectedEntry && <ResizeHandles entry={selectedEntry} size={typeBox(typeOf(selectedEntry.placed))} />}
           {editable && (
             <g data-layer="vertex-handles">
@@ -1196,6 +1217,24 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
           )}
         </g>
       </svg>
+      {moving && (
+        // What a drag moves, in drawings of their own over the sheet: the blocks, drawn where they
+        // started and shifted as a whole by the compositor, and their cables as the router answers.
+        <>
+          <svg className="schematic-svg schematic-drag-layer" width="100%" height="100%" data-role="drag-cables">
+            <g transform={`translate(${view.x} ${view.y}) scale(${view.scale})`}>{dragRoutes.map(cableView)}</g>
+          </svg>
+          <svg
+            className="schematic-svg schematic-drag-layer"
+            width="100%"
+            height="100%"
+            data-role="drag-layer"
+            style={{ transform: `translate(${dragShift.x * view.scale}px, ${dragShift.y * view.scale}px)` }}
+          >
+            <g transform={`translate(${view.x} ${view.y}) scale(${view.scale})`}>{dragDevices.map(deviceView)}</g>
+          </svg>
+        </>
+      )}
       {pending && (
         <div className="schematic-status" role="status" data-role="routing-status">
           {translate("Calcolo percorsi cavi…")} {pending.routed}/{pending.total}
@@ -1277,21 +1316,25 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
         <button type="button" title={translate("Inquadra la selezione")} onClick={fitSelection}>
           {translate("Selezione")}
         </button>
-        <button type="button" title={translate("Distribuisci i dispositivi sovrapposti")} onClick={distribute}>
-          {translate("Distribuisci")}
-        </button>
-        <button
-          type="button"
-          title={translate("▭ Disegna un rettangolo…")}
-          aria-pressed={areaDraft !== null}
-          onClick={() => {
-            setAreasOpen(false);
-            setAreaDraft(areaDraft ? null : { step: "armed" });
-          }}
-        >
-          ▭
-        </button>
-        {printAreas.length > 0 && (
+        {!phone && (
+          <button type="button" title={translate("Distribuisci i dispositivi sovrapposti")} onClick={distribute}>
+            {translate("Distribuisci")}
+          </button>
+        )}
+        {!phone && (
+          <button
+            type="button"
+            title={translate("▭ Disegna un rettangolo…")}
+            aria-pressed={areaDraft !== null}
+            onClick={() => {
+              setAreasOpen(false);
+              setAreaDraft(areaDraft ? null : { step: "armed" });
+            }}
+          >
+            ▭
+          </button>
+        )}
+        {!phone && printAreas.length > 0 && (
           <button type="button" title={translate("Aree di stampa")} aria-expanded={areasOpen} onClick={() => setAreasOpen(!areasOpen)} data-role="print-areas">
             📐 {printAreas.length}
           </button>

@@ -27,8 +27,6 @@ export interface DeviceViewProps {
   signalTypes: PortTypeTable;
   colors: ColorContext;
   attenuated: boolean;
-  /** Being dragged: its own layer, so the rest of the drawing is not composited again each frame. */
-  moving: boolean;
 }
 
 export const DeviceView = memo(function DeviceView(props: DeviceViewProps) {
@@ -79,7 +77,6 @@ export const DeviceView = memo(function DeviceView(props: DeviceViewProps) {
       transform={`translate(${device.x} ${device.y})`}
       opacity={props.attenuated ? 0.18 : undefined}
       pointerEvents={props.attenuated ? "none" : undefined}
-      style={props.moving ? { willChange: "transform" } : undefined}
     >
       {drawn}
     </g>
