@@ -22,6 +22,8 @@ export interface SchematicBench {
   firstDrawMs: number;
   /** Main-thread milliseconds of each frame of a device drag (pointer move to updated layout). */
   dragFrames(steps: number): Promise<number[]>;
+  /** How many times the dragged device's cables were drawn anew during the last drag. */
+  cableUpdates: number;
   /** The same for a bare SVG rectangle moved by a pointer listener. */
   bareFrames(steps: number): Promise<number[]>;
 }
@@ -118,9 +120,10 @@ async function start(): Promise<SchematicBench> {
   await frame();
   const firstDrawMs = performance.now() - started;
 
-  return {
+  const bench: SchematicBench = {
     size: SIZE,
     firstDrawMs,
+    cableUpdates: 0,
     async dragFrames(steps) {
       // The re-layout after the previous drag first: its messages are read on this thread.
       await until(() => canvas()!.querySelector('[data-role="routing-status"]') === null);
@@ -134,12 +137,24 @@ async function start(): Promise<SchematicBench> {
         return `${canvas()!.querySelector(`[data-role="device"][data-device-id="${id}"]`)?.getAttribute("transform")} ${layer?.style.transform ?? ""}`;
       };
       let last = before();
-      return framesOf(body, steps, () => {
+      // The cables drawn with the moving block: counted each time their drawing changes.
+      const cablesDrawn = () => [...canvas()!.querySelectorAll('[data-role="drag-cables"] path')].map((path) => path.getAttribute("d")).join("|");
+      let drawn = "";
+      bench.cableUpdates = 0;
+      const observer = new MutationObserver(() => {
+        const now = cablesDrawn();
+        if (now !== drawn && now !== "") bench.cableUpdates += drawn === "" ? 0 : 1;
+        drawn = now;
+      });
+      observer.observe(canvas()!, { subtree: true, childList: true, attributes: true, attributeFilter: ["d"] });
+      const frames = await framesOf(body, steps, () => {
         const now = before();
         if (now === last) return false;
         last = now;
         return true;
       });
+      observer.disconnect();
+      return frames;
     },
     async bareFrames(steps) {
       const svg = document.createElementNS("http://www.w3.org/2000/svg", "svg");
@@ -163,6 +178,7 @@ async function start(): Promise<SchematicBench> {
       return times;
     },
   };
+  return bench;
 }
 
 window.__schematicBench = start();

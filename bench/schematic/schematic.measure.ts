@@ -20,16 +20,17 @@ let browser: Browser;
 let page: Page;
 const results: string[] = [];
 
-type Call = { kind: "size" } | { kind: "firstDraw" } | { kind: "drag"; steps: number } | { kind: "bare"; steps: number };
+type Call = { kind: "size" } | { kind: "firstDraw" } | { kind: "cableUpdates" } | { kind: "drag"; steps: number } | { kind: "bare"; steps: number };
 
 function bench(call: { kind: "size" }): Promise<SchematicBench["size"]>;
-function bench(call: { kind: "firstDraw" }): Promise<number>;
+function bench(call: { kind: "firstDraw" | "cableUpdates" }): Promise<number>;
 function bench(call: { kind: "drag" | "bare"; steps: number }): Promise<number[]>;
 function bench(call: Call): Promise<unknown> {
   return page.evaluate(async (given: Call) => {
     const b = await (window as unknown as { __schematicBench: Promise<SchematicBench> }).__schematicBench;
     if (given.kind === "size") return b.size;
     if (given.kind === "firstDraw") return b.firstDrawMs;
+    if (given.kind === "cableUpdates") return b.cableUpdates;
     return given.kind === "drag" ? b.dragFrames(given.steps) : b.bareFrames(given.steps);
   }, call);
 }
@@ -77,6 +78,8 @@ it("draws the generated project and drags a device", async () => {
   const bare: number[] = [];
   for (let series = 0; series < SERIES; series++) {
     drag.push(...(await bench({ kind: "drag", steps: STEPS })));
+    // The dragged block's cables follow it while it moves, not only at the release.
+    expect(await bench({ kind: "cableUpdates" })).toBeGreaterThan(0);
     bare.push(...(await bench({ kind: "bare", steps: STEPS })));
   }
   const p90 = quantile(drag, 0.9);

@@ -175,7 +175,8 @@
       cables: cablesAfterRefusal,
       refused,
       inZone: row.querySelector(".zones-row-count").textContent,
-      fitted: inside(one(`[data-role="device-body"][data-device-id="${switchId}"]`)) && inside(body),
+      // Looked up again: a dragged block is drawn anew when it is let go.
+      fitted: inside(one(`[data-role="device-body"][data-device-id="${switchId}"]`)) && inside(one(`[data-role="device-body"][data-device-id="${cameraId}"]`)),
     };
   });
 
