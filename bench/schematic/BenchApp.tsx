@@ -133,7 +133,7 @@ async function start(): Promise<SchematicBench> {
       const id = group.getAttribute("data-device-id");
       // Where the block is shown: its own transform, shifted by the drag layer while it moves.
       const before = () => {
-        const layer = canvas()!.querySelector<SVGElement>('[data-role="drag-layer"]');
+        const layer = canvas()!.querySelector<HTMLElement>('[data-role="drag-layer"]');
         return `${canvas()!.querySelector(`[data-role="device"][data-device-id="${id}"]`)?.getAttribute("transform")} ${layer?.style.transform ?? ""}`;
       };
       let last = before();

@@ -123,7 +123,10 @@ describe("the canvas layout", () => {
     const moving = devices[counts.indexOf(Math.max(...counts))]!;
     const at = (dx: number) => devices.map((device) => (device === moving ? { ...device, x: device.x + dx } : device));
     s.request(null, connections, blockType);
-    const idle = s.view(null, connections, blockType);
+    const told = vi.fn();
+    s.subscribeDrag(told);
+    const whole = vi.fn();
+    s.subscribe(whole);
     const first = at(30);
     expect(s.dragRoutes(first, connections, base, [moving.id], blockType)).toBe(base);
     // Two more positions before the answer: only the newest is sent next.
@@ -133,7 +136,10 @@ describe("the canvas layout", () => {
     await vi.waitFor(() => expect(worker.requests.filter((r) => r.type === "drag")).toHaveLength(2));
     await vi.waitFor(() => expect(s.dragRoutes(last, connections, base, [moving.id], blockType)).toEqual(dragUpdate(last, base, connections, [moving.id], blockType)));
     const shown = s.dragRoutes(last, connections, base, [moving.id], blockType);
-    expect(s.view(null, connections, blockType)).not.toBe(idle);
+    // The answers are told to the drag layer alone.
+    expect(s.getDragSnapshot()).toBe(shown);
+    expect(told).toHaveBeenCalled();
+    expect(whole).not.toHaveBeenCalled();
     // Cables away from the device keep their route objects.
     const away = shown.filter((route) => route.connection.fromDeviceId !== moving.id && route.connection.toDeviceId !== moving.id);
     expect(away.every((route) => base.includes(route))).toBe(true);

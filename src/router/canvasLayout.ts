@@ -60,7 +60,7 @@ export class CanvasLayoutSession<D extends LayoutDevice, C extends Connection> {
   /** The layout the worker finished last and holds, while it is the one shown. */
   private settled: { id: string; devices: readonly D[]; connections: readonly C[] } | null = null;
   private drag: DragState<C> | null = null;
-  private dragLayout: CanvasLayout<C> = IDLE;
+  private readonly dragListeners = new Set<() => void>();
   private readonly listeners = new Set<() => void>();
 
   constructor(options: CanvasLayoutOptions = {}) {
@@ -76,6 +76,15 @@ export class CanvasLayoutSession<D extends LayoutDevice, C extends Connection> {
 
   readonly getSnapshot = (): CanvasLayout<C> => this.state;
 
+  /** A worker's drag answer is told here only: the drag layer redraws, not the whole view. */
+  readonly subscribeDrag = (listener: () => void): (() => void) => {
+    this.dragListeners.add(listener);
+    return () => this.dragListeners.delete(listener);
+  };
+
+  /** The routes of the drag under way as the worker last answered (its base before), else null. */
+  readonly getDragSnapshot = (): readonly CableRoute<C>[] | null => this.drag?.shown ?? null;
+
   get usesWorker(): boolean {
     return !this.mainThread;
   }
@@ -87,8 +96,7 @@ export class CanvasLayoutSession<D extends LayoutDevice, C extends Connection> {
 
   /** What to show for these inputs now. Small schematics are laid out here, once per input pair. */
   view(devices: readonly D[] | null, connections: readonly C[], resolver: DeviceTypeResolver<D>): CanvasLayout<C> {
-    // During a drag: a new object each time the worker answers, so the view asks again.
-    if (devices === null) return this.dragLayout;
+    if (devices === null) return IDLE;
     if (connections.length <= SYNC_LAYOUT_LIMIT) {
       if (this.small?.devices !== devices || this.small.connections !== connections) {
         const exact = keepRouteIdentity(this.shownExact, layoutCables(devices, connections, resolver));
@@ -104,10 +112,7 @@ export class CanvasLayoutSession<D extends LayoutDevice, C extends Connection> {
 
   /** Starts laying out these inputs when they need the worker (or slices) and differ from the last. */
   request(devices: readonly D[] | null, connections: readonly C[], resolver: DeviceTypeResolver<D>): void {
-    if (devices !== null && (this.drag || this.dragLayout !== IDLE)) {
-      this.drag = null;
-      this.dragLayout = IDLE;
-    }
+    if (devices !== null && this.drag) this.drag = null;
     if (devices === null || connections.length <= SYNC_LAYOUT_LIMIT) {
       this.current = null;
       return;
@@ -212,8 +217,7 @@ export class CanvasLayoutSession<D extends LayoutDevice, C extends Connection> {
         worker.postMessage(next);
       }
     }
-    this.dragLayout = { exact: null, partial: [], pending: null };
-    this.publish({ ...this.state });
+    for (const listener of [...this.dragListeners]) listener();
   }
 
   private answer(worker: LayoutWorker, message: WorkerAnswer): void {

@@ -3,7 +3,18 @@
 // port to port. Everything it changes goes through the project's actions; it keeps view state
 // only. A gesture is one undo step: a dragged block follows the pointer on the canvas and its move
 // is dispatched once, on release.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type DragEvent as ReactDragEvent, type PointerEvent as ReactPointerEvent } from "react";
+import {
+  useCallback,
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type DragEvent as ReactDragEvent,
+  type PointerEvent as ReactPointerEvent,
+  type ReactNode,
+} from "react";
 import { translate, translatePlural } from "../../i18n";
 import { getDeviceType, getEffectiveDeviceTypeCached, type EffectiveDeviceType } from "../../library/deviceLibrary";
 import { effectivePortSide, nearestSideOffset, portLinkPath, portWorldPosition, resizeFromPoint, rotateSide } from "../../library/portGeometry";
@@ -16,6 +27,7 @@ import { isBeingEditedRemotely } from "../../provider/editIntents";
 import { useTheme } from "../../providers/ThemeProvider";
 import { deviceTypeOfDevice } from "../../router/cableLayout";
 import { pointOnPath } from "../../router/cableLayoutCore";
+import type { CableRoute } from "../../router/types";
 import { cableDecision, canStartCable, decisionMessage, hoverValidity, type PortEnd } from "../../schematic/connect";
 import { blockRect, distributeOverlapping, marqueeSelection, pickBoundary, segmentBounds } from "../../schematic/gestures";
 import {
@@ -1083,7 +1095,7 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
     const start = first ? startById.get(first[0])?.placed : undefined;
     return first && start ? { x: first[1].x - start.x, y: first[1].y - start.y } : { x: 0, y: 0 };
   })();
-  const cableView = (route: (typeof routes)[number]) => (
+  const cableView = (route: CableRoute) => (
     <CableView
       key={route.connection.id}
       route={route}
@@ -1222,17 +1234,15 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
         // started and shifted as a whole by the compositor, and their cables as the router answers.
         <>
           <svg className="schematic-svg schematic-drag-layer" width="100%" height="100%" data-role="drag-cables">
-            <g transform={`translate(${view.x} ${view.y}) scale(${view.scale})`}>{dragRoutes.map(cableView)}</g>
+            <g transform={`translate(${view.x} ${view.y}) scale(${view.scale})`}>
+              <DragCables session={layoutSession} ids={dragCableIds} drawn={dragRoutes} render={cableView} />
+            </g>
           </svg>
-          <svg
-            className="schematic-svg schematic-drag-layer"
-            width="100%"
-            height="100%"
-            data-role="drag-layer"
-            style={{ transform: `translate(${dragShift.x * view.scale}px, ${dragShift.y * view.scale}px)` }}
-          >
-            <g transform={`translate(${view.x} ${view.y}) scale(${view.scale})`}>{dragDevices.map(deviceView)}</g>
-          </svg>
+          <div className="schematic-drag-shift" data-role="drag-layer" style={{ transform: `translate(${dragShift.x * view.scale}px, ${dragShift.y * view.scale}px)` }}>
+            <svg className="schematic-svg schematic-drag-layer" width="100%" height="100%">
+              <g transform={`translate(${view.x} ${view.y}) scale(${view.scale})`}>{dragDevices.map(deviceView)}</g>
+            </svg>
+          </div>
         </>
       )}
       {pending && (
@@ -1404,4 +1414,19 @@ function ResizeHandles({ entry, size }: { entry: PlacedDevice; size: { width: nu
       ))}
     </g>
   );
+}
+
+interface DragCablesProps {
+  session: { subscribeDrag(listener: () => void): () => void; getDragSnapshot(): readonly CableRoute[] | null };
+  ids: ReadonlySet<string> | null;
+  /** The moved blocks' cables as the canvas last drew them, while the worker has not answered. */
+  drawn: readonly CableRoute[];
+  render(route: CableRoute): ReactNode;
+}
+
+/** The cables of the moved blocks: redrawn on their own each time the router's worker answers. */
+function DragCables({ session, ids, drawn, render }: DragCablesProps) {
+  const answered = useSyncExternalStore(session.subscribeDrag, session.getDragSnapshot);
+  const routes = answered && ids ? answered.filter((route) => ids.has(route.connection.id)) : drawn;
+  return <>{routes.map(render)}</>;
 }
