@@ -4,7 +4,33 @@ import type { TranslationTable } from "../runtime";
 // Keys in alphabetical order; an Italian singular/plural pair has both texts as plain keys, and a
 // code or product name that English writes the same way still has its entry.
 const en: TranslationTable = {
+  " (archiviato)": " (archived)",
   " · inviata con il tuo account Zunta.": " · sent with your Zunta account.",
+  "Accedi per gestire i loghi.": "Sign in to manage logos.",
+  "Accesso concesso a {0}: {1}": "Access granted to {0}: {1}",
+  "Accesso rimosso per {0}": "Access removed for {0}",
+  "Aggiunta non riuscita.": "Could not add the member.",
+  "Amministratore": "Administrator",
+  "Cliente non trovato (o non hai i permessi).": "Client not found (or you lack the permissions).",
+  "Condivisione non riuscita.": "Sharing failed.",
+  "Impossibile eliminare l'organizzazione.": "The organisation could not be deleted.",
+  "Membro": "Member",
+  "Modifica ruolo non riuscita — deve sempre restare almeno un owner.":
+    "Role change failed — there must always be at least one owner.",
+  "Modifica ruolo non riuscita.": "Role change failed.",
+  "Non assegnato": "Not assigned",
+  "Non hai i permessi per eliminare questo modello (o non esiste più).":
+    "You do not have permission to delete this template (or it no longer exists).",
+  "Non hai i permessi per modificare gli standard di questa organizzazione.":
+    "You do not have permission to change this organisation's standards.",
+  "Organizzazione non trovata (o non hai i permessi).": "Organisation not found (or you lack the permissions).",
+  "Organizzazione senza nome": "Untitled organisation",
+  "Rimozione non riuscita.": "Removal failed.",
+  "Sei offline: standard e modelli dell’organizzazione non sono disponibili (i modelli di questo dispositivo sì).":
+    "You are offline: the organisation's standards and templates are not available (this device's templates are).",
+  "Standard e modelli di organizzazione non ancora disponibili su questo server.":
+    "Organisation standards and templates are not available on this server yet.",
+  "Tecnico": "Technician",
   "· disposizione logica, non fisica": "· logical layout, not physical",
   "\"{0}\" non contiene nulla da stampare.": "\"{0}\" contains nothing to print.",
   "\"{0}\" su un solo foglio: scala inferiore al minimo leggibile.": "\"{0}\" on one sheet: scale below the readable minimum.",
