@@ -5,6 +5,7 @@ import { projectMemberRoleLabel, type ListedMember } from "./roles";
 /** An audit record to be appended to the project's log (the project's `recordProjectAuditEvent` takes it). */
 export interface AccessChangeDraft {
   type: "collaborator_role_changed";
+  domain: "project";
   target: { type: "member"; id: string; label: string };
   summary: string;
   meta: { before: string | null; after: string | null };
@@ -23,7 +24,7 @@ export function sharingCandidates(
 }
 
 function draft(member: ListedMember, summary: string, before: string | null, after: string | null): AccessChangeDraft {
-  return { type: "collaborator_role_changed", target: { type: "member", id: member.userId, label: member.email }, summary, meta: { before, after } };
+  return { type: "collaborator_role_changed", domain: "project", target: { type: "member", id: member.userId, label: member.email }, summary, meta: { before, after } };
 }
 
 /**

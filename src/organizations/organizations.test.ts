@@ -59,18 +59,21 @@ describe("the sharing dialog's records", () => {
     expect(accessChangeDrafts(before, after)).toEqual([
       {
         type: "collaborator_role_changed",
+        domain: "project",
         target: { type: "member", id: "u4", label: "d@x.it" },
         summary: "Accesso concesso a d@x.it: Tecnico",
         meta: { before: null, after: "technician" },
       },
       {
         type: "collaborator_role_changed",
+        domain: "project",
         target: { type: "member", id: "u1", label: "a@x.it" },
         summary: "a@x.it: Editor → Tecnico",
         meta: { before: "editor", after: "technician" },
       },
       {
         type: "collaborator_role_changed",
+        domain: "project",
         target: { type: "member", id: "u3", label: "c@x.it" },
         summary: "Accesso rimosso per c@x.it",
         meta: { before: "viewer", after: null },
