@@ -7,6 +7,7 @@ import { SchematicCanvas } from "../components/Canvas/SchematicCanvas";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Sidebar } from "../components/Sidebar/Sidebar";
 import { Placeholder } from "../components/Placeholder";
+import { OverviewCards } from "../components/ProjectOverview/OverviewCards";
 import { SidePanel } from "../components/SidePanel/SidePanel";
 import { shellBridge } from "../agent/shellBridge";
 import { translate, translatePlural } from "../i18n";
@@ -199,7 +200,14 @@ function PalettePlaceholder({ onClose }: { onClose(): void }) {
 }
 
 function ViewContent({ view, projectId, propertiesSignal, onOpenInField }: { view: ViewId; projectId: string; propertiesSignal: number | null; onOpenInField(): void }) {
-  if (view === "overview") return <OverviewPlaceholder />;
+  if (view === "overview") {
+    return (
+      <>
+        <OverviewPlaceholder />
+        <OverviewCards projectId={projectId} />
+      </>
+    );
+  }
   if (view === "schematic") {
     return (
       <div className="schematic-layout">
