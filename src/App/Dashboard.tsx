@@ -4,19 +4,21 @@
 import { useCallback, useEffect, useState } from "react";
 import { useConfirm } from "../components/ConfirmProvider";
 import { AccountMenu } from "../components/Dashboard/AccountMenu";
+import { PreferencesView } from "../components/Dashboard/PreferencesView";
 import { ProfileView } from "../components/Dashboard/ProfileView";
 import { ProjectsView } from "../components/Dashboard/ProjectsView";
 import { Placeholder } from "../components/Placeholder";
 import { translate } from "../i18n";
 import { errorMessage } from "../platform/errorMessage";
+import { isDesktop } from "../platform/runtimeInfo";
 import { createProject, deleteProject, listProjects, sweepUnreferencedAttachments, type ProjectMeta } from "../storage/projectStore";
 import { BuildInfo, useAppVersion } from "./BuildInfo";
 import type { OpenResult } from "./App";
 
-export type DashboardSection = "projects" | "profile";
+export type DashboardSection = "projects" | "profile" | "preferences";
 
 /** The sections this build has; the account menu offers only those. */
-const SECTIONS: ReadonlySet<string> = new Set<DashboardSection>(["projects", "profile"]);
+const SECTIONS: ReadonlySet<string> = new Set<DashboardSection>(["projects", "profile", ...(isDesktop() ? (["preferences"] as const) : [])]);
 
 export interface DashboardProps {
   section: DashboardSection;
@@ -109,6 +111,8 @@ export function Dashboard({ section, onSectionChange, onOpenProject }: Dashboard
       <main className="dashboard-content">
         {section === "profile" ? (
           <ProfileView confirm={async (message) => (await confirm(message)) === true} />
+        ) : section === "preferences" && SECTIONS.has("preferences") ? (
+          <PreferencesView />
         ) : (
           <>
             <ProjectsView
