@@ -76,7 +76,7 @@ function errorText(code: HostErrorCode, logs: readonly string[], guest?: { detai
   return JSON.stringify({ error, logs });
 }
 
-export const INTERNAL_TOOL_RESULT: ToolResult = Object.freeze(toToolResult({ isError: true, text: errorText("internal", []) })) as ToolResult;
+export const INTERNAL_TOOL_RESULT: ToolResult = Object.freeze(toToolResult({ isError: true, text: errorText("internal", []) }));
 
 // ---- the two tools --------------------------------------------------------------------------
 

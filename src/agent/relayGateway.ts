@@ -138,7 +138,8 @@ export function createRelayGateway(options: RelayGatewayOptions): RelayGateway {
   const inflight = new Map<number, AbortController>();
   const listeners = new Set<(status: GatewayStatus) => void>();
   let unsubscribes: (() => void)[] = [];
-  let expiryTimer: Timer | null = null;
+  // Boxed: a timer handle may be any value, null included.
+  let expiryTimer: { handle: Timer } | null = null;
   let chain: Promise<void> = Promise.resolve();
   // The run whose push loop is queued or running; null while none is.
   let loopRun: number | null = null;
@@ -158,7 +159,7 @@ export function createRelayGateway(options: RelayGatewayOptions): RelayGateway {
   }
 
   function cancelExpiry(): void {
-    if (expiryTimer !== null) clearTimer(expiryTimer);
+    if (expiryTimer !== null) clearTimer(expiryTimer.handle);
     expiryTimer = null;
   }
 
@@ -172,8 +173,10 @@ export function createRelayGateway(options: RelayGatewayOptions): RelayGateway {
     cancelExpiry();
     if (digests.nextExpiryAt !== null) {
       const wait = Math.max(1_000, Math.min(digests.nextExpiryAt - now() + 50, MAX_TIMER_MS));
-      expiryTimer = setTimer(() => {
-        expiryTimer = null;
+      const armed: { handle: Timer } = { handle: null };
+      expiryTimer = armed;
+      armed.handle = setTimer(() => {
+        if (expiryTimer === armed) expiryTimer = null;
         void requestPush();
       }, wait);
     }
