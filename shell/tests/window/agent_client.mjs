@@ -35,7 +35,8 @@ async function session() {
   return {
     server: client.getServerVersion()?.name,
     tools: tools.map((tool) => ({ name: tool.name, described: (tool.description ?? "").length > 0, annotations: tool.annotations })),
-    search: { isError: search.isError === true, names: ["projects.list", "devices.list"].filter((name) => found.includes(name)) },
+    // The entries found, by their headings.
+    search: { isError: search.isError === true, entries: found.split("\n").filter((line) => line.startsWith("## ")).map((line) => line.slice(3)) },
     execute: { isError: run.isError === true, answer: answer.result ?? answer.error },
   };
 }

@@ -155,6 +155,7 @@
     future().click();
     await until(() => future().checked && allNote(), "the future projects ticked");
     seen.allChosen = { future: future().checked, allNote: allNote(), create: create().disabled ? "disabled" : "enabled" };
+    await ask("shoot agent-consent-form");
     projectBox(form, projects[1]).click();
     await until(() => !future().checked, "the future toggle turned off");
     seen.oneUnchosen = { future: future().checked, futureDisabled: future().disabled, allNote: allNote() };

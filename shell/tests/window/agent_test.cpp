@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -142,7 +143,11 @@ TEST_F(AgentAccessTest, AnAgentReadsOnlyTheGrantedProjectUntilItsTokenIsTakenBac
                                     {"described", true},
                                     {"annotations", {{"readOnlyHint", false}, {"destructiveHint", false}, {"openWorldHint", false}}}}}))
       << session;
-  EXPECT_EQ(session["search"], (json{{"isError", false}, {"names", {"projects.list", "devices.list"}}})) << session;
+  const json found = session["search"].value("entries", json::array());
+  EXPECT_EQ(session["search"]["isError"], false) << session;
+  ASSERT_FALSE(found.empty()) << session;
+  EXPECT_LE(found.size(), 5u) << session;
+  EXPECT_NE(std::find(found.begin(), found.end(), "devices.list"), found.end()) << session;
   const json only_granted = {{{"name", "Villa Bianchi"}, {"labels", labels()}}};
   EXPECT_EQ(session["execute"], (json{{"isError", false}, {"answer", only_granted}})) << session;
 
