@@ -3,11 +3,14 @@
 // views until the project navigation exists, the view toolbar, and each view or the honest
 // placeholder of a view that is not built yet.
 import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import { SchematicCanvas } from "../components/Canvas/SchematicCanvas";
 import { CommissioningPage } from "../components/Commissioning/CommissioningPage";
 import { FieldPage } from "../components/Field/FieldPage";
 import { NetworkPage } from "../components/Network/NetworkPage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
+import { Sidebar } from "../components/Sidebar/Sidebar";
 import { Placeholder } from "../components/Placeholder";
+import { OverviewCards } from "../components/ProjectOverview/OverviewCards";
 import { SidePanel } from "../components/SidePanel/SidePanel";
 import { shellBridge } from "../agent/shellBridge";
 import { translate, translatePlural } from "../i18n";
@@ -62,6 +65,15 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
 
   const exit = useCallback(() => onExit(presentDocument), [onExit]);
 
+  // The canvas's "Scheda ›" on phones: the selected device's or cable's field screen, else home.
+  const selection = project.selection;
+  const { goTo } = navigation;
+  const openSelectionInField = useCallback(() => {
+    if (selection?.kind === "device") goTo({ screen: "device", id: selection.id });
+    else if (selection?.kind === "connection") goTo({ screen: "connection", id: selection.id });
+    else onViewChange("field");
+  }, [selection, goTo, onViewChange]);
+
   // The shell's way out of the project (agent access) passes the current document like the button.
   useEffect(() => (isDesktop() ? shellBridge.publishLeave(exit) : undefined), [exit]);
 
@@ -113,7 +125,13 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
             </div>
           )}
           <div className="workspace-view">
-            <ViewContent view={view} projectId={projectId} propertiesSignal={propertiesSignal} focusSelectionSignal={navigation.schematicFocusSignal} />
+            <ViewContent
+              view={view}
+              projectId={projectId}
+              propertiesSignal={propertiesSignal}
+              focusSelectionSignal={navigation.schematicFocusSignal}
+              onOpenInField={openSelectionInField}
+            />
           </div>
         </div>
         {portShapeEditorShown && (
@@ -213,21 +231,29 @@ interface ViewContentProps {
   propertiesSignal: number | null;
   /** For the schematic canvas: bring the selection into view when it changes. */
   focusSelectionSignal: number | null;
+  onOpenInField(): void;
 }
 
-function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal }: ViewContentProps) {
-  if (view === "overview") return <OverviewPlaceholder />;
+function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, onOpenInField }: ViewContentProps) {
+  if (view === "overview") {
+    return (
+      <>
+        <OverviewPlaceholder />
+        <OverviewCards projectId={projectId} />
+      </>
+    );
+  }
   if (view === "commissioning") return <CommissioningPage />;
   if (view === "field") return <FieldPage />;
   if (view === "network") return <NetworkPage />;
   if (view === "schematic") {
     return (
       <div className="schematic-layout">
-        <SidePanel label={translate("Libreria e zone")} side="left" resetKey={projectId} desktopCollapsible>
-          <Placeholder name={translate("Libreria e zone")} />
+        <SidePanel label={translate("Libreria e zone")} side="left" resetKey={projectId} desktopCollapsible className="sidebar-panel">
+          <Sidebar />
         </SidePanel>
-        <div className="schematic-canvas-area" data-focus-signal={focusSelectionSignal ?? undefined}>
-          <Placeholder name={viewLabel("schematic")} />
+        <div className="schematic-canvas-area">
+          <SchematicCanvas projectId={projectId} focusSelectionSignal={focusSelectionSignal} onOpenInField={onOpenInField} />
         </div>
         <SidePanel label={translate("Proprietà")} side="right" resetKey={projectId} openSignal={propertiesSignal} desktopCollapsible>
           <PropertiesPanel />
