@@ -15,8 +15,9 @@
 // | project  | project, storage, cloud, accounts              | the reducer and history, browser      |
 // |          |                                                | databases, the backend client, the    |
 // |          |                                                | session                               |
-// | provider | provider, providers, agent                     | the React owners of project, session, |
-// |          |                                                | theme; the agent host beside them     |
+// | provider | provider, providers, agent, drawingCloud       | the React owners of project, session, |
+// |          |                                                | theme; the agent host beside them;    |
+// |          |                                                | drawings' files in the cloud          |
 // | views    | components, views, print                       | what the user sees and works; the     |
 // |          |                                                | printed pages and their render host   |
 // | frame    | App                                            | the application frame                 |
@@ -32,7 +33,7 @@ const LAYERS = [
   ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf"]],
   ["stores", ["stores"]],
   ["project", ["project", "storage", "cloud", "accounts"]],
-  ["provider", ["provider", "providers", "agent"]],
+  ["provider", ["provider", "providers", "agent", "drawingCloud"]],
   ["views", ["components", "views", "print"]],
   ["frame", ["App"]],
   ["entry", ["boot", "testing", "entry.ts", "main.tsx"]],
