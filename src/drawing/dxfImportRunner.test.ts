@@ -6,7 +6,6 @@ import { onMessage } from "./dxfImportWorkerMain";
 import type { DxfImportAnswer, DxfImportRequest } from "./dxfWorkerMessages";
 import { packEntities, packedFormOf, unpackEntities, unpackEntitiesInSlices, type PackedEntities } from "./entityPacking";
 import { dxfFile, insertedBlockDxf } from "./testing/dxfText";
-import type { VectorEntity } from "./types";
 
 /** A worker the test answers by hand; it records what the page posts and how often it is ended. */
 class FakeWorker implements DxfWorker {
@@ -139,11 +138,11 @@ describe("packed entities", () => {
 
   it("survive a structured clone with their buffers transferred", () => {
     const packed = packEntities(entities, { dx: 10, dy: -1 });
-    const cloned = structuredClone(packed, { transfer: [packed.numbers.buffer] }) as PackedEntities;
+    const cloned = structuredClone<PackedEntities>(packed, { transfer: [packed.numbers.buffer] });
     const moved = unpackEntities(cloned);
     expect(moved[0]).toEqual({ kind: "line", layer: "A", x1: 11, y1: 1, x2: 13, y2: 3 });
     expect(moved[8]).toEqual({ kind: "line", layer: "A", x1: 10, y1: -1, x2: 11, y2: 0, note: "da rilievo" });
-    expect((moved as VectorEntity[]).filter((entity) => entity.kind === "text").map((text) => text.kind === "text" && [text.x, text.value])).toEqual([
+    expect((moved).filter((entity) => entity.kind === "text").map((text) => text.kind === "text" && [text.x, text.value])).toEqual([
       [11, "Sala riunioni"],
       [12, ""],
     ]);

@@ -399,9 +399,9 @@ function measuringContext(): MeasuringContext | null {
   measuring = null;
   try {
     if (typeof OffscreenCanvas === "function") {
-      measuring = new OffscreenCanvas(1, 1).getContext("2d") as MeasuringContext | null;
+      measuring = new OffscreenCanvas(1, 1).getContext("2d");
     } else if (typeof document !== "undefined") {
-      measuring = document.createElement("canvas").getContext("2d") as MeasuringContext | null;
+      measuring = document.createElement("canvas").getContext("2d");
     }
     if (measuring) measuring.font = `${MEASURE_PX}px sans-serif`;
   } catch {

@@ -61,7 +61,8 @@ export async function readGeometryText(blob: Blob, tryGzip: boolean): Promise<{ 
 function checkedEnvelope(value: unknown): GeometryEnvelope {
   const kind = typeof value === "object" && value !== null ? (value as { kind?: unknown }).kind : undefined;
   if (kind !== GEOMETRY_KIND) {
-    throw new Error(translate("Formato asset geometria non riconosciuto (kind: {0}).", [kind === undefined || kind === null ? translate("n/d") : String(kind)]));
+    const named = kind === undefined || kind === null ? translate("n/d") : typeof kind === "string" ? kind : JSON.stringify(kind);
+    throw new Error(translate("Formato asset geometria non riconosciuto (kind: {0}).", [named]));
   }
   return value as GeometryEnvelope;
 }

@@ -56,7 +56,7 @@ export const pageConversionDeps: DwgConversionDeps = {
       .select("conversion_status, converted_file_id, metadata")
       .eq("id", fileId)
       .maybeSingle();
-    return { data: (data as ConversionRowAnswer["data"]) ?? null, error: error ? { message: error.message } : null };
+    return { data: (data) ?? null, error: error ? { message: error.message } : null };
   },
   loadFile: downloadProjectFile,
   importDxf: (file) => importDxf(file, { maxUnits: LOCAL_DXF_MAX_UNITS }),

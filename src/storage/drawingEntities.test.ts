@@ -34,7 +34,7 @@ function vectorDrawing(name: string, list: VectorEntity[]): Drawing {
 }
 
 function withDrawings(...drawings: Drawing[]): ProjectBundle {
-  return { ...emptyProjectBundle(), drawings } as ProjectBundle;
+  return { ...emptyProjectBundle(), drawings };
 }
 
 const entityRecords = () => readRecords(PROJECTS_DATABASE, "drawingEntities") as Promise<{ key: string; projectId: string }[]>;
@@ -71,7 +71,7 @@ describe("drawings' entities in the local project store", () => {
     expect((await entityRecords()).map((record) => record.key).sort()).toEqual(before);
 
     // A new list for the first drawing, the second drawing gone: one new record, both old ones dropped.
-    const replaced = { ...loaded.drawings[0]!, vectorEntities: entities(5, "NUOVO") };
+    const replaced = { ...(loaded.drawings[0] as Drawing), vectorEntities: entities(5, "NUOVO") };
     await saveProjectBundle(id, withDrawings(replaced), grant);
     expect(packing).toHaveBeenCalledTimes(1);
     const after = await entityRecords();
@@ -97,7 +97,7 @@ describe("drawings' entities in the local project store", () => {
     const loaded = (await loadProjectBundle(id))!;
     // Another tab stored the project without the drawing meanwhile.
     const otherTab = (await loadProjectBundle(id))!;
-    await saveProjectBundle(id, { ...otherTab, drawings: [] } as ProjectBundle, issueLocalWriteGrant());
+    await saveProjectBundle(id, { ...otherTab, drawings: [] }, issueLocalWriteGrant());
     expect(await entityRecords()).toEqual([]);
     await saveProjectBundle(id, loaded, issueLocalWriteGrant());
     expect((await loadProjectBundle(id))!.drawings[0]!.vectorEntities).toEqual(entities(10));
