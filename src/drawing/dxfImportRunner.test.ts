@@ -127,6 +127,8 @@ describe("packed entities", () => {
     const packed = packEntities(entities);
     expect(packed.others.map((other) => other.index)).toEqual([7, 8, 9, 10]);
     expect(unpackEntities(packed)).toEqual(entities);
+    // Field for field in the same order, so the records read back write the same JSON.
+    expect(JSON.stringify(unpackEntities(packed))).toBe(JSON.stringify(entities));
     let turns = 0;
     const many = Array.from({ length: 10_000 }, (_, i) => entities[i % entities.length]);
     let clock = 0;

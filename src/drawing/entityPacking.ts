@@ -251,12 +251,20 @@ export class EntityUnpacker {
         continue;
       }
       const layerAt = layers[i]!;
+      // Fields in the order the importers write them, the layer second, so records read back
+      // are the same to JSON as the ones packed.
+      const layer = layerAt === NO_LAYER ? undefined : layerNames[layerAt];
       let entity: VectorEntity;
       switch (kind) {
-        case LINE:
-          entity = { kind: "line", x1: numbers[n]!, y1: numbers[n + 1]!, x2: numbers[n + 2]!, y2: numbers[n + 3]! };
+        case LINE: {
+          const x1 = numbers[n]!;
+          const y1 = numbers[n + 1]!;
+          const x2 = numbers[n + 2]!;
+          const y2 = numbers[n + 3]!;
+          entity = layer === undefined ? { kind: "line", x1, y1, x2, y2 } : { kind: "line", layer, x1, y1, x2, y2 };
           n += 4;
           break;
+        }
         case POLYLINE_OPEN:
         case POLYLINE_CLOSED: {
           const pointCount = pointCounts[p]!;
@@ -266,24 +274,40 @@ export class EntityUnpacker {
             points[k] = { x: numbers[n]!, y: numbers[n + 1]! };
             n += 2;
           }
-          entity = { kind: "polyline", points, closed: kind === POLYLINE_CLOSED };
+          const closed = kind === POLYLINE_CLOSED;
+          entity = layer === undefined ? { kind: "polyline", points, closed } : { kind: "polyline", layer, points, closed };
           break;
         }
-        case CIRCLE:
-          entity = { kind: "circle", cx: numbers[n]!, cy: numbers[n + 1]!, r: numbers[n + 2]! };
+        case CIRCLE: {
+          const cx = numbers[n]!;
+          const cy = numbers[n + 1]!;
+          const r = numbers[n + 2]!;
+          entity = layer === undefined ? { kind: "circle", cx, cy, r } : { kind: "circle", layer, cx, cy, r };
           n += 3;
           break;
-        case ARC:
-          entity = { kind: "arc", cx: numbers[n]!, cy: numbers[n + 1]!, r: numbers[n + 2]!, startAngle: numbers[n + 3]!, endAngle: numbers[n + 4]! };
+        }
+        case ARC: {
+          const cx = numbers[n]!;
+          const cy = numbers[n + 1]!;
+          const r = numbers[n + 2]!;
+          const startAngle = numbers[n + 3]!;
+          const endAngle = numbers[n + 4]!;
+          entity = layer === undefined ? { kind: "arc", cx, cy, r, startAngle, endAngle } : { kind: "arc", layer, cx, cy, r, startAngle, endAngle };
           n += 5;
           break;
-        default:
-          entity = { kind: "text", x: numbers[n]!, y: numbers[n + 1]!, value: texts[t]!, height: numbers[n + 2]!, rotation: numbers[n + 3]! };
+        }
+        default: {
+          const x = numbers[n]!;
+          const y = numbers[n + 1]!;
+          const height = numbers[n + 2]!;
+          const rotation = numbers[n + 3]!;
+          const value = texts[t]!;
+          entity = layer === undefined ? { kind: "text", x, y, value, height, rotation } : { kind: "text", layer, x, y, value, height, rotation };
           n += 4;
           t += 1;
           break;
+        }
       }
-      if (layerAt !== NO_LAYER) entity.layer = layerNames[layerAt];
       out[i] = entity;
     }
     this.index = i;
