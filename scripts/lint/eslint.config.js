@@ -25,6 +25,7 @@ export default defineConfig(
           "bench/save/tsconfig.json",
           "bench/router/tsconfig.json",
           "bench/pdf/tsconfig.json",
+          "bench/drawing-import/tsconfig.json",
           "backend/tsconfig.json",
           "scripts/i18n/tsconfig.json",
         ],

@@ -102,6 +102,18 @@ function similarityOf(m: Affine): Similarity | null {
   return { scale: Math.sqrt(x2), phi: Math.atan2(b, a), mirrored: a * d - b * c < 0 };
 }
 
+/** An entity's transform to drawing units, and the same for an entity whose own X axis is mirrored (extrusion Z < 0). */
+interface Placement {
+  plain: Affine;
+  flipped: Affine;
+}
+
+function placementOf(blockTransform: Affine): Placement {
+  return { plain: compose(Y_FLIP, blockTransform), flipped: compose(Y_FLIP, compose(blockTransform, X_FLIP)) };
+}
+
+const TOP_LEVEL = placementOf(IDENTITY);
+
 const TURN = 2 * Math.PI;
 const CIRCLE_POINTS = 32;
 const ARC_SEGMENTS = 16;
@@ -163,7 +175,7 @@ class Converter {
       this.insert(entity);
       return;
     }
-    this.convert(entity, IDENTITY, "0");
+    this.convert(entity, TOP_LEVEL, "0");
   }
 
   private insert(insert: DxfRecord): void {
@@ -188,14 +200,15 @@ class Converter {
     let transform: Affine = [a, b, c, d, px - (a * bx + c * by), py - (b * bx + d * by)];
     if (flipsOwnX(insert)) transform = compose(X_FLIP, transform);
     const layer = layerOf(insert, "0");
+    const placement = placementOf(transform);
     for (const child of block.entities as DxfRecord[]) {
       // One level of expansion only.
       if (child?.type === "INSERT") continue;
-      this.convert(child, transform, layer);
+      this.convert(child, placement, layer);
     }
   }
 
-  private convert(entity: DxfRecord, blockTransform: Affine, defaultLayer: string): void {
+  private convert(entity: DxfRecord, placement: Placement, defaultLayer: string): void {
     if (!entity || typeof entity !== "object") return;
     const type = entity.type;
     const isPolyline = type === "LWPOLYLINE" || type === "POLYLINE";
@@ -203,16 +216,23 @@ class Converter {
     if (cost === 0) return;
     this.charge(cost);
     const layer = layerOf(entity, defaultLayer);
-    const ownFlip = (type === "ARC" || isPolyline) && flipsOwnX(entity);
-    const m = compose(Y_FLIP, ownFlip ? compose(blockTransform, X_FLIP) : blockTransform);
+    const m = (type === "ARC" || isPolyline) && flipsOwnX(entity) ? placement.flipped : placement.plain;
     switch (type) {
       case "LINE": {
-        const vertices = Array.isArray(entity.vertices) ? entity.vertices : [];
-        const start = point(vertices[0]);
-        const end = point(vertices[1]);
-        const p1 = apply(m, start.x, start.y);
-        const p2 = apply(m, end.x, end.y);
-        this.out.push({ kind: "line", layer, x1: p1.x, y1: p1.y, x2: p2.x, y2: p2.y });
+        // The commonest entity by far: mapped without intermediate objects.
+        const vertices = Array.isArray(entity.vertices) ? (entity.vertices as { x?: unknown; y?: unknown }[]) : [];
+        const sx = num(vertices[0]?.x, NaN);
+        const sy = num(vertices[0]?.y, NaN);
+        const ex = num(vertices[1]?.x, NaN);
+        const ey = num(vertices[1]?.y, NaN);
+        this.out.push({
+          kind: "line",
+          layer,
+          x1: m[0] * sx + m[2] * sy + m[4],
+          y1: m[1] * sx + m[3] * sy + m[5],
+          x2: m[0] * ex + m[2] * ey + m[4],
+          y2: m[1] * ex + m[3] * ey + m[5],
+        });
         return;
       }
       case "LWPOLYLINE":
@@ -322,10 +342,13 @@ const YIELD_EVERY = 2_000;
 export async function parseDxfFile(file: File, options: ParseDxfOptions = {}): Promise<DxfImportResult> {
   const { maxUnits = Infinity, signal } = options;
   if (file.size > DXF_MAX_BYTES) throw dxfSizeLimitError(file.name);
-  const text = await file.text();
+  let text: string | null = await file.text();
   signal?.throwIfAborted();
   const { default: DxfParser } = await import("dxf-parser");
   const dxf = new DxfParser().parseSync(text) as DxfRecord | null;
+  // The text and, below, each parsed entity once converted can go: a large drawing is held twice
+  // at most in part, not whole.
+  text = null;
   if (!dxf) throw new Error(translate('Impossibile leggere il file DXF "{0}".', [file.name]));
   const blocks = (dxf.blocks ?? {}) as Record<string, DxfRecord>;
   const converter = new Converter(maxUnits, blocks, () => dxfLimitError(file.name, maxUnits));
@@ -336,6 +359,7 @@ export async function parseDxfFile(file: File, options: ParseDxfOptions = {}): P
       signal.throwIfAborted();
     }
     converter.topLevel(entities[i]!);
+    (entities as unknown[])[i] = null;
   }
   return { sourceType: "dxf", vectorEntities: converter.out, layers: layersOf(dxf), fileName: file.name };
 }

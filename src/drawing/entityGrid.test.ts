@@ -150,6 +150,7 @@ describe("the grid against brute force", () => {
       }
     }
     entities.push({ kind: "text", x: 5, y: 5, value: "not in the grid", height: 2, rotation: 0 });
+    entities.push({ kind: "polyline", points: [{ x: 500, y: 400 }], closed: false });
     if (outlier) entities.push(line(1e7, 1e7, 1e7 + 1, 1e7));
     return { entities, width: outlier ? 1e7 + 10 : 1010, height: outlier ? 1e7 + 10 : 810 };
   }

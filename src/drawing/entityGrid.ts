@@ -13,9 +13,9 @@ export const PICKABLE_KINDS: ReadonlySet<string> = new Set(["line", "polyline", 
 
 export type SelectionMode = "window" | "crossing";
 
-export interface GridEntry {
+/** An entity with its bounds (the entry's own four numbers: one indirection less per test). */
+export interface GridEntry extends Bounds {
   entity: VectorEntity;
-  bounds: Bounds;
   /** The entity's place in the list the grid was built from. */
   index: number;
   /** The last query that took the entry (each entity once per query). */
@@ -51,7 +51,7 @@ export function buildEntityGrid(entities: readonly VectorEntity[], width: number
     const c1 = clampCell(Math.floor(bounds.maxX / cellW));
     const r0 = clampCell(Math.floor(bounds.minY / cellH));
     const r1 = clampCell(Math.floor(bounds.maxY / cellH));
-    const entry: GridEntry = { entity, bounds, index, seen: 0 };
+    const entry: GridEntry = { minX: bounds.minX, minY: bounds.minY, maxX: bounds.maxX, maxY: bounds.maxY, entity, index, seen: 0 };
     for (let col = c0; col <= c1; col += 1) {
       for (let row = r0; row <= r1; row += 1) {
         const key = col * N + row;
@@ -66,27 +66,36 @@ export function buildEntityGrid(entities: readonly VectorEntity[], width: number
 
 let queryStamp = 0;
 
-/** The grid's entries whose bounds overlap the rectangle (edges included), in order of first encounter. */
-export function queryEntityGridEntries(grid: EntityGrid, rect: Bounds): GridEntry[] {
+/** Calls `visit` once for each entry whose bounds overlap the rectangle (edges included), in order of first encounter. */
+export function forEachEntryInRect(grid: EntityGrid, rect: Bounds, visit: (entry: GridEntry) => void): void {
   const c0 = clampCell(Math.floor(rect.minX / grid.cellW));
   const c1 = clampCell(Math.floor(rect.maxX / grid.cellW));
   const r0 = clampCell(Math.floor(rect.minY / grid.cellH));
   const r1 = clampCell(Math.floor(rect.maxY / grid.cellH));
-  const stamp = (queryStamp = (queryStamp + 1) % Number.MAX_SAFE_INTEGER || 1);
-  const found: GridEntry[] = [];
+  const { minX, minY, maxX, maxY } = rect;
+  // Within one cell every entity is listed once: no need to mark what was seen.
+  const single = c0 === c1 && r0 === r1;
+  const stamp = single ? 0 : (queryStamp = (queryStamp + 1) % Number.MAX_SAFE_INTEGER || 1);
   for (let col = c0; col <= c1; col += 1) {
     for (let row = r0; row <= r1; row += 1) {
       const list = grid.cells.get(col * N + row);
       if (!list) continue;
       for (let i = 0; i < list.length; i += 1) {
         const entry = list[i]!;
-        if (entry.seen === stamp) continue;
-        entry.seen = stamp;
-        const b = entry.bounds;
-        if (b.maxX >= rect.minX && b.minX <= rect.maxX && b.maxY >= rect.minY && b.minY <= rect.maxY) found.push(entry);
+        if (!single) {
+          if (entry.seen === stamp) continue;
+          entry.seen = stamp;
+        }
+        if (entry.maxX >= minX && entry.minX <= maxX && entry.maxY >= minY && entry.minY <= maxY) visit(entry);
       }
     }
   }
+}
+
+/** The grid's entries whose bounds overlap the rectangle (edges included), in order of first encounter. */
+export function queryEntityGridEntries(grid: EntityGrid, rect: Bounds): GridEntry[] {
+  const found: GridEntry[] = [];
+  forEachEntryInRect(grid, rect, (entry) => found.push(entry));
   return found;
 }
 
@@ -121,7 +130,7 @@ export function findEntityClusters(entities: readonly VectorEntity[], width: num
       for (const entry of grid.cells.get(key)!) {
         if (members.has(entry)) continue;
         members.add(entry);
-        bounds = union(bounds, entry.bounds);
+        bounds = union(bounds, entry);
       }
       const col = Math.floor(key / N);
       const row = key % N;
@@ -244,16 +253,15 @@ export function pickEntityAt(
 
 /** `pickEntityAt` through the grid: only the entities under the tolerance's square are measured. */
 export function pickEntityInGrid(grid: EntityGrid, x: number, y: number, tolerance: number, visibleLayers?: ReadonlySet<string>): EntityPick | null {
-  const entries = queryEntityGridEntries(grid, { minX: x - tolerance, minY: y - tolerance, maxX: x + tolerance, maxY: y + tolerance });
   let best: EntityPick | null = null;
-  for (const { entity, index } of entries) {
-    if (!PICKABLE_KINDS.has(entity.kind) || !visible(entity, visibleLayers)) continue;
+  forEachEntryInRect(grid, { minX: x - tolerance, minY: y - tolerance, maxX: x + tolerance, maxY: y + tolerance }, ({ entity, index }) => {
+    if (!PICKABLE_KINDS.has(entity.kind) || !visible(entity, visibleLayers)) return;
     const distance = entityDistance(entity, x, y);
-    if (distance === null || distance > tolerance) continue;
+    if (distance === null || distance > tolerance) return;
     if (!best || distance < best.distance || (distance === best.distance && index < best.index)) {
       best = { layer: entityLayerName(entity.layer), entityKind: entity.kind, distance, entity, index };
     }
-  }
+  });
   return best;
 }
 
@@ -369,12 +377,21 @@ export function selectEntitiesInRect(
   return entities.filter((entity) => PICKABLE_KINDS.has(entity.kind) && visible(entity, visibleLayers) && entityInRect(entity, rect, mode));
 }
 
-/** `selectEntitiesInRect` through the grid, answering the entities' indices in list order. */
+/**
+ * `selectEntitiesInRect` through the grid, answering the entities' indices in list order. A
+ * pickable entity lies wholly inside exactly when its bounds do, so the window test and most of
+ * the crossing one are read off the entry.
+ */
 export function selectEntityIndicesInGrid(grid: EntityGrid, rect: Bounds, mode: SelectionMode, visibleLayers?: ReadonlySet<string>): number[] {
-  return queryEntityGridEntries(grid, rect)
-    .filter(({ entity }) => PICKABLE_KINDS.has(entity.kind) && visible(entity, visibleLayers) && entityInRect(entity, rect, mode))
-    .map((entry) => entry.index)
-    .sort((a, b) => a - b);
+  const indices: number[] = [];
+  forEachEntryInRect(grid, rect, (entry) => {
+    const { entity } = entry;
+    if (!PICKABLE_KINDS.has(entity.kind) || !visible(entity, visibleLayers)) return;
+    // A polyline of one point has bounds but is never selected.
+    if (entity.kind === "polyline" && (entity.points?.length ?? 0) < 2) return;
+    if (boundsInside(rect, entry) || (mode === "crossing" && entityInRect(entity, rect, "crossing"))) indices.push(entry.index);
+  });
+  return Array.from(Int32Array.from(indices).sort());
 }
 
 // --- texts -------------------------------------------------------------------------------------
