@@ -101,6 +101,18 @@ describe("the DXF import worker, seen from the page", () => {
     expect(started).toBe(0);
   });
 
+  it("on the page, yields every 2,000 entities so an abort is noticed, and keeps a budget error as it is", async () => {
+    const many = dxfFile({ entities: Array.from({ length: 5000 }, (_, i) => ({ type: "LINE" as const, from: [i, 0] as const, to: [i, 1] as const })) });
+    const controller = new AbortController();
+    const running = importDxf(many, { signal: controller.signal, workerFactory: null });
+    // Aborted once the parse is under way: it stops at its next yield.
+    setTimeout(() => controller.abort(), 0);
+    expect(await failure(running)).toBeInstanceOf(DxfImportCancelled);
+    const overBudget = importDxf(many, { maxUnits: 4999, signal: new AbortController().signal, workerFactory: null });
+    expect(await failure(overBudget)).toBeInstanceOf(DxfLimitError);
+    expect((await importDxf(many, { maxUnits: 5000, workerFactory: null })).vectorEntities).toHaveLength(5000);
+  });
+
   it("has the worker main answer the budget's code with its text", async () => {
     const answer = await workerAnswer(new File([insertedBlockDxf(10, 3)], "b.dxf"), 29);
     expect(answer).toEqual({ type: "error", id: 1, code: "limit_expansion", message: 'Il disegno "b.dxf" contiene troppi oggetti per essere importato (oltre 29).' });
