@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { debianNotice, formatNotices, packageDirOf, readPackageList } from "./scripts/build/thirdPartyNotices";
 import { connectSources, parseSettings, settingsPath } from "./vite.config";
 
 const base = {
@@ -71,5 +72,32 @@ describe("settingsPath", () => {
   it("defaults to the repository's settings file and honours ZUNTA_SETTINGS", () => {
     expect(settingsPath({})).toMatch(/[\\/]settings[\\/]build\.json$/);
     expect(settingsPath({ ZUNTA_SETTINGS: "/etc/zunta/release.json" })).toBe("/etc/zunta/release.json");
+  });
+});
+
+describe("third-party notices", () => {
+  it.each([
+    ["/r/node_modules/react/index.js", "/r/node_modules/react"],
+    ["/r/node_modules/@supabase/auth-js/dist/module/index.js?commonjs-es-import", "/r/node_modules/@supabase/auth-js"],
+    ["\0/r/node_modules/a/node_modules/b/lib/x.js", "/r/node_modules/a/node_modules/b"],
+    ["C:\\r\\node_modules\\tslib\\tslib.es6.mjs", "C:/r/node_modules/tslib"],
+    ["/r/src/main.tsx", null],
+  ])("%s belongs to %s", (id, dir) => {
+    expect(packageDirOf(id)).toBe(dir);
+  });
+
+  it("lists the packages in two sections, each text once, and reads a package list without comments", () => {
+    const text = formatNotices(
+      [{ title: "react 19", text: "MIT react" }],
+      [
+        { title: "libwebkit (Debian package)", text: "same" },
+        { title: "libjsc (Debian package)", text: "same" },
+      ],
+    );
+    expect(text).toContain("--- react 19 ---\n\nMIT react");
+    expect(text).toContain("--- libwebkit (Debian package), libjsc (Debian package) ---\n\nsame");
+    expect(text.indexOf("npm packages")).toBeLessThan(text.indexOf("Debian packages"));
+    expect(readPackageList("# heading\nlibc6\n\n  libssl3 \n")).toEqual(["libc6", "libssl3"]);
+    expect(() => debianNotice("no-such-package-here")).toThrow(/install the Debian package no-such-package-here/);
   });
 });

@@ -4,6 +4,7 @@ import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
+import { thirdPartyNotices } from "./scripts/build/thirdPartyNotices";
 
 const root = fileURLToPath(new URL(".", import.meta.url));
 const CONNECT_SRC_MARK = "%ZUNTA_CONNECT_SRC%";
@@ -143,9 +144,10 @@ export default defineConfig(() => {
     // Letters and digits only, so a name splits cleanly at its last '-'.
     hashCharacters: "base36" as const,
   };
+  const notices = thirdPartyNotices({ nativeList: resolve(root, "shell/notices/debian-packages.txt") });
   return {
     base: "/",
-    plugins: [react(), contentSecurityPolicy(settings), lazyBridge()],
+    plugins: [react(), contentSecurityPolicy(settings), lazyBridge(), notices.page],
     define: {
       "import.meta.env.ZUNTA_VERSION": JSON.stringify(settings.version),
       "import.meta.env.ZUNTA_VENDOR_SITE": JSON.stringify(settings.vendorSite),
@@ -164,6 +166,7 @@ export default defineConfig(() => {
     worker: {
       format: "es" as const,
       rolldownOptions: { output },
+      plugins: () => [notices.worker()],
     },
     test: {
       include: ["src/**/*.test.{ts,tsx}", "vite.config.test.ts"],

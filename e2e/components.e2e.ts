@@ -67,7 +67,8 @@ describe("the page's shared pieces", () => {
     expect(errors.some((text) => text.startsWith("[ErrorBoundary] uncaught render error"))).toBe(true);
 
     await page.getByRole("button", { name: "Ricarica" }).click();
-    await expect.poll(() => page.getByTestId("break").count()).toBe(1);
+    // The reloaded page goes through its whole start-up again: more than a second on a busy machine.
+    await expect.poll(() => page.getByTestId("break").count(), { timeout: 15_000 }).toBe(1);
     expect(await ring(page)).toEqual([]);
     await page.close();
   });

@@ -10,45 +10,15 @@
 // on ports of its choosing; its App is the real one plus a handle on the confirmation dialog
 // (src/testing/FrameProbeApp.tsx).
 import { randomUUID } from "node:crypto";
-import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
 import type { BrowserContext, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { PASSWORD, publishTerms, server, uniqueEmail } from "../backend/tests/integration/harness";
 import { VIEW_IDS } from "../src/App/workspaceViews";
-import { settingsPath } from "../vite.config";
-import { launchBrowser, modulesReplaced, rootDir, saveScreenshot, serveBuild, type StaticServer } from "./harness";
+import { dashboard, signIn, signInForm } from "./frameSteps";
+import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
-async function serveFrameForTestBackend(): Promise<StaticServer> {
-  const dir = await mkdtemp(join(tmpdir(), "zunta-frame-settings-"));
-  const file = join(dir, "build.json");
-  const settings = JSON.parse(await readFile(settingsPath(), "utf8")) as Record<string, unknown>;
-  await writeFile(
-    file,
-    JSON.stringify({
-      ...settings,
-      backendUrl: server.apiUrl,
-      backendPublishableKey: server.settings.publishableKey,
-      fileServiceUrl: server.fileUrl,
-      storageUrl: server.fileUrl,
-    }),
-  );
-  // The page's settings are read when Vite loads its configuration.
-  const previous = process.env.ZUNTA_SETTINGS;
-  process.env.ZUNTA_SETTINGS = file;
-  try {
-    return await serveBuild({
-      root: rootDir,
-      configFile: resolve(rootDir, "vite.config.ts"),
-      plugins: [modulesReplaced({ "src/App/App.tsx": "src/testing/FrameProbeApp.tsx" })],
-    });
-  } finally {
-    if (previous === undefined) delete process.env.ZUNTA_SETTINGS;
-    else process.env.ZUNTA_SETTINGS = previous;
-    await rm(dir, { recursive: true, force: true });
-  }
-}
+const serveFrameForTestBackend = () =>
+  serveForTestBackend(server, [modulesReplaced({ "src/App/App.tsx": "src/testing/FrameProbeApp.tsx" })]);
 
 // What src/testing/FrameProbeApp.tsx hands out.
 interface FrameProbeWindow {
@@ -58,19 +28,9 @@ interface FrameProbeWindow {
 const newTerms = () => ({ version: `t-${randomUUID().slice(0, 8)}`, sha: randomUUID().replaceAll("-", "").repeat(2) });
 
 const workspace = (page: Page) => page.locator('[data-role="workspace"]');
-const dashboard = (page: Page) => page.locator('[data-role="dashboard"]');
-const signInForm = (page: Page) => page.locator('[data-form="signIn"]');
 const dialog = (page: Page) => page.getByRole("alertdialog");
 const projectRow = (page: Page, name: string) => page.locator(".project-row", { hasText: name });
 const focusedChoice = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute("data-choice") ?? null);
-
-async function signIn(page: Page, email: string): Promise<void> {
-  const form = signInForm(page);
-  await form.getByLabel("Email").fill(email);
-  await form.getByLabel("Password", { exact: true }).fill(PASSWORD);
-  await form.getByRole("button", { name: "Accedi" }).click();
-  await dashboard(page).waitFor();
-}
 
 // Newer terms published meanwhile: the first sign-in meets the gate page and accepts them.
 async function signInAcceptingTerms(page: Page, email: string): Promise<void> {

@@ -2,7 +2,7 @@
 // unknown routes with index.html, as the desktop shell does), builds of test pages, and a headless
 // browser.
 import { createReadStream, existsSync, readFileSync, statSync } from "node:fs";
-import { mkdir, mkdtemp, rm } from "node:fs/promises";
+import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
@@ -136,6 +136,43 @@ export async function serveBuild(config: InlineConfig): Promise<StaticServer> {
   } catch (e) {
     await rm(outDir, { recursive: true, force: true });
     throw e;
+  }
+}
+
+/** The addresses and key of a backend stand-in, as its harness describes it. */
+export interface BackendTarget {
+  apiUrl: string;
+  fileUrl: string;
+  settings: { publishableKey: string };
+}
+
+/**
+ * Serves the real page built for `target` (its addresses and key in place of settings/build.json's,
+ * since the stand-in's test profile listens on ports of its choosing), with `plugins`.
+ */
+export async function serveForTestBackend(target: BackendTarget, plugins: Plugin[] = []): Promise<StaticServer> {
+  const dir = await mkdtemp(join(tmpdir(), "zunta-e2e-settings-"));
+  const file = join(dir, "build.json");
+  const settings = JSON.parse(await readFile(settingsPath(), "utf8")) as Record<string, unknown>;
+  await writeFile(
+    file,
+    JSON.stringify({
+      ...settings,
+      backendUrl: target.apiUrl,
+      backendPublishableKey: target.settings.publishableKey,
+      fileServiceUrl: target.fileUrl,
+      storageUrl: target.fileUrl,
+    }),
+  );
+  // The page's settings are read when Vite loads its configuration.
+  const previous = process.env.ZUNTA_SETTINGS;
+  process.env.ZUNTA_SETTINGS = file;
+  try {
+    return await serveBuild({ root: rootDir, configFile: resolve(rootDir, "vite.config.ts"), plugins });
+  } finally {
+    if (previous === undefined) delete process.env.ZUNTA_SETTINGS;
+    else process.env.ZUNTA_SETTINGS = previous;
+    await rm(dir, { recursive: true, force: true });
   }
 }
 

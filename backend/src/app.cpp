@@ -18,6 +18,7 @@
 #include "db/schema.hpp"
 #include "files/file_api.hpp"
 #include "http/server.hpp"
+#include "realtime/service.hpp"
 #include "rest/rest_api.hpp"
 
 namespace zunta::backend {
@@ -38,15 +39,18 @@ std::filesystem::path migrations_dir(const Settings& s) {
 
 bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-// Routes after the /auth/v1 or /rest/v1 prefix; the key must match except on the links people open
-// from a mail (no client adds headers there).
+// Routes after the /auth/v1, /rest/v1 or /realtime/v1 prefix; the key must match except on the
+// links people open from a mail (no client adds headers there).
 class ApiService : public http::Service {
  public:
-  ApiService(const Settings& settings, auth::AuthApi& auth, rest::RestApi& rest)
-      : settings_(settings), auth_(auth), rest_(rest) {}
+  ApiService(const Settings& settings, auth::AuthApi& auth, rest::RestApi& rest, realtime::Service& realtime)
+      : settings_(settings), auth_(auth), rest_(rest), realtime_(realtime) {}
 
   std::variant<http::BodyPlan, Response> plan(const Request& head) override {
     if (starts_with(head.path, "/rest/v1/")) return http::BodyPlan{http::BodyPlan::Kind::memory, limits::kRestBodyBytes, {}};
+    if (starts_with(head.path, "/realtime/v1/")) {
+      return http::BodyPlan{http::BodyPlan::Kind::memory, limits::kRealtimeBroadcastBodyBytes, {}};
+    }
     return http::BodyPlan{http::BodyPlan::Kind::memory, limits::kAuthBodyBytes, {}};
   }
 
@@ -71,6 +75,7 @@ class ApiService : public http::Service {
     try {
       if (starts_with(path, "/auth/v1/")) co_return co_await auth_.handle(request, path.substr(8));
       if (starts_with(path, "/rest/v1/")) co_return co_await rest_.handle(request, path.substr(8));
+      if (starts_with(path, "/realtime/v1/")) co_return co_await realtime_.handle(request, path.substr(12));
     } catch (const db::Error& e) {
       if (!e.unavailable()) throw;
       co_return database_unavailable(e);
@@ -95,6 +100,22 @@ class ApiService : public http::Service {
   const Settings& settings_;
   auth::AuthApi& auth_;
   rest::RestApi& rest_;
+  realtime::Service& realtime_;
+};
+
+// The WebSocket of /realtime/v1 on the API port: its key and vsn are checked before the switch.
+class RealtimeUpgrades : public http::Upgrades {
+ public:
+  explicit RealtimeUpgrades(realtime::Service& realtime) : realtime_(realtime) {}
+  bool wants(const Request& head) const override { return head.path == realtime::Service::kSocketPath; }
+  std::optional<Response> check(const Request& head) override { return realtime_.check_upgrade(head); }
+  void take(net::ip::tcp::socket socket, boost::beast::http::request<boost::beast::http::empty_body> request,
+            const Request& head) override {
+    realtime_.accept(std::move(socket), std::move(request), head, head.loop);
+  }
+
+ private:
+  realtime::Service& realtime_;
 };
 
 class FileService : public http::Service {
@@ -190,6 +211,9 @@ int serve(const Settings& settings) {
   auto file_api = std::make_unique<files::FileApi>(settings, request_pools, admin_pools, blocking.get_executor(), "");
   std::unique_ptr<auth::AuthApi> auth_api;
   std::unique_ptr<rest::RestApi> rest_api;
+  auto realtime_service = std::make_unique<realtime::Service>(settings, request_pools, admin_pools, loops.executors(),
+                                                      blocking.get_executor());
+  realtime_service->start();
   std::shared_ptr<ApiService> api_service;
   std::string api_url, file_url;
   try {
@@ -202,9 +226,10 @@ int serve(const Settings& settings) {
 
     auth_api = std::make_unique<auth::AuthApi>(settings, admin_pools, blocking.get_executor(), "");
     rest_api = std::make_unique<rest::RestApi>(settings, request_pools, schema);
-    api_service = std::make_shared<ApiService>(settings, *auth_api, *rest_api);
-    api_server = std::make_unique<http::Server>(loops, settings.listen_address, settings.api_port, api_service,
-                                                http::ServerOptions{settings.log_requests, "api"});
+    api_service = std::make_shared<ApiService>(settings, *auth_api, *rest_api, *realtime_service);
+    api_server = std::make_unique<http::Server>(
+        loops, settings.listen_address, settings.api_port, api_service,
+        http::ServerOptions{settings.log_requests, "api", std::make_shared<RealtimeUpgrades>(*realtime_service)});
     api_url = settings.public_url.empty() ? local_url(settings, api_server->port()) : settings.public_url;
     auth_api->set_public_url(api_url);
   } catch (const std::exception& e) {

@@ -14,7 +14,7 @@ APT_PACKAGES=(
   libgtest-dev libgmock-dev
   libpq-dev postgresql
   xvfb x11-apps imagemagick xauth
-  curl wrk
+  curl wrk openssl minisign
   chromium
   poppler-utils qpdf
 )

@@ -12,12 +12,16 @@
 // |          | deviceRenderer, router, sheets, pdf            | own folder (engines go here); no React|
 // |          |                                                | at run time (type-only imports pass)  |
 // | stores   | stores                                         | the open project's catalog lists      |
-// | project  | project, storage, cloud, accounts              | the reducer and history, browser      |
+// | project  | project, storage, cloud, accounts, planModel   | the reducer and history, browser      |
 // |          |                                                | databases, the backend client, the    |
-// |          |                                                | session                               |
-// | provider | provider, providers, agent, drawingCloud       | the React owners of project, session, |
-// |          |                                                | theme; the agent host beside them;    |
-// |          |                                                | drawings' files in the cloud          |
+// |          |                                                | session; the floor-plan model, whose  |
+// |          |                                                | operations write the stores and take  |
+// |          |                                                | the project API                       |
+// | provider | provider, providers, agent, updates, support,  | the React owners of project, session, |
+// |          | sync, drawingCloud                             | theme; beside them the agent host,    |
+// |          |                                                | the update flow, support reports, the |
+// |          |                                                | cloud sync engine and drawings' files |
+// |          |                                                | in the cloud                          |
 // | views    | components, views, print                       | what the user sees and works; the     |
 // |          |                                                | printed pages and their render host   |
 // | frame    | App                                            | the application frame                 |
@@ -32,8 +36,8 @@ const LAYERS = [
   ["ground", ["i18n", "platform", "model", "data"]],
   ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf"]],
   ["stores", ["stores"]],
-  ["project", ["project", "storage", "cloud", "accounts"]],
-  ["provider", ["provider", "providers", "agent", "drawingCloud"]],
+  ["project", ["project", "storage", "cloud", "accounts", "planModel"]],
+  ["provider", ["provider", "providers", "agent", "updates", "support", "sync", "drawingCloud"]],
   ["views", ["components", "views", "print"]],
   ["frame", ["App"]],
   ["entry", ["boot", "testing", "entry.ts", "main.tsx"]],

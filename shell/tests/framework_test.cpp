@@ -10,39 +10,15 @@
 #include "framework/app.hpp"
 #include "framework/fatal.hpp"
 #include "support/calls.hpp"
+#include "support/fake_host.hpp"
 
 namespace zunta::fw {
 namespace {
 
 using ::testing::ExitedWithCode;
+using testsupport::FakeHost;
 using testsupport::RecordingSink;
 
-class FakeHost final : public Host {
- public:
-  MaybeError loop_error;
-  MaybeError window_error;
-  std::vector<WindowSpec> windows;
-  const AssetService* assets = nullptr;
-  std::function<void(IpcCall)> on_call;
-
-  std::string app_origin() const override { return "zunta://localhost"; }
-  MaybeError create_event_loop() override { return loop_error; }
-  void set_asset_service(const AssetService* a) override { assets = a; }
-  void set_ipc_handler(std::function<void(IpcCall)> f) override { on_call = std::move(f); }
-  MaybeError create_window(const WindowSpec& spec) override {
-    if (window_error) return window_error;
-    windows.push_back(spec);
-    return std::nullopt;
-  }
-  void add_page_script(const std::string&) override {}
-  DialogBackend& dialogs() override { std::abort(); }
-  UrlOpener& url_opener() override { std::abort(); }
-  void post(std::function<void()> fn) override { fn(); }
-  [[noreturn]] void run(std::function<void()> on_ready) override {
-    on_ready();
-    std::_Exit(0);
-  }
-};
 
 class FailingPlugin final : public Plugin {
  public:

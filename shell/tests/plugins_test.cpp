@@ -93,7 +93,7 @@ TEST_F(WholeFileTest, ReplacesKeepingPermissionsAndLeavesNothingBehind) {
   const auto path = (dir / "report.pdf").string();
   std::ofstream(path) << "old";
   ::chmod(path.c_str(), 0640);
-  EXPECT_EQ(write_whole_file(path, {'n', 'e', 'w'}), "");
+  EXPECT_EQ(write_whole_file(path, fw::Bytes{'n', 'e', 'w'}), "");
   std::string error;
   const auto back = read_whole_file(path, error);
   ASSERT_TRUE(back);
@@ -107,7 +107,7 @@ TEST_F(WholeFileTest, ReplacesKeepingPermissionsAndLeavesNothingBehind) {
 TEST_F(WholeFileTest, ANewFileGetsThePermissionsTheUmaskLeaves) {
   const mode_t was = ::umask(027);
   const auto path = (dir / "new.pdf").string();
-  const auto error = write_whole_file(path, {'x'});
+  const auto error = write_whole_file(path, fw::Bytes{'x'});
   ::umask(was);
   EXPECT_EQ(error, "");
   struct stat info {};
@@ -117,7 +117,7 @@ TEST_F(WholeFileTest, ANewFileGetsThePermissionsTheUmaskLeaves) {
 
 TEST_F(WholeFileTest, AFailedWriteKeepsTheOldFile) {
   const auto missing_dir = (dir / "gone" / "report.pdf").string();
-  EXPECT_NE(write_whole_file(missing_dir, {'x'}), "");
+  EXPECT_NE(write_whole_file(missing_dir, fw::Bytes{'x'}), "");
   std::string error;
   EXPECT_FALSE(read_whole_file((dir / "none").string(), error));
   EXPECT_FALSE(error.empty());

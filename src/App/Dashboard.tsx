@@ -1,22 +1,37 @@
 // The dashboard while no project is open, in its first, minimal form: the local projects (list,
-// new, open, delete) and the account's profile. The full dashboard (cloud lists, sections, search)
-// is still to come; until then this is where projects are created and opened.
+// new, open, delete), the account's profile, support, updates (desktop build) and about. The full
+// dashboard (cloud lists, section menu, search) is still to come; until then this is where
+// projects are created and opened.
 import { useCallback, useEffect, useState } from "react";
+import { AboutView } from "../components/Dashboard/AboutView";
 import { useConfirm } from "../components/ConfirmProvider";
 import { AccountMenu } from "../components/Dashboard/AccountMenu";
 import { ProfileView } from "../components/Dashboard/ProfileView";
 import { ProjectsView } from "../components/Dashboard/ProjectsView";
+import { SupportView } from "../components/Dashboard/SupportView";
+import { UpdateNotices } from "../components/Dashboard/UpdateNotices";
+import { UpdatesView } from "../components/Dashboard/UpdatesView";
 import { Placeholder } from "../components/Placeholder";
 import { translate } from "../i18n";
 import { errorMessage } from "../platform/errorMessage";
+import { isDesktop, isStoreBuild } from "../platform/runtimeInfo";
 import { createProject, deleteProject, listProjects, sweepUnreferencedAttachments, type ProjectMeta } from "../storage/projectStore";
 import { BuildInfo, useAppVersion } from "./BuildInfo";
 import type { OpenResult } from "./App";
 
-export type DashboardSection = "projects" | "profile";
+export type DashboardSection = "projects" | "profile" | "support" | "updates" | "about";
 
-/** The sections this build has; the account menu offers only those. */
-const SECTIONS: ReadonlySet<string> = new Set<DashboardSection>(["projects", "profile"]);
+/** The sections this build has; the account menu offers only those. Updates only where the program updates itself. */
+export const SECTIONS: ReadonlySet<string> = new Set<DashboardSection>([
+  "projects",
+  "profile",
+  "support",
+  "about",
+  ...(isDesktop() && !isStoreBuild() ? (["updates"] as const) : []),
+]);
+
+/** A section this build has, else the projects. */
+export const allowedSection = (section: string): DashboardSection => (SECTIONS.has(section) ? (section as DashboardSection) : "projects");
 
 export interface DashboardProps {
   section: DashboardSection;
@@ -24,7 +39,9 @@ export interface DashboardProps {
   onOpenProject(id: string): Promise<OpenResult>;
 }
 
-export function Dashboard({ section, onSectionChange, onOpenProject }: DashboardProps) {
+export function Dashboard({ section: asked, onSectionChange, onOpenProject }: DashboardProps) {
+  const section = allowedSection(asked);
+  const go = (next: string) => onSectionChange(allowedSection(next));
   const confirm = useConfirm();
   const version = useAppVersion();
   const [projects, setProjects] = useState<readonly ProjectMeta[]>([]);
@@ -99,16 +116,28 @@ export function Dashboard({ section, onSectionChange, onOpenProject }: Dashboard
   return (
     <div className="dashboard" data-role="dashboard" data-section={section}>
       <header className="dashboard-top">
-        <button type="button" className="dashboard-brand link" onClick={() => onSectionChange("projects")}>
+        <button type="button" className="dashboard-brand link" onClick={() => go("projects")}>
           <img src="/zunta-icon.png" alt="" width={28} height={28} />
           <strong>Zunta</strong>
           {version && <span className="dashboard-version">v{version}</span>}
         </button>
-        <AccountMenu sections={SECTIONS} onOpenSection={(next) => SECTIONS.has(next) && onSectionChange(next as DashboardSection)} />
+        <div className="dashboard-top-actions">
+          <UpdateNotices onOpenUpdates={() => go("updates")} />
+          <button type="button" className="link" data-role="open-support" onClick={() => go("support")}>
+            {translate("Supporto")}
+          </button>
+          <AccountMenu sections={SECTIONS} onOpenSection={go} />
+        </div>
       </header>
       <main className="dashboard-content">
         {section === "profile" ? (
           <ProfileView confirm={async (message) => (await confirm(message)) === true} />
+        ) : section === "support" ? (
+          <SupportView onOpenAbout={() => go("about")} />
+        ) : section === "updates" ? (
+          <UpdatesView onOpenSupport={() => go("support")} />
+        ) : section === "about" ? (
+          <AboutView onOpenSupport={() => go("support")} onOpenUpdates={SECTIONS.has("updates") ? () => go("updates") : undefined} />
         ) : (
           <>
             <ProjectsView
@@ -121,7 +150,7 @@ export function Dashboard({ section, onSectionChange, onOpenProject }: Dashboard
               onOpen={(project) => void open(project.id)}
               onDelete={(project) => void remove(project)}
             />
-            <Placeholder name={translate("Libreria dispositivi, organizzazione, clienti, supporto e aggiornamenti")} />
+            <Placeholder name={translate("Libreria dispositivi, organizzazione e clienti")} />
           </>
         )}
       </main>

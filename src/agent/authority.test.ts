@@ -91,7 +91,8 @@ describe("tickets", () => {
     now = 60_000;
     expect(await setup.authority.begin(token)).toBeNull();
     now = 0;
-    expect(await setup.authority.begin(`${token.slice(0, -1)}0`)).toBeNull();
+    // One character changed: a token ending in "0" gets a "1".
+    expect(await setup.authority.begin(`${token.slice(0, -1)}${token.endsWith("0") ? "1" : "0"}`)).toBeNull();
     setup.signIn(null);
     expect(await setup.authority.begin(token)).toBeNull();
     setup.signIn("acct-1");

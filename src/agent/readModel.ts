@@ -11,10 +11,10 @@ import { HostError } from "./hostError";
 import type { AgentLimits } from "./limits";
 import type { OpenRead } from "./openProject";
 import { isProjectId, type ProjectPair } from "./projectPairs";
+import { WRITE_METHODS } from "./hostMethods";
 import { buildProjectSnapshot, type ProjectSnapshot, type ProjectSource, type SnapshotInput } from "./snapshot";
 
-/** The host methods a consent with a propose capability may call besides the read methods. */
-export const WRITE_METHODS: readonly string[] = Object.freeze(["proposals.propose", "library.listTypes", "library.getType"]);
+export { WRITE_METHODS } from "./hostMethods";
 
 export interface LocalAdapter {
   listAll(): Promise<{ id: unknown; cloudProjectId: string | null }[]>;

@@ -12,6 +12,7 @@ export type CloudErrorKind =
   | "conflict"
   | "network"
   | "rls"
+  | "rate_limit"
   | "server";
 
 export interface CloudErrorDetails {

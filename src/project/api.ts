@@ -190,19 +190,27 @@ export function createProjectApi(store: ProjectStore, options: ProjectApiOptions
     },
     rotateDeviceLayout: (id: string) => void send({ type: "ROTATE_DEVICE_LAYOUT", id }),
     setDeviceLayoutSize: (id: string, widthMm: number | null, heightMm: number | null) => void send({ type: "SET_DEVICE_LAYOUT_SIZE", id, widthMm, heightMm }),
-    /** Dispatches the device half of a CAD gesture; answers the ids of the copies it made. */
-    applyCadTransaction(transaction: CadTransactionPayload): string[] {
+    /**
+     * Dispatches the device half of a CAD gesture; answers the ids of the copies it made, or null
+     * when the project refused it (the caller then leaves the stores alone).
+     */
+    applyCadTransaction(transaction: CadTransactionPayload): string[] | null {
       const deviceCopies = transaction.deviceCopies.map((copy) => ({ ...copy, newId: copy.newId ?? newId("device") }));
-      send({ type: "APPLY_CAD_TRANSACTION", ...transaction, deviceCopies });
+      const before = state();
+      if (send({ type: "APPLY_CAD_TRANSACTION", ...transaction, deviceCopies }) === before) return null;
       return deviceCopies.map((copy) => copy.newId);
     },
     unassignDrawing: (drawingId: string) => void send({ type: "UNASSIGN_DRAWING", drawingId }),
-    applyDrawingRevisionAlignment: (
+    /** Answers whether the project took it (the caller writes the stores' side only then). */
+    applyDrawingRevisionAlignment(
       deviceUpdates: readonly AlignmentDeviceUpdate[],
       connectionUpdates: readonly { id: string; layoutRoute: Point[] | null }[],
       nonReducerBefore: LayoutGeometry | null,
       nonReducerAfter: LayoutGeometry | null,
-    ) => void send({ type: "APPLY_DRAWING_REVISION_ALIGNMENT", deviceUpdates, connectionUpdates, nonReducerBefore, nonReducerAfter }),
+    ): boolean {
+      const before = state();
+      return send({ type: "APPLY_DRAWING_REVISION_ALIGNMENT", deviceUpdates, connectionUpdates, nonReducerBefore, nonReducerAfter }) !== before;
+    },
     setConnectionLayoutRoute: (id: string, points: Point[] | null) => void send({ type: "SET_CONNECTION_LAYOUT_ROUTE", id, points }),
     // Cables.
     addConnection(fromDeviceId: string, fromPortId: string, toDeviceId: string, toPortId: string, fromPortType: string, toPortType?: string | null) {

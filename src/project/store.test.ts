@@ -198,6 +198,6 @@ describe("verified operations", () => {
       gestureId: null,
     });
     expect(ids).toHaveLength(1);
-    expect(store.getState().devices.at(-1)!.id).toBe(ids[0]);
+    expect(store.getState().devices.at(-1)!.id).toBe(ids![0]);
   });
 });

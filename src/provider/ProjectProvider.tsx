@@ -10,6 +10,7 @@ import { useHistoryShortcuts, useProjectSnapshot } from "../project/useProjectSt
 import { useExportSnapshot } from "../stores/hooks";
 import { claimProvider } from "../stores/projectHydration";
 import { publishCommittedState } from "./committedPublication";
+import { bindCloudSession } from "../sync/cloudSession";
 import { bindOpenProjectSaving } from "./openProjectSaving";
 import { createProjectSession, snapshotProjectValue, type ProjectSession, type ProjectValue, type SnapshotProjectValue } from "./projectSession";
 import { syncSeams } from "./syncSeams";
@@ -94,7 +95,8 @@ export function useProject(): ProjectValue {
 
 /**
  * Local saving of the open project for as long as the calling component is mounted inside its
- * provider: the frame's part of the scheduler's contract (see `bindOpenProjectSaving`).
+ * provider: the frame's part of the scheduler's contract (see `bindOpenProjectSaving`), and the
+ * cloud sync session of a linked project (`bindCloudSession`).
  */
 export function useOpenProjectSaving(projectId: string | null, name?: string | null): void {
   const session = useContext(SessionContext);
@@ -104,7 +106,14 @@ export function useOpenProjectSaving(projectId: string | null, name?: string | n
   });
   useEffect(() => {
     if (!session || !projectId) return undefined;
-    return bindOpenProjectSaving(projectId, session.store, { name: latestName.current });
+    const unbindSaving = bindOpenProjectSaving(projectId, session.store, { name: latestName.current });
+    // The cloud session of a linked project (until the project navigation wires it): its final
+    // save takes the document before the local saving lets go of it.
+    const unbindCloud = bindCloudSession(projectId, session);
+    return () => {
+      unbindCloud();
+      unbindSaving();
+    };
   }, [session, projectId]);
 }
 

@@ -1,6 +1,7 @@
-// What the open project's cloud sync session looks like to readers outside the engine (the agent
-// host's flags, the update flow, proposals). The sync engine installs its source here when it
-// starts; until then there is no cloud session: no project, status `local-only`.
+// What the open project's cloud sync session and its revision outbox look like to readers outside
+// the engine (the agent host's flags, the update flow, the support diagnostics, proposals). The sync
+// engine and the outbox install their sources here when they start; until then there is no cloud
+// session (no project, status `local-only`) and nothing waits to be sent.
 
 export type SyncStatus = "local-only" | "read-only" | "dirty" | "syncing" | "synced" | "conflict" | "error" | "offline";
 
@@ -45,4 +46,30 @@ const FINAL_ERROR_KINDS: ReadonlySet<string> = new Set(["too_large", "not_found"
 export function hasUnsentAfterFailure(state: SyncState): boolean {
   if (state.status === "offline") return true;
   return state.status === "error" && !FINAL_ERROR_KINDS.has(state.errorKind ?? "");
+}
+
+export type OutboxStatus = "idle" | "sending" | "waiting" | "error";
+
+export interface OutboxState {
+  readonly status: OutboxStatus;
+  /** Revisions stored locally that have not reached the cloud. */
+  readonly pendingRevisions: number;
+  /** Sends waiting for a retry. */
+  readonly waits: number;
+}
+
+const NOTHING_WAITING: OutboxState = Object.freeze({ status: "idle", pendingRevisions: 0, waits: 0 });
+
+let outbox: (() => OutboxState) | null = null;
+
+/** The revision outbox's reader; answers a function that removes it again (only if still installed). */
+export function installOutboxStateReader(installed: () => OutboxState): () => void {
+  outbox = installed;
+  return () => {
+    if (outbox === installed) outbox = null;
+  };
+}
+
+export function getOutboxState(): OutboxState {
+  return outbox ? outbox() : NOTHING_WAITING;
 }

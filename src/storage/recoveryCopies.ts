@@ -1,14 +1,18 @@
 // The recovery copies database: versions of a project kept when a conflict was resolved by
-// replacing one side. What the project store needs of it lives here: the legacy owner stamping
-// and reading every copy's document for the attachment sweep.
+// replacing one side. Here: making a copy (the conflict flows await it before the replacing write),
+// the legacy owner stamping and reading every copy's document for the attachment sweep.
+import { translate } from "../i18n";
+import { randomBase36 } from "../model/ids";
 import { isRecord } from "../model/records";
 import { runTransaction, visitJson, visitRecords, withDatabase, type DatabaseSchema } from "./database";
+import { requireLocalDataOwner } from "./localDataOwner";
 
 const COPIES = "copies";
 
 export const RECOVERY_DATABASE: DatabaseSchema = { name: "zunta-recovery", stores: [{ name: COPIES, keyPath: "id" }] };
 
-export type RecoveryCopyKind = "conflict-local" | "conflict-cloud" | "remote-deleted" | "access-revoked";
+export const RECOVERY_COPY_KINDS = ["conflict-local", "conflict-cloud", "remote-deleted", "access-revoked"] as const;
+export type RecoveryCopyKind = (typeof RECOVERY_COPY_KINDS)[number];
 
 export interface RecoveryCopyRecord {
   id: string;
@@ -59,4 +63,62 @@ export function visitRecoveryCopyDocuments(visit: (document: unknown) => void): 
       if (isRecord(copy)) visitJson(copy.bundle, visit);
     }),
   );
+}
+
+export interface RecoveryCopyInput {
+  projectId: string | null;
+  cloudProjectId?: string | null;
+  projectName?: string | null;
+  kind: string;
+  bundle: unknown;
+  cloudRevision?: number | null;
+  note?: string | null;
+}
+
+const listeners = new Set<() => void>();
+
+/** Called after every copy made or removed; answers the function that stops it. */
+export function subscribeRecoveryCopies(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => {
+    listeners.delete(listener);
+  };
+}
+
+const countOf = (list: unknown): number => (Array.isArray(list) ? list.length : 0);
+
+/**
+ * Keeps a document of the signed-in account as a recovery copy and answers its id. Refuses an
+ * unknown kind and a document that is no object before anything is written; without an account it
+ * fails with LocalOwnerError, so the flow that asked replaces nothing.
+ */
+export async function createRecoveryCopy(input: RecoveryCopyInput): Promise<string> {
+  if (!(RECOVERY_COPY_KINDS as readonly string[]).includes(input.kind)) {
+    throw new Error(translate("Tipo di copia di recupero sconosciuto: {0}", [String(input.kind)]));
+  }
+  if (!isRecord(input.bundle)) throw new Error(translate("Nessun contenuto da conservare."));
+  const ownerUserId = requireLocalDataOwner();
+  const bundle = JSON.stringify(input.bundle);
+  const name = typeof input.projectName === "string" ? input.projectName.trim() : "";
+  const record: RecoveryCopyRecord = {
+    id: `rec-${Date.now().toString(36)}-${randomBase36(6)}`,
+    ownerUserId,
+    projectId: input.projectId ?? null,
+    cloudProjectId: input.cloudProjectId ?? null,
+    projectName: name || translate("Progetto"),
+    kind: input.kind as RecoveryCopyKind,
+    cloudRevision: typeof input.cloudRevision === "number" ? input.cloudRevision : null,
+    note: input.note ?? "",
+    createdAt: new Date().toISOString(),
+    sizeBytes: bundle.length,
+    stats: { devices: countOf(input.bundle.devices), connections: countOf(input.bundle.connections) },
+    bundle,
+  };
+  await withDatabase(RECOVERY_DATABASE, (db) =>
+    runTransaction(db, COPIES, "readwrite", ({ tx }) => {
+      tx.objectStore(COPIES).add(record);
+    }),
+  );
+  for (const listener of [...listeners]) listener();
+  return record.id;
 }

@@ -94,6 +94,18 @@ describe("commit", () => {
     expect(getLayoutZones()).toEqual([moved]);
   });
 
+  it.each([
+    ["answers null", () => null],
+    ["answers false", () => false],
+  ])("changes no store when the project refuses the device half (it %s)", (_name, refuse) => {
+    const tx = createCadTransaction();
+    recordCadUpsert(tx, "zone", { ...zoneA, points: [{ x: 9, y: 9 }] });
+    recordCadDelete(tx, "dimension", "dim-1");
+    expect(commitCadTransaction(tx, refuse, "d1", "g1")).toBe(false);
+    expect([getLayoutZones(), getDimensions()]).toEqual([[zoneA, zoneB], [dim]]);
+    expect(events).toEqual([]);
+  });
+
   it("dispatches a device-only gesture without touching the stores", () => {
     const tx = createCadTransaction();
     recordCadDeviceUpdate(tx, { id: "dev-1", unplace: true });
@@ -138,12 +150,21 @@ describe("collecting edited geometry", () => {
     expect(tx.deviceUpdates).toEqual([{ id: "dev-1", layoutX: 5, layoutY: 0, layoutRotation: 0 }]);
   });
 
-  it("moves a rack's centre and every device mounted in it on the same drawing", () => {
-    const devices = [device({ id: "in", rackId: "rack-1" }), device({ id: "elsewhere", rackId: "rack-1", layoutDrawingId: "d2" }), device({ id: "free" })];
+  it("moves a rack's centre and puts every device mounted in it there, on its drawing and on the floor under the centre", () => {
+    const devices = [
+      device({ id: "in", rackId: "rack-1", layoutFloorId: "floor-west" }),
+      device({ id: "elsewhere", rackId: "rack-1", layoutDrawingId: "d2" }),
+      device({ id: "unplaced", rackId: "rack-1", layoutDrawingId: null }),
+      device({ id: "free" }),
+    ];
     const tx = createCadTransaction();
     collectCadGeometry(tx, [{ item: item("rack", "rack-1", rect()), geometry: rect({ x: 100, y: 200, width: 60, height: 80 }) }], { drawing: drawing(null), devices });
     expect(tx.after.rack.upserts).toEqual([{ ...rack1, layoutX: 130, layoutY: 240 }]);
-    expect(tx.deviceUpdates).toEqual([{ id: "in", layoutX: 130, layoutY: 240 }]);
+    expect(tx.deviceUpdates).toEqual([
+      { id: "in", layoutX: 130, layoutY: 240, layoutFloorId: null },
+      { id: "elsewhere", layoutX: 130, layoutY: 240, place: true },
+      { id: "unplaced", layoutX: 130, layoutY: 240, place: true },
+    ]);
     commitCadTransaction(tx, () => {}, "d1");
     expect(getRacks()[0]).toMatchObject({ layoutX: 130, layoutY: 240 });
   });

@@ -1,7 +1,8 @@
 // One gesture of the floor-plan CAD tools changes devices (reducer) and layout records (stores)
-// together, as one undoable step. The transaction collects both halves; committing applies the
-// store half and hands the device half, with the store lists before and after, to the reducer so
-// undo and redo can put the stores back.
+// together, as one undoable step. The transaction collects both halves; committing hands the
+// device half, with the store lists before and after, to the reducer so undo and redo can put the
+// stores back, and applies the store half only once the project took it: a refused gesture changes
+// nothing anywhere.
 import type { Drawing } from "../drawing/types";
 import { mmPerUnit } from "../drawing/drawingRecord";
 import type { AnyRecord, Device, Point } from "../model/records";
@@ -26,8 +27,10 @@ export type CadStoreLists = Record<CadStoreKind, StoreChanges<StoreRecord>>;
 
 export interface CadDeviceUpdate {
   id: string;
-  /** Takes the device off the drawing. */
+  /** Takes the device off its drawing, wherever it is. */
   unplace?: boolean;
+  /** Puts the device on the transaction's drawing, wherever it was (a rack's devices follow the rack). */
+  place?: boolean;
   layoutX?: number;
   layoutY?: number;
   layoutRotation?: number;
@@ -74,7 +77,7 @@ export interface CadTransactionPayload {
   gestureId: string | null;
 }
 
-/** The project API's `applyCadTransaction`, which dispatches the device half. */
+/** The project API's `applyCadTransaction`, which dispatches the device half; null (or false) when the project refused it. */
 export type ApplyCadTransaction = (transaction: CadTransactionPayload) => unknown;
 
 function emptyLists(): Record<CadStoreKind, MutableChanges> {
@@ -87,53 +90,103 @@ export function createCadTransaction(): CadTransaction {
   return { deviceUpdates: [], deviceCopies: [], after: emptyLists(), before: emptyLists() };
 }
 
-function isRecorded(changes: MutableChanges, id: string): boolean {
-  return changes.deletes.includes(id) || changes.upserts.some((record) => record.id === id);
+// Gestures can touch thousands of records: what the transaction holds and what the stores hold
+// is looked up by id, never by walking the lists.
+interface TransactionIndex {
+  after: Record<CadStoreKind, Map<string, number>>;
+  before: Record<CadStoreKind, Set<string>>;
+  devices: Map<string, number>;
+}
+const indexes = new WeakMap<CadTransaction, TransactionIndex>();
+
+function indexOf(tx: CadTransaction): TransactionIndex {
+  let index = indexes.get(tx);
+  if (!index) {
+    const after = {} as TransactionIndex["after"];
+    const before = {} as TransactionIndex["before"];
+    for (const kind of CAD_STORE_KINDS) {
+      after[kind] = new Map(tx.after[kind].upserts.map((record, i) => [record.id, i]));
+      before[kind] = new Set([...tx.before[kind].upserts.map((record) => record.id), ...tx.before[kind].deletes]);
+    }
+    index = { after, before, devices: new Map(tx.deviceUpdates.map((update, i) => [update.id, i])) };
+    indexes.set(tx, index);
+  }
+  return index;
+}
+
+const storeIndexes = new WeakMap<readonly StoreRecord[], Map<string, StoreRecord>>();
+
+/** The store's record of that id, through an index of its current list. */
+function storedRecord(kind: CadStoreKind, id: string): StoreRecord | undefined {
+  const list = CAD_STORES[kind].get();
+  let byId = storeIndexes.get(list);
+  if (!byId) storeIndexes.set(list, (byId = new Map(list.map((record) => [record.id, record]))));
+  return byId.get(id);
 }
 
 /** The record as this transaction leaves it so far: its recorded upsert, else the store's. */
 function currentRecord(tx: CadTransaction, kind: CadStoreKind, id: string): StoreRecord | undefined {
-  return tx.after[kind].upserts.find((record) => record.id === id) ?? CAD_STORES[kind].find(id);
+  const at = indexOf(tx).after[kind].get(id);
+  return at !== undefined ? tx.after[kind].upserts[at] : storedRecord(kind, id);
 }
 
 /** Records the new content of a store record; `before` keeps what the store held when first recorded. */
 export function recordCadUpsert(tx: CadTransaction, kind: CadStoreKind, record: StoreRecord): void {
+  const index = indexOf(tx);
   const after = tx.after[kind];
-  const index = after.upserts.findIndex((entry) => entry.id === record.id);
-  if (index >= 0) {
-    after.upserts[index] = record;
+  const at = index.after[kind].get(record.id);
+  if (at !== undefined) {
+    after.upserts[at] = record;
     return;
   }
-  after.deletes = after.deletes.filter((id) => id !== record.id);
+  if (after.deletes.includes(record.id)) after.deletes = after.deletes.filter((id) => id !== record.id);
+  index.after[kind].set(record.id, after.upserts.length);
   after.upserts.push(record);
-  const before = tx.before[kind];
-  if (isRecorded(before, record.id)) return;
-  const stored = CAD_STORES[kind].find(record.id);
-  if (stored) before.upserts.push(stored);
-  else before.deletes.push(record.id);
+  if (index.before[kind].has(record.id)) return;
+  index.before[kind].add(record.id);
+  const stored = storedRecord(kind, record.id);
+  if (stored) tx.before[kind].upserts.push(stored);
+  else tx.before[kind].deletes.push(record.id);
 }
 
 /** Records the deletion of a store record. */
 export function recordCadDelete(tx: CadTransaction, kind: CadStoreKind, id: string): void {
+  const index = indexOf(tx);
   const after = tx.after[kind];
   const before = tx.before[kind];
-  after.upserts = after.upserts.filter((record) => record.id !== id);
+  if (index.after[kind].has(id)) {
+    after.upserts = after.upserts.filter((record) => record.id !== id);
+    index.after[kind] = new Map(after.upserts.map((record, i) => [record.id, i]));
+  }
   if (before.deletes.includes(id)) {
     // Made by this same transaction: forgetting it is enough.
     before.deletes = before.deletes.filter((entry) => entry !== id);
+    index.before[kind].delete(id);
     return;
   }
-  const stored = CAD_STORES[kind].find(id);
+  const stored = storedRecord(kind, id);
   if (!stored) return;
   if (!after.deletes.includes(id)) after.deletes.push(id);
-  if (!isRecorded(before, id)) before.upserts.push(stored);
+  if (!index.before[kind].has(id)) {
+    index.before[kind].add(id);
+    before.upserts.push(stored);
+  }
 }
 
 /** Adds fields to the device's update (later fields win). */
 export function recordCadDeviceUpdate(tx: CadTransaction, update: CadDeviceUpdate): void {
-  const index = tx.deviceUpdates.findIndex((entry) => entry.id === update.id);
-  if (index >= 0) tx.deviceUpdates[index] = { ...tx.deviceUpdates[index], ...update };
-  else tx.deviceUpdates.push({ ...update });
+  pushDeviceUpdate(tx, { ...update });
+}
+
+/** `update` becomes the transaction's own (made here, or copied by the caller). */
+function pushDeviceUpdate(tx: CadTransaction, update: CadDeviceUpdate): void {
+  const index = indexOf(tx).devices;
+  const at = index.get(update.id);
+  if (at !== undefined) tx.deviceUpdates[at] = { ...tx.deviceUpdates[at], ...update };
+  else {
+    index.set(update.id, tx.deviceUpdates.length);
+    tx.deviceUpdates.push(update);
+  }
 }
 
 export function recordCadDeviceCopy(tx: CadTransaction, copy: CadDeviceCopy): void {
@@ -194,19 +247,17 @@ function pointsOf(geometry: PlanGeometry): Point[] {
   return isRect(geometry) ? [] : geometry.points;
 }
 
-function deviceUpdateOf(device: Device | undefined, item: CadEditedItem, next: PlanRect, context: CadGeometryContext): CadDeviceUpdate {
+function deviceUpdateOf(device: Device | undefined, item: CadEditedItem, next: PlanRect, context: CadGeometryContext, scale: number | null, floorAt: NonNullable<CadGeometryContext["floorAt"]>): CadDeviceUpdate {
   const old = isRect(item.geometry) ? item.geometry : null;
   const update: CadDeviceUpdate = { id: item.id, layoutX: next.x, layoutY: next.y, layoutRotation: next.rotation };
   const source = device ?? (item.ref as Partial<Device>);
   if (next.mirrorX || source.layoutMirrorX === true || old?.mirrorX) update.layoutMirrorX = next.mirrorX;
   if (next.mirrorY || source.layoutMirrorY === true || old?.mirrorY) update.layoutMirrorY = next.mirrorY;
-  const scale = mmPerUnit(context.drawing);
   if (scale !== null && old && (Math.abs(next.width - old.width) > SIZE_EPSILON || Math.abs(next.height - old.height) > SIZE_EPSILON)) {
     update.layoutWidthMm = next.width * scale;
     update.layoutHeightMm = next.height * scale;
   }
   if (next.depth !== null && next.depth !== (old?.depth ?? null)) update.layoutDepthMm = next.depth;
-  const floorAt = context.floorAt ?? layoutFloorAt;
   const floor = floorAt({ x: next.x, y: next.y }, context.drawing.id);
   if (floor !== ((source.layoutFloorId as string | null | undefined) ?? null)) update.layoutFloorId = floor;
   return update;
@@ -215,9 +266,24 @@ function deviceUpdateOf(device: Device | undefined, item: CadEditedItem, next: P
 /** Turns edited plan geometry into device updates and store upserts of the transaction. */
 export function collectCadGeometry(tx: CadTransaction, edits: readonly CadGeometryEdit[], context: CadGeometryContext): void {
   const devicesById = new Map(context.devices.map((device) => [device.id, device]));
+  let rackDevices: Map<string, Device[]> | null = null;
+  const devicesOfRack = (rackId: string) => {
+    if (!rackDevices) {
+      rackDevices = new Map();
+      for (const device of context.devices) {
+        if (typeof device.rackId !== "string") continue;
+        const list = rackDevices.get(device.rackId);
+        if (list) list.push(device);
+        else rackDevices.set(device.rackId, [device]);
+      }
+    }
+    return rackDevices.get(rackId) ?? [];
+  };
+  const floorAt = context.floorAt ?? layoutFloorAt;
+  const scale = mmPerUnit(context.drawing);
   for (const { item, geometry } of edits) {
     if (item.kind === "device") {
-      if (isRect(geometry)) recordCadDeviceUpdate(tx, deviceUpdateOf(devicesById.get(item.id), item, geometry, context));
+      if (isRect(geometry)) pushDeviceUpdate(tx, deviceUpdateOf(devicesById.get(item.id), item, geometry, context, scale, floorAt));
       continue;
     }
     const current = currentRecord(tx, item.kind, item.id) ?? (item.ref as StoreRecord);
@@ -226,9 +292,14 @@ export function collectCadGeometry(tx: CadTransaction, edits: readonly CadGeomet
         if (!isRect(geometry)) break;
         const layoutX = geometry.x + geometry.width / 2;
         const layoutY = geometry.y + geometry.height / 2;
-        recordCadUpsert(tx, "rack", { ...current, layoutX, layoutY });
-        for (const device of context.devices) {
-          if (device.rackId === item.id && device.layoutDrawingId === context.drawing.id) recordCadDeviceUpdate(tx, { id: device.id, layoutX, layoutY });
+        recordCadUpsert(tx, "rack", { ...current, layoutDrawingId: context.drawing.id, layoutX, layoutY });
+        // Its devices stand at its centre, on its drawing, on the floor under the centre.
+        const floor = floorAt({ x: layoutX, y: layoutY }, context.drawing.id);
+        for (const device of devicesOfRack(item.id)) {
+          const update: CadDeviceUpdate = { id: device.id, layoutX, layoutY };
+          if (device.layoutDrawingId !== context.drawing.id) update.place = true;
+          if (floor !== (device.layoutFloorId ?? null)) update.layoutFloorId = floor;
+          pushDeviceUpdate(tx, update);
         }
         break;
       }
@@ -269,19 +340,24 @@ export function applyCadStoreLists(lists: CadStoreLists): void {
   }
 }
 
-/** Applies the store half and dispatches the device half; false (and nothing done) when the gesture changed nothing. */
+/**
+ * Dispatches the device half and, once the project took it, applies the store half; false (and
+ * nothing changed anywhere) when the gesture changed nothing or the project refused it (no edit
+ * right, or the right lost in the middle of a gesture).
+ */
 export function commitCadTransaction(tx: CadTransaction, applyCadTransaction: ApplyCadTransaction, drawingId: string, gestureId: string | null = null): boolean {
   if (isCadTransactionEmpty(tx)) return false;
   const storesAfter = frozenLists(tx.after);
   const storesBefore = frozenLists(tx.before);
-  applyCadStoreLists(storesAfter);
-  applyCadTransaction({
+  const answer = applyCadTransaction({
     drawingId,
-    deviceUpdates: tx.deviceUpdates.map((update) => ({ ...update })),
-    deviceCopies: tx.deviceCopies.map((copy) => ({ ...copy })),
+    deviceUpdates: [...tx.deviceUpdates],
+    deviceCopies: [...tx.deviceCopies],
     storesBefore,
     storesAfter,
     gestureId,
   });
+  if (answer === null || answer === false) return false;
+  applyCadStoreLists(storesAfter);
   return true;
 }

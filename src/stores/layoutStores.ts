@@ -1,10 +1,14 @@
 // The device-layout catalogs of the open project: shared cable routes, traced zones, traced
 // floors and junctions (risers between traced floors). Add functions store names as given: the
 // layout tools name records themselves, and an unnamed outline is still an outline.
+import type { Bounds, DrawingCalibration } from "../drawing/types";
 import type { CableRoute, Junction, LayoutFloor, LayoutZone } from "../model/catalogRecords";
 import { newId } from "../model/ids";
 import type { Point } from "../model/records";
 import { createCatalogStore, type StoreChanges } from "./catalogStore";
+import { dimensionStore } from "./dimensionStore";
+import { drawingsStore } from "./drawingsStore";
+import { rackStore } from "./rackStore";
 
 export const cableRouteStore = createCatalogStore<CableRoute>({ name: "deviceLayoutRoutes", entityType: "cable_route" });
 export const layoutZoneStore = createCatalogStore<LayoutZone>({ name: "deviceLayoutZones", entityType: "device_layout_zone" });
@@ -257,18 +261,34 @@ export function nextJunctionColor(): string {
   return paletteEntry(JUNCTION_COLORS, junctionStore.get().length);
 }
 
-/** Layout geometry on both sides of a drawing revision alignment. */
+/** Layout geometry on both sides of a drawing revision alignment or a rescale of a drawing. */
 export interface LayoutGeometry {
   zones: readonly ShapeMove[];
   floors: readonly ShapeMove[];
   routes: readonly ShapeMove[];
   junctions: readonly { id: string; points: readonly JunctionPoint[] }[];
+  /** Rack centres (a rescale moves the racks placed on the drawing). */
+  racks?: readonly { id: string; layoutX: number | null; layoutY: number | null }[];
+  dimensions?: readonly { id: string; a: Point; b: Point; offset: number }[];
+  /** The crop and calibration of drawings (with the scale the calibration gives). */
+  drawings?: readonly { id: string; crop: Bounds | null; calibration: DrawingCalibration | null; scale: number | null }[];
 }
 
-/** Writes one side of an alignment back into the four stores (undo writes "before", redo "after"). */
+/** Whether applying this side changes any store. */
+export function layoutGeometryChangesStores(geometry: LayoutGeometry | null | undefined): boolean {
+  if (!geometry) return false;
+  return [geometry.zones, geometry.floors, geometry.routes, geometry.junctions, geometry.racks, geometry.dimensions, geometry.drawings].some(
+    (list) => Array.isArray(list) && list.length > 0,
+  );
+}
+
+/** Writes one side back into the stores (undo writes "before", redo "after"). */
 export function applyLayoutGeometry(geometry: LayoutGeometry): void {
-  moveLayoutZones(geometry.zones);
-  moveLayoutFloors(geometry.floors);
-  moveCableRoutes(geometry.routes);
-  setJunctionPoints(geometry.junctions);
+  moveLayoutZones(geometry.zones ?? []);
+  moveLayoutFloors(geometry.floors ?? []);
+  moveCableRoutes(geometry.routes ?? []);
+  setJunctionPoints(geometry.junctions ?? []);
+  if (geometry.racks?.length) rackStore.patchMany(geometry.racks.map(({ id, layoutX, layoutY }) => ({ id, fields: { layoutX, layoutY } })));
+  if (geometry.dimensions?.length) dimensionStore.patchMany(geometry.dimensions.map(({ id, a, b, offset }) => ({ id, fields: { a: { ...a }, b: { ...b }, offset } })));
+  if (geometry.drawings?.length) drawingsStore.patchMany(geometry.drawings.map(({ id, crop, calibration, scale }) => ({ id, fields: { crop, calibration, scale } })));
 }

@@ -1,4 +1,5 @@
-// Stands in for App in the browser test of the application frame (e2e/frame.e2e.ts): the real App
+// Stands in for App in the browser tests of the application frame and the dashboard's help
+// sections (e2e/frame.e2e.ts, e2e/help.e2e.ts): the real App
 // (the build's replacement reaches it), plus a handle on the frame's confirmation dialog and on the
 // zone store, so the test can ask the questions no built view asks yet (a third button) and make
 // the edit no built view makes yet. The product never imports it.

@@ -22,20 +22,27 @@ std::string_view bearer_token(const http::Request& request) {
 
 db::Identity anonymous_identity() { return {"anon", R"({"role":"anon"})", std::nullopt}; }
 
-std::variant<db::Identity, jwt::Failure> request_identity(const http::Request& request, const Settings& settings,
-                                                          std::int64_t now) {
-  const std::string_view token = bearer_token(request);
+std::variant<TokenIdentity, jwt::Failure> token_identity(std::string_view token, const Settings& settings,
+                                                         std::int64_t now) {
   if (token.empty() || crypto::equal_constant_time(token, settings.publishable_key)) {
-    return anonymous_identity();
+    return TokenIdentity{anonymous_identity(), std::nullopt};
   }
   auto verified = jwt::verify(token, settings.jwt_secret, now);
   if (auto* failure = std::get_if<jwt::Failure>(&verified)) return *failure;
   auto& claims = std::get<jwt::Verified>(verified).claims;
-  db::Identity identity;
-  identity.role = claims.at("role").get<std::string>();
-  identity.claims = claims.dump();
-  if (identity.role == "authenticated") identity.user_id = claims.at("sub").get<std::string>();
-  return identity;
+  TokenIdentity out;
+  out.identity.role = claims.at("role").get<std::string>();
+  out.identity.claims = claims.dump();
+  if (out.identity.role == "authenticated") out.identity.user_id = claims.at("sub").get<std::string>();
+  out.expires_at = claims.at("exp").get<std::int64_t>();
+  return out;
+}
+
+std::variant<db::Identity, jwt::Failure> request_identity(const http::Request& request, const Settings& settings,
+                                                          std::int64_t now) {
+  auto who = token_identity(bearer_token(request), settings, now);
+  if (auto* failure = std::get_if<jwt::Failure>(&who)) return *failure;
+  return std::move(std::get<TokenIdentity>(who).identity);
 }
 
 }  // namespace zunta::backend::auth

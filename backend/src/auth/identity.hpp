@@ -1,8 +1,11 @@
-// Who a REST or file-service request runs as, from its Authorization header: no token, or the
-// publishable key itself, is `anon`; anything else must be one of our access tokens.
+// Who a REST, file-service or realtime caller runs as, from its token (for HTTP, the Authorization
+// header): no token, or the publishable key itself, is `anon`; anything else must be one of our
+// access tokens.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <variant>
 
 #include "core/jwt.hpp"
@@ -14,6 +17,15 @@ namespace zunta::backend::auth {
 
 // The identity of requests without a user's token.
 db::Identity anonymous_identity();
+
+struct TokenIdentity {
+  db::Identity identity;
+  std::optional<std::int64_t> expires_at;  // the token's exp; none for anon
+};
+
+// The one check of a token, for every front.
+std::variant<TokenIdentity, jwt::Failure> token_identity(std::string_view token, const Settings& settings,
+                                                         std::int64_t now);
 
 std::variant<db::Identity, jwt::Failure> request_identity(const http::Request& request, const Settings& settings,
                                                           std::int64_t now);

@@ -29,4 +29,19 @@ inline constexpr std::size_t kPasswordMaxBytes = 1024;
 inline constexpr std::size_t kEmailMaxLength = 254;
 inline constexpr std::size_t kMetadataMaxBytes = 16 * 1024;
 
+// Realtime, per connection. A frame past the first bound closes the socket (1009); sending faster
+// than the second closes it too (1008). Joins past the channel bound and bindings past theirs are
+// refused with an error reply.
+inline constexpr std::size_t kRealtimeFrameBytes = 1024 * 1024;
+inline constexpr unsigned kRealtimeMessagesPerSecond = 100;
+inline constexpr std::size_t kRealtimeChannelsPerConnection = 100;
+inline constexpr std::size_t kRealtimeBindingsPerJoin = 16;
+inline constexpr std::size_t kRealtimePresenceBytes = 8 * 1024;
+// What a socket may have waiting to be written before it is closed: above the largest event (whose
+// patch came in one REST body), so only a reader that stopped reading reaches it.
+inline constexpr std::uint64_t kRealtimeQueueBytes = kRestBodyBytes + 16ull * 1024 * 1024;
+// The REST fallback of broadcasts (POST /realtime/v1/api/broadcast).
+inline constexpr std::uint64_t kRealtimeBroadcastBodyBytes = 1024 * 1024;
+inline constexpr std::size_t kRealtimeBroadcastMessages = 100;
+
 }  // namespace zunta::backend::limits

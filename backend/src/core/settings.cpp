@@ -83,6 +83,8 @@ Settings parse_settings(const std::string& text, const std::string& source) {
   r.number("maxUploadBytes", s.max_upload_bytes, 1, 1ll << 40);
   r.number("threads", s.threads, 1, 256);
   r.number("maxJsonDepth", s.max_json_depth, 1, 1000);
+  r.number("realtimeSilenceSeconds", s.realtime_silence_seconds, 1, 3600);
+  r.number("realtimeQueueBytes", s.realtime_queue_bytes, 1024, 1ll << 40);
 
   if (const json* list = r.find("redirectAllowList")) {
     if (!list->is_array()) r.fail("redirectAllowList", "must be a list of addresses");

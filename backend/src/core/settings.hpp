@@ -62,6 +62,11 @@ struct Settings {
   // page's deepest documents nest about ten levels; PostgreSQL's own parser gives up in the
   // thousands.
   int max_json_depth = 64;
+  // Realtime: a socket that sends nothing (not even a heartbeat) this long is closed; the client
+  // beats every 25 s, so the default allows two missed beats.
+  int realtime_silence_seconds = 50;
+  // Bytes a socket may have waiting to be written (limits::kRealtimeQueueBytes by default).
+  std::int64_t realtime_queue_bytes = 0;
   bool log_requests = false;
   DwgConverterSettings dwg_converter;
 };

@@ -292,6 +292,21 @@ void Connection::attach(const net::any_io_executor& loop) {
   socket_ = std::make_unique<net::posix::stream_descriptor>(loop, fd);
 }
 
+net::awaitable<bool> Connection::await_notifications(std::vector<std::string>& payloads) {
+  if (!socket_) throw Error("XX000", "the connection is not attached to an event loop");
+  for (;;) {
+    if (!PQconsumeInput(conn_) || PQstatus(conn_) != CONNECTION_OK) co_return false;
+    while (PGnotify* notice = PQnotifies(conn_)) {
+      payloads.emplace_back(notice->extra ? notice->extra : "");
+      PQfreemem(notice);
+    }
+    if (!payloads.empty()) co_return true;
+    boost::system::error_code ec;
+    co_await socket_->async_wait(net::posix::stream_descriptor::wait_read, net::redirect_error(net::use_awaitable, ec));
+    if (ec) co_return false;
+  }
+}
+
 void Connection::exec_script(const std::string& sql) {
   PGresult* r = PQexec(conn_, sql.c_str());
   check(r, conn_);

@@ -123,6 +123,10 @@ class Connection {
   // coroutine's parameter.
   net::awaitable<Result> run(std::string sql, Params params = {}) { return run_one(std::move(sql), std::move(params)); }
 
+  // For a connection that LISTENs: waits on the loop until notifications arrive and appends their
+  // payloads; false once the connection is gone.
+  net::awaitable<bool> await_notifications(std::vector<std::string>& payloads);
+
   bool healthy() const;
   bool in_transaction() const;
   // Whether the connection needs tidy() before another request may use it.

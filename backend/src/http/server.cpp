@@ -6,6 +6,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -114,6 +115,18 @@ class Session : public std::enable_shared_from_this<Session> {
     }
     request_.path = std::move(target->path);
     request_.params = std::move(target->params);
+
+    if (options_.upgrades && beast::websocket::is_upgrade(head) && options_.upgrades->wants(request_)) {
+      keep_alive_ = false;
+      // A client waits for the switch before it sends frames: nothing may follow the head yet.
+      if (has_body || buffer_.size() > 0) return respond(plain_error(400, "an upgrade request carries no body"), has_body);
+      if (auto refused = options_.upgrades->check(request_)) return respond(std::move(*refused), false);
+      if (options_.log_requests) log_line("[" + options_.name + "] " + request_.method + " " + request_.path + " upgrade");
+      closed_ = true;  // the socket is the upgrade's from here on; the timer lets go of it
+      timer_.cancel();
+      options_.upgrades->take(std::move(stream_), head_->release(), request_);
+      return;
+    }
 
     if (request_.method == "OPTIONS") {
       if (has_body) keep_alive_ = false;

@@ -6,7 +6,10 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/http/empty_body.hpp>
+#include <boost/beast/http/message.hpp>
 #include <atomic>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,9 +18,21 @@
 
 namespace zunta::backend::http {
 
+// Requests that ask to become a WebSocket (GET with Upgrade: websocket) on a path the service
+// claims: it refuses them with an ordinary answer, or takes the connection once the head is read.
+class Upgrades {
+ public:
+  virtual ~Upgrades() = default;
+  virtual bool wants(const Request& head) const = 0;
+  virtual std::optional<Response> check(const Request& head) = 0;
+  virtual void take(boost::asio::ip::tcp::socket socket,
+                    boost::beast::http::request<boost::beast::http::empty_body> request, const Request& head) = 0;
+};
+
 struct ServerOptions {
   bool log_requests = false;
   std::string name;  // for log lines
+  std::shared_ptr<Upgrades> upgrades;
 };
 
 // One event loop per thread. A connection stays on the loop that accepted it, so its handlers

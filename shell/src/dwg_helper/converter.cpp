@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "dwg_helper/reply.hpp"
+#include "framework/program_path.hpp"
 
 namespace zunta::dwg {
 
@@ -20,10 +21,8 @@ std::string converter_unavailable_reason(const std::filesystem::path& program) {
 }
 
 fw::Bytes run_local_converter(const fw::Bytes&, const CancelFlag&) {
-  std::error_code error;
-  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::string reason =
-      error ? "cannot locate the app: " + error.message() : converter_unavailable_reason(program);
+  const auto program = fw::program_path();
+  const std::string reason = program ? converter_unavailable_reason(*program) : "cannot locate the app folder";
   return error_reply("unavailable", reason);
 }
 

@@ -11,6 +11,7 @@
 #include "framework/host.hpp"
 #include "framework/invoke.hpp"
 #include "framework/plugin.hpp"
+#include "framework/resources.hpp"
 #include "framework/state.hpp"
 
 namespace zunta::fw {
@@ -25,6 +26,7 @@ class App {
 
   const Context& context() const { return context_; }
   Host& host() { return host_; }
+  ResourceTable& resources() { return resources_; }
 
   // Initialises the plugin and adds its commands. The error reads
   // "failed to initialize plugin `<name>`: <error>".
@@ -45,6 +47,7 @@ class App {
   InvokeHandler invoke_handler_;
   SetupHook setup_hook_;
   Host& host_;
+  ResourceTable resources_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
 };
 

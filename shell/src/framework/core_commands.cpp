@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "framework/app.hpp"
+#include "framework/args.hpp"
 
 namespace zunta::fw {
 
@@ -48,13 +49,33 @@ class AppSet : public CoreSet {
   }
 };
 
+// Releases what the page held by id (an offered update): `{ rid }` → null.
+class ResourcesSet : public CoreSet {
+ public:
+  ResourcesSet() : CoreSet("resources") {}
+  bool handle(std::string_view command, Invoke& call) override {
+    if (command != "close") return false;
+    Args args(call);
+    std::uint32_t rid = 0;
+    if (!args.get("rid", rid)) {
+      call.resolver.reject(args.error());
+    } else if (!app_->resources().close(call.window_label, rid)) {
+      call.resolver.reject("resource id " + std::to_string(rid) + " is invalid");
+    } else {
+      call.resolver.resolve(nullptr);
+    }
+    return true;
+  }
+};
+
 }  // namespace
 
 std::vector<std::unique_ptr<Plugin>> core_command_sets() {
   std::vector<std::unique_ptr<Plugin>> sets;
   for (const char* name : {"path", "event", "window", "webview"}) sets.push_back(std::make_unique<CoreSet>(name));
   sets.push_back(std::make_unique<AppSet>());
-  for (const char* name : {"resources", "image", "menu"}) sets.push_back(std::make_unique<CoreSet>(name));
+  sets.push_back(std::make_unique<ResourcesSet>());
+  for (const char* name : {"image", "menu"}) sets.push_back(std::make_unique<CoreSet>(name));
   return sets;
 }
 

@@ -103,6 +103,12 @@ class Host {
   // Runs `fn` on the main thread, soon. Callable from any thread.
   virtual void post(std::function<void()> fn) = 0;
 
+  // Closes the window the way its close button does: the page first gets its unload turn (its
+  // pending writes). When that was the last window, `then` runs on the main thread after the loop
+  // has ended and the web engine has shut down, in place of the ordinary exit (if it returns, the
+  // process ends as usual). False when there is no such window. Main thread only.
+  virtual bool close_window(const std::string& label, std::function<void()> then) = 0;
+
   // Runs the loop; `on_ready` is called once at its first event. When the last window has closed
   // the process ends with code 0. Never returns.
   [[noreturn]] virtual void run(std::function<void()> on_ready) = 0;

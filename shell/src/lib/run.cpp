@@ -7,6 +7,7 @@
 #include "dwg_helper/jobs.hpp"
 #include "framework/app.hpp"
 #include "framework/assets.hpp"
+#include "framework/program_path.hpp"
 #include "host/gtk/gtk_host.hpp"
 #include "lib/build_config.hpp"
 #include "lib/context.hpp"
@@ -31,7 +32,7 @@ std::string user_dir(const char* xdg_var, const char* fallback) {
 }
 
 fw::MaybeError setup_app(fw::App& app, const TestHooks& hooks) {
-  for (auto& plugin : plugins::platform_plugins()) {
+  for (auto& plugin : plugins::platform_plugins({.updater_ca_file = hooks.updater_ca_file})) {
     if (auto err = app.plugin(std::move(plugin))) return err;
   }
   if (hooks.plugins) {
@@ -47,6 +48,7 @@ fw::MaybeError setup_app(fw::App& app, const TestHooks& hooks) {
 void run() { run_with({}); }
 
 void run_with(TestHooks hooks) {
+  fw::save_program_path();
   fw::Builder builder;
   builder.manage(std::make_shared<dwg::Jobs>());
   builder.manage(std::make_shared<relay::McpRelay>());
@@ -55,6 +57,9 @@ void run_with(TestHooks hooks) {
 
   const fw::EmbeddedAssets& assets = fw::embedded_assets();
   fw::Context context = fw::build_context_on_thread([&assets] { return build_context(assets); });
+  if (!hooks.updater_endpoint.empty()) context.config.updater_endpoint = hooks.updater_endpoint;
+  if (!hooks.updater_pubkey.empty()) context.config.updater_pubkey = hooks.updater_pubkey;
+  if (!hooks.version.empty()) context.config.version = hooks.version;
 
   static std::unique_ptr<fw::Host> host = host::make_gtk_host({
       .data_dir = user_dir("XDG_DATA_HOME", ".local/share"),

@@ -38,7 +38,7 @@ std::optional<fw::Bytes> read_whole_file(const std::string& path, std::string& e
   return bytes;
 }
 
-std::string write_whole_file(const std::string& path, const fw::Bytes& bytes) {
+std::string write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes) {
   const auto slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

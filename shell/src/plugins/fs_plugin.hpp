@@ -1,5 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
 
 #include "framework/plugin.hpp"
 #include "plugins/file_access.hpp"
@@ -12,7 +16,7 @@ std::unique_ptr<fw::Plugin> make_fs_plugin(std::shared_ptr<FileAccess> access);
 
 // Replaces the file at `path` with `bytes` through a temporary file beside it, so a failed write
 // leaves the old file whole. "" on success, else the reason.
-std::string write_whole_file(const std::string& path, const fw::Bytes& bytes);
+std::string write_whole_file(const std::string& path, std::span<const std::uint8_t> bytes);
 // nullopt with `error` set when the file cannot be read.
 std::optional<fw::Bytes> read_whole_file(const std::string& path, std::string& error);
 

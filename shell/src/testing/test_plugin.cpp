@@ -1,6 +1,7 @@
 #include "testing/test_plugin.hpp"
 
 #include <cstdint>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -15,6 +16,7 @@ class TestPlugin final : public fw::Plugin {
 
   bool handle(std::string_view command, fw::Invoke& call) override {
     if (command == "echo_bytes") return echo_bytes(call);
+    if (command == "await_line") return await_line(call);
     if (command != "channel_burst") return false;
     const nlohmann::json* args = call.json();
     std::optional<fw::Channel> channel;
@@ -36,6 +38,19 @@ class TestPlugin final : public fw::Plugin {
   }
 
  private:
+  // Answers the next line of standard input: the test harness's word that the page may go on.
+  static bool await_line(fw::Invoke& call) {
+    std::thread([resolver = call.resolver] {
+      std::string line;
+      if (std::getline(std::cin, line)) {
+        resolver.resolve(line);
+      } else {
+        resolver.reject("standard input has ended");
+      }
+    }).detach();
+    return true;
+  }
+
   // Answers the raw body followed by the x-zunta-job header, as raw bytes.
   static bool echo_bytes(fw::Invoke& call) {
     const fw::Bytes* body = call.bytes();

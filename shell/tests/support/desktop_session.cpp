@@ -23,14 +23,21 @@ namespace zunta::testsupport {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool capture_stdout) {
+Process::Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool capture_stdout,
+                 bool feed_stdin) {
   int out[2] = {-1, -1};
+  int in[2] = {-1, -1};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (capture_stdout) {
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
+  }
+  if (feed_stdin) {
+    if (pipe(in) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
   }
   std::vector<char*> args, envp;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -43,6 +50,20 @@ Process::Process(const std::vector<std::string>& argv, const std::vector<std::st
     close(out[1]);
     out_ = out[0];
   }
+  if (feed_stdin) {
+    close(in[0]);
+    in_ = in[1];
+  }
+}
+
+void Process::send_line(const std::string& line) {
+  ::signal(SIGPIPE, SIG_IGN);  // a child that has gone must not take the test with it
+  const std::string text = line + "\n";
+  for (std::size_t done = 0; in_ >= 0 && done < text.size();) {
+    const ssize_t n = write(in_, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 Process::~Process() {
@@ -51,6 +72,7 @@ Process::~Process() {
     waitpid(pid_, nullptr, 0);
   }
   if (out_ >= 0) close(out_);
+  if (in_ >= 0) close(in_);
 }
 
 int Process::read_more(int timeout_ms) {
@@ -200,7 +222,8 @@ std::string run_shell(const std::string& command) {
 }
 
 int screenshot(const std::string& display, const std::string& png_path) {
-  run_shell("xwd -root -silent -display " + display + " | convert xwd:- png:" + png_path);
+  // Without the time chunks, two shots of the same screen are the same file.
+  run_shell("xwd -root -silent -display " + display + " | convert xwd:- -define png:exclude-chunk=date,time png:" + png_path);
   return std::atoi(run_shell("convert " + png_path + " -format %k info:").c_str());
 }
 

@@ -15,7 +15,9 @@ namespace zunta::testsupport {
 
 class Process {
  public:
-  Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool capture_stdout);
+  // With `feed_stdin`, the child reads its standard input from send_line().
+  Process(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool capture_stdout,
+          bool feed_stdin = false);
   ~Process();
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
@@ -28,10 +30,13 @@ class Process {
   std::vector<std::string> lines_starting(const std::string& prefix);
   // The exit code, or nullopt when the process is still running after `timeout`.
   std::optional<int> wait(std::chrono::milliseconds timeout);
+  // One line to the child's standard input (only with `feed_stdin`).
+  void send_line(const std::string& line);
 
  private:
   pid_t pid_ = -1;
   int out_ = -1;
+  int in_ = -1;
   bool exited_ = false;
   std::string buffer_;
   std::vector<std::string> lines_;  // every complete line read

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "support/backend_stand_in.hpp"
 #include "support/desktop_session.hpp"
 #include "support/probe_report.hpp"
 
@@ -31,18 +32,6 @@ const json kViews = {"overview",        "field", "history",      "proposals", "s
                      "rack",            "dinPanels", "deviceLayout", "cableList", "commissioning", "network"};
 
 
-// The port of an http address of the build settings ("http://127.0.0.1:54321" gives 54321).
-int port_of(const std::string& url) {
-  const auto colon = url.rfind(':');
-  return colon == std::string::npos ? 0 : std::atoi(url.c_str() + colon + 1);
-}
-
-// The backend test profile that the test command starts; its settings name the database.
-fs::path backend_profile() {
-  const char* given = std::getenv("ZUNTA_BACKEND_PROFILE");
-  return given && *given ? fs::path(given) : fs::path(ZUNTA_SOURCE_DIR) / ".local/backend/test";
-}
-
 TEST(WorkspaceTest, SignsUpOpensAProjectAndFindsItAgain) {
   Xvfb xvfb;
   ASSERT_FALSE(xvfb.display().empty()) << "Xvfb did not start";
@@ -50,40 +39,14 @@ TEST(WorkspaceTest, SignsUpOpensAProjectAndFindsItAgain) {
   fs::remove_all(home);
   fs::create_directories(home);
 
-  // The embedded page talks to the addresses of its build settings, so the stand-in listens there,
-  // with the build's key, over the test profile's database.
-  const json build = json::parse(read_text(ZUNTA_SETTINGS_FILE));
-  const fs::path profile_settings = backend_profile() / "settings.json";
-  ASSERT_TRUE(fs::exists(profile_settings)) << profile_settings
-                                            << " is missing: the backend test profile is not running (scripts/test starts it)";
-  json settings = json::parse(read_text(profile_settings));
-  settings["apiPort"] = port_of(build["backendUrl"]);
-  settings["filePort"] = port_of(build["fileServiceUrl"]);
-  settings["publishableKey"] = build["backendPublishableKey"];
-  settings["outboxDir"] = (home / "outbox").string();
-  settings["filesDir"] = (home / "files").string();
-  settings["requireEmailConfirmation"] = false;
-  const fs::path settings_file = home / "backend.json";
-  std::ofstream(settings_file) << settings.dump();
-  fs::permissions(settings_file, fs::perms::owner_read | fs::perms::owner_write);
-  Process backend({ZUNTA_BACKEND_PROGRAM, "--settings", settings_file.string()}, environment_with({}), true);
-  ASSERT_TRUE(backend.started());
-  ASSERT_TRUE(backend.line_starting("zunta-backend ready ", 60s))
-      << "the backend stand-in did not start on " << build["backendUrl"] << " (is the port taken, by scripts/run perhaps?)";
-
+  // The embedded page talks to the addresses of its build settings, so the stand-in listens there.
+  BackendStandIn backend(ZUNTA_BACKEND_PROGRAM, ZUNTA_SETTINGS_FILE, backend_profile(ZUNTA_SOURCE_DIR), home);
+  ASSERT_EQ(backend.error(), "");
   // Terms of its own, so the sign-up has terms to accept whatever ran before.
-  std::mt19937_64 random(std::random_device{}());
-  const std::string terms_version = "desktop-" + std::to_string(random() % 1000000000);
-  std::string digest;
-  for (int i = 0; i < 4; ++i) {
-    char part[17];
-    std::snprintf(part, sizeof part, "%016llx", static_cast<unsigned long long>(random()));
-    digest += part;
-  }
-  Process publish({ZUNTA_BACKEND_PROGRAM, "--settings", settings_file.string(), "publish-terms", terms_version, digest},
-                  environment_with({}), false);
-  ASSERT_EQ(publish.wait(30s), 0) << "publishing the terms failed";
+  const std::string terms_version = backend.publish_terms();
+  ASSERT_NE(terms_version, "") << "publishing the terms failed";
 
+  std::mt19937_64 random(std::random_device{}());
   const std::string email = "desktop-" + std::to_string(random() % 1000000000) + "@example.com";
   const json setup = {{"email", email},
                       {"password", "pw-desktop-1"},

@@ -5,6 +5,7 @@ import { newId } from "../../model/ids";
 import { isList } from "../../model/lists";
 import type { Device } from "../../model/records";
 import { CAD_STORE_KINDS, type CadDeviceUpdate, type CadStoreLists } from "../../stores/cadTransaction";
+import { layoutGeometryChangesStores } from "../../stores/layoutStores";
 import type { ProjectState } from "../state";
 import { copiedDevice } from "./devices";
 import type { HandlerTable } from "./handler";
@@ -34,9 +35,13 @@ export function unassignDrawings(state: ProjectState, drawingIds: ReadonlySet<st
   );
 }
 
-function cadUpdated(device: Device, update: CadDeviceUpdate): Device {
+function cadUpdated(device: Device, update: CadDeviceUpdate, drawingId: string): Device {
   if (update.unplace) return patched(device, UNPLACED);
   const fields: Record<string, unknown> = {};
+  if (update.place && device.layoutDrawingId !== drawingId) {
+    fields.layoutDrawingId = drawingId;
+    fields.layoutRotation = typeof device.layoutRotation === "number" ? device.layoutRotation : 0;
+  }
   for (const field of CAD_FIELDS) if (Object.hasOwn(update, field)) fields[field] = update[field];
   return patched(device, fields);
 }
@@ -58,7 +63,8 @@ export const layoutHandlers: HandlerTable = {
       "devices",
       updateById(state.devices, id, (device) =>
         drawingId === null || drawingId === undefined
-          ? patched(device, { layoutDrawingId: null, layoutX: null, layoutY: null, layoutRotation: 0 })
+          ? // Off the drawing, off its floors too: a floor kept would follow the device to another drawing.
+            patched(device, UNPLACED)
           : patched(device, { layoutDrawingId: drawingId, layoutX: x ?? null, layoutY: y ?? null, layoutRotation: typeof device.layoutRotation === "number" ? device.layoutRotation : 0 }),
       ),
     ),
@@ -75,9 +81,11 @@ export const layoutHandlers: HandlerTable = {
     withField(state, "devices", updateById(state.devices, id, (device) => patched(device, { layoutWidthMm: widthMm, layoutHeightMm: heightMm }))),
   APPLY_CAD_TRANSACTION: (state, { drawingId, deviceUpdates, deviceCopies, storesAfter }) => {
     const updates = new Map((isList(deviceUpdates) ? deviceUpdates : []).map((update) => [update.id, update]));
+    // Updates touch the drawing's devices; one that places or unplaces a device (a rack's devices
+    // follow the rack) touches it wherever it is.
     let devices = mapList(state.devices, (device) => {
       const update = updates.get(device.id);
-      return update && device.layoutDrawingId === drawingId ? cadUpdated(device, update) : device;
+      return update && (device.layoutDrawingId === drawingId || update.place === true || update.unplace === true) ? cadUpdated(device, update, drawingId) : device;
     });
     const copies: Device[] = [];
     for (const copy of isList(deviceCopies) ? deviceCopies : []) {
@@ -104,7 +112,7 @@ export const layoutHandlers: HandlerTable = {
     return withField(state, "devices", devices);
   },
   UNASSIGN_DRAWING: (state, { drawingId }) => unassignDrawings(state, new Set([drawingId])),
-  APPLY_DRAWING_REVISION_ALIGNMENT: (state, { deviceUpdates, connectionUpdates }) => {
+  APPLY_DRAWING_REVISION_ALIGNMENT: (state, { deviceUpdates, connectionUpdates, nonReducerAfter }) => {
     const deviceFields = new Map((isList(deviceUpdates) ? deviceUpdates : []).map((update) => [update.id, update]));
     const routes = new Map((isList(connectionUpdates) ? connectionUpdates : []).map((update) => [update.id, update.layoutRoute]));
     const pick = (update: Record<string, unknown>) => {
@@ -112,13 +120,15 @@ export const layoutHandlers: HandlerTable = {
       for (const key of ["layoutDrawingId", "layoutX", "layoutY", "layoutRotation", "layoutFloorId"]) if (Object.hasOwn(update, key)) fields[key] = update[key];
       return fields;
     };
-    return withFields(state, {
+    const next = withFields(state, {
       devices: mapList(state.devices, (device) => {
         const update = deviceFields.get(device.id);
         return update ? patched(device, pick(update as unknown as Record<string, unknown>)) : device;
       }),
       connections: mapList(state.connections, (connection) => (routes.has(connection.id) ? patched(connection, { layoutRoute: routes.get(connection.id) ?? null }) : connection)),
     });
+    // A drawing without devices changes only stores: the state of its own carries their lists.
+    return next === state && layoutGeometryChangesStores(nonReducerAfter) ? { ...state } : next;
   },
   SET_CONNECTION_LAYOUT_ROUTE: (state, { id, points }) =>
     Array.isArray(points) || points === null ? withField(state, "connections", updateById(state.connections, id, (connection) => patched(connection, { layoutRoute: points }))) : state,

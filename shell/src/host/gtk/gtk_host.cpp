@@ -223,6 +223,17 @@ class GtkHost final : public fw::Host {
         boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
   }
 
+  bool close_window(const std::string& label, std::function<void()> then) override {
+    for (const auto& r : windows_) {
+      if (r->label != label || !r->alive) continue;
+      after_exit_ = std::move(then);
+      // The close button's path: the page's unload turn, then the window goes.
+      if (!r->close_requested) webkit_web_view_try_close(r->view);
+      return true;
+    }
+    return false;
+  }
+
   [[noreturn]] void run(std::function<void()> on_ready) override {
     on_ready_ = std::move(on_ready);
     g_idle_add_full(
@@ -237,6 +248,7 @@ class GtkHost final : public fw::Host {
     shut_down();
     std::fflush(stdout);
     std::fflush(stderr);
+    if (after_exit_) after_exit_();
     std::_Exit(0);
   }
 
@@ -456,6 +468,7 @@ class GtkHost final : public fw::Host {
   const fw::AssetService* assets_ = nullptr;
   std::function<void(fw::IpcCall)> on_call_;
   std::function<void()> on_ready_;
+  std::function<void()> after_exit_;  // set by close_window: runs once the loop has ended
   WebKitWebsiteDataManager* data_manager_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   std::vector<std::shared_ptr<WindowRecord>> windows_;

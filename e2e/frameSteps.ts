@@ -1,0 +1,15 @@
+// Steps through the application frame that several browser tests take the way a user does.
+import type { Page } from "playwright-core";
+import { PASSWORD } from "../backend/tests/integration/harness";
+
+export const dashboard = (page: Page) => page.locator('[data-role="dashboard"]');
+export const signInForm = (page: Page) => page.locator('[data-form="signIn"]');
+
+/** Signs in from the sign-in screen and waits for the dashboard. */
+export async function signIn(page: Page, email: string): Promise<void> {
+  const form = signInForm(page);
+  await form.getByLabel("Email").fill(email);
+  await form.getByLabel("Password", { exact: true }).fill(PASSWORD);
+  await form.getByRole("button", { name: "Accedi" }).click();
+  await dashboard(page).waitFor();
+}

@@ -1,0 +1,96 @@
+// What the frame does for the cloud while a project is open (until the project navigation takes it
+// over): track its changes from the meta, start the sync session with the meta's cloud mapping, and
+// at the end stop the session (its last save goes out) and let go of the tracking.
+import type { AnyRecord } from "../model/records";
+import type { ProjectApi } from "../project/api";
+import type { ProjectStore } from "../project/store";
+import { getGeneration } from "../provider/mutationBus";
+import { buildProjectBundle } from "../provider/projectBundle";
+import { getLocalDataOwner, issueLocalWriteGrant } from "../storage/localDataOwner";
+import { getProjectMeta, saveProjectBundle, type ProjectMeta } from "../storage/projectStore";
+import { hydrateCatalogStores } from "../stores/catalogDocument";
+import { guardedBundle } from "../stores/projectHydration";
+import { pendingChanges, startSession, stopSession } from "./engine";
+
+// Roles that see a cloud project without the edit right.
+const READ_ONLY_ROLES: ReadonlySet<string> = new Set(["viewer", "technician"]);
+
+export interface OpenProject {
+  store: Pick<ProjectStore, "getState">;
+  api: Pick<ProjectApi, "loadProject">;
+}
+
+export interface CloudSessionDeps {
+  getProjectMeta(id: string): Promise<ProjectMeta | undefined>;
+  userId(): string | null;
+}
+
+const DEFAULT_DEPS: CloudSessionDeps = { getProjectMeta, userId: getLocalDataOwner };
+
+/** The link belongs to the user: its linker is the user, or, for a meta without a linker, its owner. */
+export function linkBelongsTo(meta: ProjectMeta, userId: string | null): boolean {
+  if (!userId || !meta.cloudProjectId) return false;
+  return "cloudLinkedUserId" in meta ? meta.cloudLinkedUserId === userId : meta.cloudOwnerId === userId;
+}
+
+/** Starts the cloud side of an open project; answers the function that ends it. */
+export function bindCloudSession(projectId: string, project: OpenProject, deps: CloudSessionDeps = DEFAULT_DEPS): () => void {
+  let active = true;
+  let started = false;
+  // Marks made while the meta is read are kept and merged with the stored ones.
+  pendingChanges.bindChangeCategories(projectId, [], { awaitStored: true });
+  pendingChanges.bindEntityTracking(projectId, {}, { awaitStored: true });
+  const name = { current: "" };
+  const getBundle = () => guardedBundle(projectId, () => buildProjectBundle(project.store.getState()));
+  const applyBundle = async (bundle: AnyRecord) => {
+    hydrateCatalogStores(bundle);
+    project.api.loadProject(bundle);
+    const document = getBundle();
+    if (document) await saveProjectBundle(projectId, document, issueLocalWriteGrant());
+  };
+
+  void deps
+    .getProjectMeta(projectId)
+    .then((meta) => {
+      if (!active) return;
+      const categorized = pendingChanges.adoptStoredChangeCategories(projectId, meta?.pendingChangeCategories);
+      const marked = pendingChanges.adoptStoredEntityChanges(projectId, {
+        dirtyKeys: meta?.pendingEntityDirtyKeys,
+        deletedKeys: meta?.pendingEntityDeletedKeys,
+        projectMetaDirty: meta?.pendingEntityMetaDirty,
+      });
+      if (!meta) return;
+      name.current = meta.name;
+      const userId = deps.userId();
+      const role = typeof meta.cloudAccessRole === "string" && meta.cloudAccessRole !== "" ? meta.cloudAccessRole : "owner";
+      // A change made while the meta was read has not reached the cloud either.
+      const changedSinceOpening = categorized || marked;
+      startSession({
+        localId: projectId,
+        cloudProjectId: meta.cloudProjectId ?? null,
+        cloudRevision: typeof meta.cloudRevision === "number" ? meta.cloudRevision : null,
+        cloudOwnerId: meta.cloudOwnerId ?? null,
+        cloudOrganizationId: meta.cloudOrganizationId ?? null,
+        cloudClientId: meta.cloudClientId ?? null,
+        ...("cloudLinkedUserId" in meta ? { cloudLinkedUserId: meta.cloudLinkedUserId ?? null } : {}),
+        userId,
+        accessRole: role,
+        canEdit: !READ_ONLY_ROLES.has(role),
+        getBundle,
+        getName: () => name.current,
+        initialDirty: linkBelongsTo(meta, userId) && (meta.cloudDirty === true || changedSinceOpening),
+        initialChangeVersion: typeof meta.localChangeVersion === "number" ? meta.localChangeVersion : 0,
+        applyBundle,
+        getChangeVersion: getGeneration,
+      });
+      started = true;
+    })
+    .catch(() => undefined);
+
+  return () => {
+    active = false;
+    if (started) stopSession();
+    pendingChanges.unbindChangeCategories();
+    pendingChanges.unbindEntityTracking();
+  };
+}
