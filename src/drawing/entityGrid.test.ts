@@ -173,9 +173,24 @@ describe("the grid against brute force", () => {
       const area = rect(x, y, x + random() * 120, y + random() * 120);
       for (const mode of ["window", "crossing"] as SelectionMode[]) {
         const brute = selectEntitiesInRect(entities, area, mode).map((entity) => entities.indexOf(entity));
-        expect(selectEntityIndicesInGrid(grid, area, mode)).toEqual(brute);
+        expect(Array.from(selectEntityIndicesInGrid(grid, area, mode))).toEqual(brute);
       }
     }
+  });
+
+  it("answers a query column by column, rows inside, each entity once where it is first met, texts left out", () => {
+    // A 64 × 64 drawing: cells of one unit.
+    const a = line(2.2, 0.5, 2.8, 0.5);
+    const b = line(0.5, 1.5, 3.5, 1.5);
+    const c = line(0.2, 3.5, 0.4, 3.5);
+    const d: VectorEntity = { kind: "text", x: 1.5, y: 1.5, value: "x", height: 1, rotation: 0 };
+    const e: VectorEntity = { kind: "circle", cx: 1.5, cy: 0.5, r: 0.2 };
+    // Touches the rectangle's right edge only.
+    const f = line(4, 0.5, 5, 0.5);
+    const g = line(10, 10, 11, 11);
+    const grid = buildEntityGrid([a, b, c, d, e, f, g], 64, 64);
+    expect(grid.cells.get(0 * 64 + 1)).toEqual(Int32Array.of(1));
+    expect(queryEntityGrid(grid, rect(0, 0, 4, 4))).toEqual([b, c, e, a, f]);
   });
 
   it("clamps a query reaching beyond the drawing and still finds the entities of the border cells", () => {

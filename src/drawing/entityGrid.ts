@@ -4,7 +4,7 @@
 // and the drawing's size.
 import type { Point } from "../model/records";
 import { entityLayerName } from "./drawingRecord";
-import { arcBounds, entityBounds } from "./entityGeometry";
+import { arcBounds, entityBounds, writeEntityBounds } from "./entityGeometry";
 import type { ArcEntity, Bounds, CircleEntity, TextEntity, VectorEntity } from "./types";
 
 export const ENTITY_GRID_SIZE = 64;
@@ -13,22 +13,29 @@ export const PICKABLE_KINDS: ReadonlySet<string> = new Set(["line", "polyline", 
 
 export type SelectionMode = "window" | "crossing";
 
-/** An entity with its bounds (the entry's own four numbers: one indirection less per test). */
-export interface GridEntry extends Bounds {
-  entity: VectorEntity;
-  /** The entity's place in the list the grid was built from. */
-  index: number;
-  /** The last query that took the entry (each entity once per query). */
-  seen: number;
-}
-
 export interface EntityGrid {
   cols: number;
   rows: number;
   cellW: number;
   cellH: number;
-  /** Cell key (column × 64 + row) → the entries whose bounds touch the cell, in creation order of the cells. */
-  cells: Map<number, GridEntry[]>;
+  /**
+   * Cell key (column × 64 + row) → the indices of the entities whose bounds touch the cell, in
+   * list order; the cells in the order they were first touched. The lists are views of `indices`.
+   */
+  cells: Map<number, Int32Array>;
+  entities: readonly VectorEntity[];
+  /** Every cell's entries, cell after cell: an entry is an entity's index... */
+  indices: Int32Array;
+  /**
+   * ...and these are its bounds, four numbers (minX, minY, maxX, maxY) from 4 × the entry's place:
+   * kept beside the entry, so a query reads each cell's bounds in one run instead of reaching
+   * across millions of entities.
+   */
+  entryBounds: Float64Array;
+  /** Where each cell's entries begin in `indices`, by cell key; one more at the end. */
+  offsets: Uint32Array;
+  /** Polylines of fewer than two points: in the grid, never picked or selected. */
+  lonePoints: ReadonlySet<number>;
 }
 
 const N = ENTITY_GRID_SIZE;
@@ -41,66 +48,98 @@ function clampCell(value: number): number {
 export function buildEntityGrid(entities: readonly VectorEntity[], width: number, height: number): EntityGrid {
   const cellW = Math.max(0.000001, width / N);
   const cellH = Math.max(0.000001, height / N);
-  const cells = new Map<number, GridEntry[]>();
-  for (let index = 0; index < entities.length; index += 1) {
+  const count = entities.length;
+  // Counted first, then filled into one buffer: no list or record per entity. Texts and kinds
+  // without bounds stay out; so does an entity whose bounds are not numbers (they name no cell).
+  const box = new Float64Array(4);
+  const entered = (entity: VectorEntity) => entity.kind !== "text" && writeEntityBounds(entity, box, 0);
+  const lonePoints = new Set<number>();
+  const counts = new Uint32Array(N * N);
+  const order: number[] = [];
+  let total = 0;
+  for (let index = 0; index < count; index += 1) {
     const entity = entities[index]!;
-    if (entity.kind === "text") continue;
-    const bounds = entityBounds(entity);
-    if (!bounds) continue;
-    const c0 = clampCell(Math.floor(bounds.minX / cellW));
-    const c1 = clampCell(Math.floor(bounds.maxX / cellW));
-    const r0 = clampCell(Math.floor(bounds.minY / cellH));
-    const r1 = clampCell(Math.floor(bounds.maxY / cellH));
-    const entry: GridEntry = { minX: bounds.minX, minY: bounds.minY, maxX: bounds.maxX, maxY: bounds.maxY, entity, index, seen: 0 };
+    if (!entered(entity)) continue;
+    if (entity.kind === "polyline" && (entity.points?.length ?? 0) < 2) lonePoints.add(index);
+    const c0 = clampCell(Math.floor(box[0]! / cellW));
+    const c1 = clampCell(Math.floor(box[2]! / cellW));
+    const r0 = clampCell(Math.floor(box[1]! / cellH));
+    const r1 = clampCell(Math.floor(box[3]! / cellH));
     for (let col = c0; col <= c1; col += 1) {
       for (let row = r0; row <= r1; row += 1) {
         const key = col * N + row;
-        const list = cells.get(key);
-        if (list) list.push(entry);
-        else cells.set(key, [entry]);
+        if (counts[key] === 0) order.push(key);
+        counts[key] = counts[key]! + 1;
+        total += 1;
       }
     }
   }
-  return { cols: N, rows: N, cellW, cellH, cells };
+  const offsets = new Uint32Array(N * N + 1);
+  for (let key = 0; key < N * N; key += 1) offsets[key + 1] = offsets[key]! + counts[key]!;
+  const cursor = offsets.slice(0, N * N);
+  const indices = new Int32Array(total);
+  const entryBounds = new Float64Array(total * 4);
+  for (let index = 0; index < count; index += 1) {
+    if (!entered(entities[index]!)) continue;
+    const c0 = clampCell(Math.floor(box[0]! / cellW));
+    const c1 = clampCell(Math.floor(box[2]! / cellW));
+    const r0 = clampCell(Math.floor(box[1]! / cellH));
+    const r1 = clampCell(Math.floor(box[3]! / cellH));
+    for (let col = c0; col <= c1; col += 1) {
+      for (let row = r0; row <= r1; row += 1) {
+        const key = col * N + row;
+        const slot = cursor[key]!;
+        cursor[key] = slot + 1;
+        indices[slot] = index;
+        const at = slot * 4;
+        entryBounds[at] = box[0]!;
+        entryBounds[at + 1] = box[1]!;
+        entryBounds[at + 2] = box[2]!;
+        entryBounds[at + 3] = box[3]!;
+      }
+    }
+  }
+  const cells = new Map<number, Int32Array>();
+  for (const key of order) cells.set(key, indices.subarray(offsets[key], offsets[key + 1]));
+  return { cols: N, rows: N, cellW, cellH, cells, entities, indices, entryBounds, offsets, lonePoints };
 }
 
-let queryStamp = 0;
-
-/** Calls `visit` once for each entry whose bounds overlap the rectangle (edges included), in order of first encounter. */
-export function forEachEntryInRect(grid: EntityGrid, rect: Bounds, visit: (entry: GridEntry) => void): void {
-  const c0 = clampCell(Math.floor(rect.minX / grid.cellW));
-  const c1 = clampCell(Math.floor(rect.maxX / grid.cellW));
-  const r0 = clampCell(Math.floor(rect.minY / grid.cellH));
-  const r1 = clampCell(Math.floor(rect.maxY / grid.cellH));
+/**
+ * Calls `visit` once for each entity whose bounds overlap the rectangle (edges included), in order
+ * of first encounter, with its index and where its bounds are in `grid.entryBounds`.
+ */
+export function forEachEntryInRect(grid: EntityGrid, rect: Bounds, visit: (index: number, at: number) => void): void {
+  const { cellW, cellH, indices, entryBounds: bounds, offsets } = grid;
+  const c0 = clampCell(Math.floor(rect.minX / cellW));
+  const c1 = clampCell(Math.floor(rect.maxX / cellW));
+  const r0 = clampCell(Math.floor(rect.minY / cellH));
+  const r1 = clampCell(Math.floor(rect.maxY / cellH));
   const { minX, minY, maxX, maxY } = rect;
-  // Within one cell every entity is listed once: no need to mark what was seen.
+  // Within one cell every entity is listed once. Across cells, an entity is taken in the first of
+  // its cells that the walk reaches (the lowest column, then the lowest row, inside the range).
   const single = c0 === c1 && r0 === r1;
-  const stamp = single ? 0 : (queryStamp = (queryStamp + 1) % Number.MAX_SAFE_INTEGER || 1);
   for (let col = c0; col <= c1; col += 1) {
     for (let row = r0; row <= r1; row += 1) {
-      const list = grid.cells.get(col * N + row);
-      if (!list) continue;
-      for (let i = 0; i < list.length; i += 1) {
-        const entry = list[i]!;
+      const key = col * N + row;
+      const end = offsets[key + 1]!;
+      for (let slot = offsets[key]!; slot < end; slot += 1) {
+        const at = slot * 4;
+        if (bounds[at + 2]! < minX || bounds[at]! > maxX || bounds[at + 3]! < minY || bounds[at + 1]! > maxY) continue;
         if (!single) {
-          if (entry.seen === stamp) continue;
-          entry.seen = stamp;
+          const firstCol = clampCell(Math.floor(bounds[at]! / cellW));
+          const firstRow = clampCell(Math.floor(bounds[at + 1]! / cellH));
+          if ((firstCol > c0 ? firstCol : c0) !== col || (firstRow > r0 ? firstRow : r0) !== row) continue;
         }
-        if (entry.maxX >= minX && entry.minX <= maxX && entry.maxY >= minY && entry.minY <= maxY) visit(entry);
+        visit(indices[slot]!, at);
       }
     }
   }
-}
-
-/** The grid's entries whose bounds overlap the rectangle (edges included), in order of first encounter. */
-export function queryEntityGridEntries(grid: EntityGrid, rect: Bounds): GridEntry[] {
-  const found: GridEntry[] = [];
-  forEachEntryInRect(grid, rect, (entry) => found.push(entry));
-  return found;
 }
 
 export function queryEntityGrid(grid: EntityGrid, rect: Bounds): VectorEntity[] {
-  return queryEntityGridEntries(grid, rect).map((entry) => entry.entity);
+  const found: VectorEntity[] = [];
+  forEachEntryInRect(grid, rect, (index) => found.push(grid.entities[index]!));
+  return found;
 }
 
 export interface EntityCluster {
@@ -108,29 +147,37 @@ export interface EntityCluster {
   bounds: Bounds;
 }
 
-function union(a: Bounds | null, b: Bounds): Bounds {
-  if (!a) return { ...b };
-  return { minX: Math.min(a.minX, b.minX), minY: Math.min(a.minY, b.minY), maxX: Math.max(a.maxX, b.maxX), maxY: Math.max(a.maxY, b.maxY) };
-}
-
 /** Groups of touching occupied cells (eight neighbours), with their distinct entities' count and extent. */
 export function findEntityClusters(entities: readonly VectorEntity[], width: number, height: number): EntityCluster[] {
   if (entities.length === 0 || width === 0 || height === 0) return [];
   const grid = buildEntityGrid(entities, width, height);
+  const { indices, entryBounds: bounds, offsets } = grid;
   const visited = new Set<number>();
+  // The cluster each entity was counted in, plus one (0: none yet).
+  const member = new Uint32Array(entities.length);
   const clusters: EntityCluster[] = [];
   for (const start of grid.cells.keys()) {
     if (visited.has(start)) continue;
     visited.add(start);
     const stack = [start];
-    const members = new Set<GridEntry>();
-    let bounds: Bounds | null = null;
+    const tag = clusters.length + 1;
+    let entityCount = 0;
+    let minX = Infinity;
+    let minY = Infinity;
+    let maxX = -Infinity;
+    let maxY = -Infinity;
     while (stack.length > 0) {
       const key = stack.pop()!;
-      for (const entry of grid.cells.get(key)!) {
-        if (members.has(entry)) continue;
-        members.add(entry);
-        bounds = union(bounds, entry);
+      for (let slot = offsets[key]!; slot < offsets[key + 1]!; slot += 1) {
+        const index = indices[slot]!;
+        if (member[index] === tag) continue;
+        member[index] = tag;
+        entityCount += 1;
+        const at = slot * 4;
+        minX = Math.min(minX, bounds[at]!);
+        minY = Math.min(minY, bounds[at + 1]!);
+        maxX = Math.max(maxX, bounds[at + 2]!);
+        maxY = Math.max(maxY, bounds[at + 3]!);
       }
       const col = Math.floor(key / N);
       const row = key % N;
@@ -146,7 +193,7 @@ export function findEntityClusters(entities: readonly VectorEntity[], width: num
         }
       }
     }
-    clusters.push({ entityCount: members.size, bounds: bounds! });
+    clusters.push({ entityCount, bounds: { minX, minY, maxX, maxY } });
   }
   return clusters;
 }
@@ -254,7 +301,8 @@ export function pickEntityAt(
 /** `pickEntityAt` through the grid: only the entities under the tolerance's square are measured. */
 export function pickEntityInGrid(grid: EntityGrid, x: number, y: number, tolerance: number, visibleLayers?: ReadonlySet<string>): EntityPick | null {
   let best: EntityPick | null = null;
-  forEachEntryInRect(grid, { minX: x - tolerance, minY: y - tolerance, maxX: x + tolerance, maxY: y + tolerance }, ({ entity, index }) => {
+  forEachEntryInRect(grid, { minX: x - tolerance, minY: y - tolerance, maxX: x + tolerance, maxY: y + tolerance }, (index) => {
+    const entity = grid.entities[index]!;
     if (!PICKABLE_KINDS.has(entity.kind) || !visible(entity, visibleLayers)) return;
     const distance = entityDistance(entity, x, y);
     if (distance === null || distance > tolerance) return;
@@ -378,20 +426,36 @@ export function selectEntitiesInRect(
 }
 
 /**
- * `selectEntitiesInRect` through the grid, answering the entities' indices in list order. A
- * pickable entity lies wholly inside exactly when its bounds do, so the window test and most of
- * the crossing one are read off the entry.
+ * `selectEntitiesInRect` through the grid, answering the entities' indices in list order. The grid
+ * holds only pickable kinds (texts and unknown kinds stay out), and a pickable entity lies wholly
+ * inside exactly when its bounds do, so the window test and most of the crossing one are read off
+ * the grid's bounds.
  */
-export function selectEntityIndicesInGrid(grid: EntityGrid, rect: Bounds, mode: SelectionMode, visibleLayers?: ReadonlySet<string>): number[] {
-  const indices: number[] = [];
-  forEachEntryInRect(grid, rect, (entry) => {
-    const { entity } = entry;
-    if (!PICKABLE_KINDS.has(entity.kind) || !visible(entity, visibleLayers)) return;
-    // A polyline of one point has bounds but is never selected.
-    if (entity.kind === "polyline" && (entity.points?.length ?? 0) < 2) return;
-    if (boundsInside(rect, entry) || (mode === "crossing" && entityInRect(entity, rect, "crossing"))) indices.push(entry.index);
+export function selectEntityIndicesInGrid(grid: EntityGrid, rect: Bounds, mode: SelectionMode, visibleLayers?: ReadonlySet<string>): Int32Array {
+  // Numbers into a typed buffer, sorted there: an area can select tens of thousands of entities.
+  let found = new Int32Array(1024);
+  let count = 0;
+  const bounds = grid.entryBounds;
+  const lonePoints = grid.lonePoints.size > 0 ? grid.lonePoints : null;
+  forEachEntryInRect(grid, rect, (index, at) => {
+    const within = bounds[at]! >= rect.minX && bounds[at + 2]! <= rect.maxX && bounds[at + 1]! >= rect.minY && bounds[at + 3]! <= rect.maxY;
+    // Window mode reads the entity only for its layer: the bounds decide.
+    if (!within && mode === "window") return;
+    if (lonePoints?.has(index)) return;
+    if (visibleLayers || !within) {
+      const entity = grid.entities[index]!;
+      if (visibleLayers && !visible(entity, visibleLayers)) return;
+      if (!within && !entityInRect(entity, rect, "crossing")) return;
+    }
+    if (count === found.length) {
+      const grown = new Int32Array(found.length * 2);
+      grown.set(found);
+      found = grown;
+    }
+    found[count] = index;
+    count += 1;
   });
-  return Array.from(Int32Array.from(indices).sort());
+  return found.subarray(0, count).sort();
 }
 
 // --- texts -------------------------------------------------------------------------------------
