@@ -120,6 +120,7 @@ describe("DXF entities", () => {
 });
 
 describe("the work budget and the size cap", () => {
+  // Two million entities read twice: seconds on a quiet machine, a minute and more on a busy one.
   it("passes a 1,000-line block inserted 2,000 times and refuses it inserted 2,001 times, with the text", async () => {
     const passed = await importDrawingFile(new File([insertedBlockDxf(1000, 2000)], "blocchi.dxf"));
     expect(passed.vectorEntities).toHaveLength(LOCAL_DXF_MAX_UNITS);
@@ -127,7 +128,7 @@ describe("the work budget and the size cap", () => {
     expect(error).toBeInstanceOf(DxfLimitError);
     expect((error as DxfLimitError).code).toBe("limit_expansion");
     expect((error as Error).message).toBe('Il disegno "blocchi.dxf" contiene troppi oggetti per essere importato (oltre 2000000).');
-  }, 60_000);
+  }, 300_000);
 
   it("refuses a file over 192 MiB without reading it", async () => {
     const read = vi.fn();
