@@ -9,19 +9,30 @@ export class NotADataUrlError extends Error {
   }
 }
 
+// The text between escapes is encoded a stretch at a time: one character at a time would split a
+// character outside the basic plane into two halves that each encode as U+FFFD.
 function percentDecoded(data: string): Uint8Array<ArrayBuffer> {
-  const bytes: number[] = [];
   const encoder = new TextEncoder();
-  for (let i = 0; i < data.length; i += 1) {
-    const char = data[i]!;
-    if (char === "%" && /^[0-9a-fA-F]{2}$/.test(data.slice(i + 1, i + 3))) {
-      bytes.push(parseInt(data.slice(i + 1, i + 3), 16));
-      i += 2;
-    } else {
-      bytes.push(...encoder.encode(char));
-    }
+  const parts: Uint8Array[] = [];
+  let total = 0;
+  const add = (bytes: Uint8Array) => {
+    parts.push(bytes);
+    total += bytes.length;
+  };
+  let last = 0;
+  for (const match of data.matchAll(/%([0-9a-fA-F]{2})/g)) {
+    if (match.index > last) add(encoder.encode(data.slice(last, match.index)));
+    add(Uint8Array.of(parseInt(match[1]!, 16)));
+    last = match.index + 3;
   }
-  return new Uint8Array(bytes);
+  if (last < data.length) add(encoder.encode(data.slice(last)));
+  const bytes = new Uint8Array(total);
+  let at = 0;
+  for (const part of parts) {
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return bytes;
 }
 
 function base64Decoded(data: string): Uint8Array<ArrayBuffer> {

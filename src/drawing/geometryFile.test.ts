@@ -112,6 +112,9 @@ describe("dataUrlToFile", () => {
     expect([png.name, png.type, [...new Uint8Array(await png.arrayBuffer())]]).toEqual(["logo", "image/png", [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]]);
     const text = await dataUrlToFile("data:,ciao%20%C3%A8", "text/plain");
     expect([text.name, text.type, await text.text()]).toEqual(["drawing", "text/plain", "ciao è"]);
+    // Characters left unescaped, one outside the basic plane among them, and a lone "%".
+    const svg = await dataUrlToFile("data:image/svg+xml,<svg>🏠 100%25 a%b</svg>");
+    expect([svg.type, await svg.text()]).toEqual(["image/svg+xml", "<svg>🏠 100% a%b</svg>"]);
   });
 
   it.each(["http://example.com/logo.png", "blob:http://localhost/4b1d", "javascript:alert(1)", ""])("refuses %s without any request", async (address) => {
