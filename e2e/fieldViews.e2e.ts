@@ -192,7 +192,15 @@ describe("the field, commissioning and network views against the backend stand-i
     const panel = page.locator('[data-role="properties-panel"]');
     await expect.poll(() => panel.getAttribute("data-section")).toBe("device");
     expect(await panel.locator("[data-goto-view]").evaluateAll((buttons) => buttons.map((button) => button.getAttribute("data-goto-view")))).toEqual(["network", "field"]);
-    expect(await page.locator(".schematic-canvas-area").getAttribute("data-focus-signal")).toMatch(/^\d+$/);
+    // The canvas frames the revealed device: its block sits in the middle of the canvas.
+    const canvas = page.locator('[data-role="schematic-canvas"]');
+    const block = canvas.locator('[data-role="device-body"][data-device-id="dev-cam-sala"]');
+    const offCentre = async () => {
+      const [b, c] = [await block.boundingBox(), await canvas.boundingBox()];
+      if (!b || !c) return Infinity;
+      return Math.max(Math.abs(b.x + b.width / 2 - (c.x + c.width / 2)) / c.width, Math.abs(b.y + b.height / 2 - (c.y + c.height / 2)) / c.height);
+    };
+    await expect.poll(offCentre).toBeLessThan(0.05);
     // The network view takes up the reveal addressed to it: the IP plan searches the device.
     await panel.locator('[data-goto-view="network"]').click();
     await expect.poll(() => workspace(page).getAttribute("data-view")).toBe("network");
