@@ -1,6 +1,6 @@
 // The page of the field-views benchmark, built and run in Chromium by views.measure.ts: the
 // generated large project in the real provider and catalog stores, the commissioning, network and
-// field views mounted as the workspace mounts them, and the baselines the Part compares them with.
+// field views mounted as the workspace mounts them, and the baselines they are compared with.
 // Every step answers the milliseconds from its start until the result was painted.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
@@ -15,10 +15,9 @@ import { getEffectiveDeviceTypeCached, liveRackUnits } from "../../src/library/d
 import { splitProjectBundle, type ProjectBundle } from "../../src/model/bundle";
 import { normalizeProjectBundle } from "../../src/model/normalize";
 import { storedText } from "../../src/model/records";
-import { createProjectApi } from "../../src/project/api";
 import { loadProjectState, type ProjectState } from "../../src/project/state";
-import { createProjectStore } from "../../src/project/store";
-import { ProjectProvider } from "../../src/provider/ProjectProvider";
+import { ProjectProvider, useProject } from "../../src/provider/ProjectProvider";
+import type { ProjectValue } from "../../src/provider/projectSession";
 import { hydrateCatalogStores } from "../../src/stores/catalogDocument";
 import { beginProjectHydration } from "../../src/stores/projectHydration";
 import { checkCommissioning } from "../../src/utils/commissioning/check";
@@ -173,6 +172,22 @@ function plain(rows: readonly { key: string; text: string }[]): void {
   flushSync(() => root.render(<PlainList rows={rows} />));
 }
 
+let tapApi: ProjectValue | null = null;
+
+/** The tap's baseline under the provider: the derived data built again and one plain row. */
+function TapBaseline({ id }: { id: string }) {
+  const project = useProject();
+  tapApi = project;
+  const overview = commissioningOverview(project);
+  checkCommissioning({ ...project, racks: bundle.racks, zoneRows: zoneRows(project.devices, bundle.zones), attachments: project.attachments });
+  const cable = project.connections.find((connection) => connection.id === id)!;
+  return (
+    <ul data-role="plain-list">
+      <li data-install={storedText(cable.installStatus)}>{`${storedText(cable.code)} ${overview.cableStates.get(id)?.state ?? ""}`}</li>
+    </ul>
+  );
+}
+
 const freshState = (): ProjectState => loadProjectState(freshBundle(), { liveRackUnits });
 
 const notLaid = bundle.connections.filter((connection) => !connection.segments && (connection.installStatus === "" || connection.installStatus === "da_posare") && !connection.toEndpoints);
@@ -257,18 +272,21 @@ const bench: FieldBench = {
     );
   },
 
-  baselineTap(n) {
-    const store = createProjectStore({ initialProject: freshBundle() });
-    const api = createProjectApi(store);
+  async baselineTap(n) {
+    // The same dispatch through a provider of its own, then the derived data and the plain list.
+    round += 1;
+    current = freshBundle();
     const id = notLaid[n]!.id;
-    return timed(() => {
-      api.setConnectionFields(id, { installStatus: "posato" });
-      const state = store.getState();
-      const overview = commissioningOverview(state);
-      checkCommissioning({ ...state, racks: bundle.racks, zoneRows: zoneRows(state.devices, bundle.zones), attachments: state.attachments });
-      const cable = state.connections.find((connection) => connection.id === id)!;
-      plain([{ key: id, text: `${cable.code} ${overview.cableStates.get(id)?.state ?? ""}` }]);
-    }, has('[data-role="plain-list"]'));
+    root.render(
+      <ProjectProvider key={`tap-${round}`} initialProject={current}>
+        <TapBaseline id={id} />
+      </ProjectProvider>,
+    );
+    await painted(has('[data-role="plain-list"]'));
+    return timed(
+      () => tapApi!.setConnectionFields(id, { installStatus: "posato" }),
+      () => container.querySelector('[data-role="plain-list"] li')?.getAttribute("data-install") === "posato",
+    );
   },
 };
 

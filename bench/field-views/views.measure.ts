@@ -1,5 +1,5 @@
 // Times of the commissioning, network and field views over the generated large project in
-// Chromium (./page.tsx), each against the baseline the Part sets, measured in the same run with
+// Chromium (./page.tsx), each against its baseline, measured in the same run with
 // alternating rounds; medians compared. The goals are printed as RESULT lines at the end (see ./run).
 import react from "@vitejs/plugin-react";
 import { appendFileSync, readFileSync } from "node:fs";

@@ -100,7 +100,7 @@ export interface HomeFacts {
   networkErrors: number;
 }
 
-/** The seven tiles of the home screen, over the working zone where the Part says so. */
+/** The seven tiles of the home screen, over the working zone where they follow it. */
 export function homeTiles({ scope, zoneLabel, issues, zoneRowCount, interfaceCount, networkErrors }: HomeFacts): HomeTile[] {
   const passed = scope.devices.filter((device) => device.commissioningStatus === "passed").length;
   const withIssue = scope.devices.filter((device) => device.commissioningStatus === "issue").length;
