@@ -2,7 +2,7 @@
 // generated large project in the real provider and catalog stores, the commissioning, network and
 // field views mounted as the workspace mounts them, and the baselines they are compared with.
 // Every step answers the milliseconds from its start until the result was painted.
-import { StrictMode } from "react";
+import { StrictMode, useLayoutEffect } from "react";
 import { createRoot } from "react-dom/client";
 import { flushSync } from "react-dom";
 import { CommissioningPage } from "../../src/components/Commissioning/CommissioningPage";
@@ -177,7 +177,9 @@ let tapApi: ProjectValue | null = null;
 /** The tap's baseline under the provider: the derived data built again and one plain row. */
 function TapBaseline({ id }: { id: string }) {
   const project = useProject();
-  tapApi = project;
+  useLayoutEffect(() => {
+    tapApi = project;
+  });
   const overview = commissioningOverview(project);
   checkCommissioning({ ...project, racks: bundle.racks, zoneRows: zoneRows(project.devices, bundle.zones), attachments: project.attachments });
   const cable = project.connections.find((connection) => connection.id === id)!;
