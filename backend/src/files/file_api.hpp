@@ -1,6 +1,7 @@
-// The file service of project files: signed single-use upload addresses, finalize with a check of
-// the stored bytes, signed download addresses. Rights are the project's, decided in SQL under the
-// caller's identity; bytes live on local disk under the files folder.
+// The file service of project files (signed single-use upload addresses, finalize with a check of
+// the stored bytes, signed download addresses) and of the library's product images (upload,
+// download, copy into another scope). Rights are decided in SQL under the caller's identity;
+// bytes live on local disk under the files folder.
 #pragma once
 
 #include <filesystem>
@@ -19,7 +20,7 @@ class FileApi {
 
   std::variant<http::BodyPlan, http::Response> plan(const http::Request& head);
   boost::asio::awaitable<http::Response> handle(http::Request& request);
-  http::Response too_large(std::uint64_t limit) const;
+  http::Response too_large(const http::Request& head, std::uint64_t limit) const;
   // The address the signed addresses start with, known once the port is bound.
   void set_public_url(std::string url) { public_url_ = std::move(url); }
 
@@ -29,8 +30,13 @@ class FileApi {
   boost::asio::awaitable<http::Response> download(const http::Request& request, const db::Identity& identity);
   boost::asio::awaitable<http::Response> put_object(const http::Request& request);
   boost::asio::awaitable<http::Response> get_object(const http::Request& request);
+  boost::asio::awaitable<http::Response> library_image(const http::Request& request);
+  boost::asio::awaitable<http::Response> image_upload(const http::Request& request, const db::Identity& identity);
+  boost::asio::awaitable<http::Response> image_download(const http::Request& request, const db::Identity& identity);
+  boost::asio::awaitable<http::Response> image_copy(const http::Request& request, const db::Identity& identity);
 
   std::filesystem::path object_path(const std::string& file_id) const;
+  std::filesystem::path image_path(const std::string& asset_id) const;
 
   const Settings& settings_;
   db::Pools& requests_;

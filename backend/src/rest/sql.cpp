@@ -153,7 +153,10 @@ class Builder {
     return out;
   }
 
-  std::variant<std::string, SqlError> order_limit(const Source& src, const Query& q) {
+  // An ordered read of a table ends with its primary key, so that rows equal in the asked order
+  // keep one order from page to page.
+  std::variant<std::string, SqlError> order_limit(const Source& src, const Query& q,
+                                                  const std::vector<std::string>& tie_break = {}) {
     std::string out;
     for (const auto& term : q.order) {
       auto ref = column_ref(src, term.column);
@@ -161,6 +164,12 @@ class Builder {
       out += out.empty() ? " order by " : ", ";
       out += std::get<std::string>(ref) + (term.descending ? " desc" : " asc");
       if (term.nulls_first) out += *term.nulls_first ? " nulls first" : " nulls last";
+    }
+    if (!out.empty()) {
+      for (const auto& column : tie_break) {
+        const bool ordered = std::any_of(q.order.begin(), q.order.end(), [&](const auto& t) { return t.column == column; });
+        if (!ordered) out += ", " + src.alias + "." + quote_ident(column) + " asc";
+      }
     }
     if (q.limit) out += " limit " + std::to_string(*q.limit);
     if (q.offset) out += " offset " + std::to_string(*q.offset);
@@ -208,7 +217,7 @@ std::variant<Statement, SqlError> build_read(const Relation& rel, const Query& q
   if (auto* e = std::get_if<SqlError>(&sel)) return *e;
   auto w = b.where(src, query.filters);
   if (auto* e = std::get_if<SqlError>(&w)) return *e;
-  auto tail = b.order_limit(src, query);
+  auto tail = b.order_limit(src, query, rel.primary_key);
   if (auto* e = std::get_if<SqlError>(&tail)) return *e;
   const std::string& where_sql = std::get<std::string>(w);
   const std::string inner = "select " + std::get<std::string>(sel) + " from " + qualified(rel) + where_sql +
