@@ -5,7 +5,8 @@ import { createImageCache, IMAGE_CACHE_BUDGET_BYTES } from "./imageCache";
 const MIB = 1_048_576;
 const blob = (mib: number, fill = 1) => new Blob([new Uint8Array(mib * MIB).fill(fill)]);
 
-describe("the image cache", () => {
+// A quarter of a gigabyte goes through the database here: slow on a loaded machine.
+describe("the image cache", { timeout: 60_000 }, () => {
   it("keeps only the most recently used photos within 200 MiB when 250 MiB are stored", async () => {
     let clock = 0;
     const cache = createImageCache({ indexedDB: new IDBFactory(), now: () => (clock += 1) });

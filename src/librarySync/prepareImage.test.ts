@@ -39,7 +39,8 @@ function jpeg(options: { orientation?: number; gps?: boolean; extras?: number[][
 function stubDeps(width: number, height: number, sizeOf: (w: number, h: number, q: number) => number = () => 1000): ImagePrepDeps & { encodeJpeg: ReturnType<typeof vi.fn> } {
   return {
     decode: async () => ({ width, height }),
-    encodeJpeg: vi.fn(async (_image: unknown, w: number, h: number, q: number) => new Blob([new Uint8Array(sizeOf(w, h, q))], { type: "image/jpeg" })),
+    // Only the size of an encoding matters here.
+    encodeJpeg: vi.fn(async (_image: unknown, w: number, h: number, q: number) => ({ size: sizeOf(w, h, q), type: "image/jpeg" }) as Blob),
   };
 }
 
