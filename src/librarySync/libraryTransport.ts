@@ -9,6 +9,8 @@ import { isLibraryKind, type LibraryKind, type ServerCopy } from "./libraryData"
 
 export const TRANSPORT_PAGE = 1000;
 export const TRANSPORT_TIMEOUT_MS = 30_000;
+/** How many announced pages are asked for at once. */
+export const PAGES_AHEAD = 4;
 const ENTRIES = "device_library_entries";
 const TOMBSTONES = "device_library_tombstones";
 
@@ -66,14 +68,34 @@ interface Page {
 }
 
 /**
- * Every row of a scope, in pages ordered by kind then id (the server ends the order with its
+ * Every row of a scope, in pages ordered by kind then id (with the server's tie-break on the
  * primary key, so a page boundary never repeats or skips a row). Stops at an empty page, at a
- * short page when no count came back, or once the count is reached.
+ * short page when no count came back, or once the count is reached. The pages the first count
+ * announces are asked for a few at a time ahead of the one being read; the stop rules apply in
+ * page order as if they were read one by one.
  */
-export async function readPages(readPage: (from: number, to: number) => PromiseLike<Page>, onError: (page: Page) => unknown[] | null): Promise<unknown[]> {
+export async function readPages(
+  readPage: (from: number, to: number) => PromiseLike<Page>,
+  onError: (page: Page) => unknown[] | null,
+  ahead = PAGES_AHEAD,
+): Promise<unknown[]> {
   const rows: unknown[] = [];
-  for (let from = 0; ; from += TRANSPORT_PAGE) {
-    const page = await readPage(from, from + TRANSPORT_PAGE - 1);
+  const asked = new Map<number, Promise<Page>>();
+  const ask = (index: number) => {
+    let page = asked.get(index);
+    if (!page) {
+      page = Promise.resolve(readPage(index * TRANSPORT_PAGE, (index + 1) * TRANSPORT_PAGE - 1));
+      // A page asked for ahead and never read must not fail unheard.
+      page.catch(() => undefined);
+      asked.set(index, page);
+    }
+    return page;
+  };
+  let announced: number | null = null;
+  for (let index = 0; ; index += 1) {
+    if (announced !== null) for (let next = index; next < Math.min(announced, index + ahead); next += 1) void ask(next);
+    const page = await ask(index);
+    asked.delete(index);
     if (page.error) {
       const answer = onError(page);
       if (answer) return answer;
@@ -82,6 +104,7 @@ export async function readPages(readPage: (from: number, to: number) => PromiseL
     const data = page.data ?? [];
     // A total the server did not give ("*") reads as no count.
     const count = typeof page.count === "number" && Number.isFinite(page.count) ? page.count : null;
+    announced ??= count === null ? null : Math.ceil(count / TRANSPORT_PAGE);
     rows.push(...data);
     if (data.length === 0) break;
     if (count === null && data.length < TRANSPORT_PAGE) break;

@@ -57,6 +57,17 @@ TEST(Sql, OrderedReadsEndWithThePrimaryKey) {
             " order by \"public\".\"projects\".\"name\" asc, \"public\".\"projects\".\"id\" asc limit 2 offset 2");
   EXPECT_EQ(order_of("/p?order=id.desc,name"), " order by \"public\".\"projects\".\"id\" desc, \"public\".\"projects\".\"name\" asc");
   EXPECT_EQ(order_of("/p?limit=2"), "");
+  // No ties left: a unique key is ordered or fixed by the filters (the index order stays usable).
+  Relation entries{"public", "e", {{"id", "uuid"}, {"scope", "text"}, {"kind", "text"}, {"key", "text"}}, {"id"}, {{"scope", "kind", "key"}}};
+  const auto entries_order = [&](const std::string& target) {
+    const std::string sql = ok(build_read(entries, query(target), {})).sql;
+    return sql.substr(sql.find(" order by "), sql.find(") pgrst_r") - sql.find(" order by "));
+  };
+  EXPECT_EQ(entries_order("/e?scope=eq.s&order=kind,key"), " order by \"public\".\"e\".\"kind\" asc, \"public\".\"e\".\"key\" asc");
+  EXPECT_EQ(entries_order("/e?scope=neq.s&order=kind,key"),
+            " order by \"public\".\"e\".\"kind\" asc, \"public\".\"e\".\"key\" asc, \"public\".\"e\".\"id\" asc");
+  EXPECT_EQ(entries_order("/e?or=(scope.eq.s,scope.eq.t)&order=kind,key"),
+            " order by \"public\".\"e\".\"kind\" asc, \"public\".\"e\".\"key\" asc, \"public\".\"e\".\"id\" asc");
 }
 
 TEST(Sql, HostileValuesNeverReachTheStatementText) {
