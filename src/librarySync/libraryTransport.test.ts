@@ -43,6 +43,31 @@ describe("reading a scope", () => {
     expect(entryRequests[0]!.headers.get("prefer")).toContain("count=exact");
   });
 
+  it("asks for the pages the count announces a few at a time, and still stops at an empty one", async () => {
+    const sizes = [1000, 1000, 0, 1000, 1000, 1000, 1000];
+    let open = 0;
+    let most = 0;
+    const asked: number[] = [];
+    connectFakeBackend(() => []);
+    vi.stubGlobal("fetch", async (input: string) => {
+      const url = new URL(input);
+      if (url.pathname.endsWith("device_library_tombstones")) return page([], 0, 0);
+      const from = Number(url.searchParams.get("offset") ?? 0);
+      asked.push(from / 1000);
+      open += 1;
+      most = Math.max(most, open);
+      await new Promise((r) => setTimeout(r, 5));
+      open -= 1;
+      return page(rows(sizes[from / 1000]!, from), from, 7000);
+    });
+    const { rows: read } = await createLibraryTransport(backendClient()).fetchScope(SCOPE);
+    expect(read.map((r) => r.id)).toEqual(rows(2000).map((r) => r.entry_id));
+    // The first page alone, then up to four at once; nothing past the page after the empty one's window.
+    expect(most).toBe(4);
+    expect(asked.slice(0, 5)).toEqual([0, 1, 2, 3, 4]);
+    expect(Math.max(...asked)).toBeLessThanOrEqual(5);
+  });
+
   it.each([
     ["PGRST205", 404],
     ["42P01", 404],
