@@ -14,15 +14,15 @@ let clock: number;
 let storage: ReturnType<typeof memoryStorage>;
 let stop: () => void;
 const pageWindow = new EventTarget();
-const pageDocument = Object.assign(new EventTarget(), { visibilityState: "visible" as DocumentVisibilityState });
+const pageDocument = Object.assign(new EventTarget(), { visibilityState: "visible" });
 
 function environment(): UserLibraryEnvironment {
   return {
     kvStore: () => null,
     localStorage: () => storage,
     loadTransport: async () => server,
-    window: pageWindow as unknown as UserLibraryEnvironment["window"],
-    document: pageDocument as unknown as UserLibraryEnvironment["document"],
+    window: pageWindow,
+    document: pageDocument,
     now: () => clock,
   };
 }
