@@ -14,7 +14,8 @@ let clock: number;
 let storage: ReturnType<typeof memoryStorage>;
 let stop: () => void;
 const pageWindow = new EventTarget();
-const pageDocument = Object.assign(new EventTarget(), { visibilityState: "visible" });
+const visible: DocumentVisibilityState = "visible";
+const pageDocument = Object.assign(new EventTarget(), { visibilityState: visible });
 
 function environment(): UserLibraryEnvironment {
   return {
