@@ -6,6 +6,7 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { LibrarySyncPanel } from "../components/library/LibrarySyncPanel";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Placeholder } from "../components/Placeholder";
+import { OverviewCards } from "../components/ProjectOverview/OverviewCards";
 import { SidePanel } from "../components/SidePanel/SidePanel";
 import { shellBridge } from "../agent/shellBridge";
 import { translate, translatePlural } from "../i18n";
@@ -199,7 +200,14 @@ function PalettePlaceholder({ onClose }: { onClose(): void }) {
 }
 
 function ViewContent({ view, projectId, propertiesSignal }: { view: ViewId; projectId: string; propertiesSignal: number | null }) {
-  if (view === "overview") return <OverviewPlaceholder />;
+  if (view === "overview") {
+    return (
+      <>
+        <OverviewPlaceholder />
+        <OverviewCards projectId={projectId} />
+      </>
+    );
+  }
   if (view === "schematic") {
     return (
       <div className="schematic-layout">
