@@ -10,8 +10,7 @@
 // |          |                                                | the model                             |
 // | domain   | library, utils, drawing, audit,                | pure rules over the model, each its   |
 // |          | deviceRenderer, router, sheets, pdf,           | own folder (engines go here); no React|
-// |          | organizations                                  |                                       |
-// |          |                                                | at run time (type-only imports pass)  |
+// |          | organizations, symbols, schematic              | at run time (type-only imports pass)  |
 // | stores   | stores                                         | the open project's catalog lists      |
 // | project  | project, storage, cloud, accounts, planModel,  | the reducer and history, browser      |
 // |          | librarySync                                    | databases, the backend client, the    |
@@ -35,7 +34,7 @@
 // src/ gets a row here before it can import anything.
 const LAYERS = [
   ["ground", ["i18n", "platform", "model", "data"]],
-  ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf", "organizations"]],
+  ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf", "organizations", "symbols", "schematic"]],
   ["stores", ["stores"]],
   ["project", ["project", "storage", "cloud", "accounts", "planModel", "librarySync"]],
   ["provider", ["provider", "providers", "agent", "updates", "support", "sync"]],

@@ -1,13 +1,14 @@
 // The dashboard while no project is open, in its first, minimal form: the local projects (list,
-// new, open, delete), organisations and clients, the account's profile, support, updates (desktop
-// build) and about. The full dashboard (cloud lists, section menu, search) is still to come; until
-// then this is where projects are created and opened.
+// new, open, delete), organisations and clients, the account's profile, support, updates and
+// preferences (desktop build) and about. The full dashboard (cloud lists, section menu, search) is
+// still to come; until then this is where projects are created and opened.
 import { useCallback, useEffect, useState } from "react";
 import { AboutView } from "../components/Dashboard/AboutView";
 import { useConfirm } from "../components/ConfirmProvider";
 import { AccountMenu } from "../components/Dashboard/AccountMenu";
 import { ClientsView } from "../components/Dashboard/ClientsView";
 import { OrganizationsView } from "../components/Dashboard/OrganizationsView";
+import { PreferencesView } from "../components/Dashboard/PreferencesView";
 import { ProfileView } from "../components/Dashboard/ProfileView";
 import { ProjectsView } from "../components/Dashboard/ProjectsView";
 import { SupportView } from "../components/Dashboard/SupportView";
@@ -23,9 +24,12 @@ import { linkBelongsTo } from "../sync/cloudSession";
 import { BuildInfo, useAppVersion } from "./BuildInfo";
 import type { OpenResult } from "./App";
 
-export type DashboardSection = "projects" | "organizations" | "clients" | "profile" | "support" | "updates" | "about";
+export type DashboardSection = "projects" | "organizations" | "clients" | "profile" | "preferences" | "support" | "updates" | "about";
 
-/** The sections this build has; the account menu offers only those. Updates only where the program updates itself. */
+/**
+ * The sections this build has; the account menu offers only those. Updates only where the program
+ * updates itself; the preferences (agent access) only in the desktop build.
+ */
 export const SECTIONS: ReadonlySet<string> = new Set<DashboardSection>([
   "projects",
   "organizations",
@@ -34,6 +38,7 @@ export const SECTIONS: ReadonlySet<string> = new Set<DashboardSection>([
   "support",
   "about",
   ...(isDesktop() && !isStoreBuild() ? (["updates"] as const) : []),
+  ...(isDesktop() ? (["preferences"] as const) : []),
 ]);
 
 /** A section this build has, else the projects. */
@@ -163,6 +168,8 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
           <ClientsView onOpenCloudProject={openCloudProject} />
         ) : section === "profile" ? (
           <ProfileView confirm={async (message) => (await confirm(message)) === true} />
+        ) : section === "preferences" ? (
+          <PreferencesView />
         ) : section === "support" ? (
           <SupportView onOpenAbout={() => go("about")} />
         ) : section === "updates" ? (

@@ -4,7 +4,9 @@
 // placeholder of a view that is not built yet.
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { LibrarySyncPanel } from "../components/library/LibrarySyncPanel";
+import { SchematicCanvas } from "../components/Canvas/SchematicCanvas";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
+import { Sidebar } from "../components/Sidebar/Sidebar";
 import { Placeholder } from "../components/Placeholder";
 import { OverviewCards } from "../components/ProjectOverview/OverviewCards";
 import { SidePanel } from "../components/SidePanel/SidePanel";
@@ -121,7 +123,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
             </div>
           )}
           <div className="workspace-view">
-            <ViewContent view={view} projectId={projectId} propertiesSignal={propertiesSignal} />
+            <ViewContent view={view} projectId={projectId} propertiesSignal={propertiesSignal} onOpenInField={() => onViewChange("field")} />
           </div>
         </div>
         {portShapeEditorShown && (
@@ -199,7 +201,7 @@ function PalettePlaceholder({ onClose }: { onClose(): void }) {
   );
 }
 
-function ViewContent({ view, projectId, propertiesSignal }: { view: ViewId; projectId: string; propertiesSignal: number | null }) {
+function ViewContent({ view, projectId, propertiesSignal, onOpenInField }: { view: ViewId; projectId: string; propertiesSignal: number | null; onOpenInField(): void }) {
   if (view === "overview") {
     return (
       <>
@@ -211,11 +213,11 @@ function ViewContent({ view, projectId, propertiesSignal }: { view: ViewId; proj
   if (view === "schematic") {
     return (
       <div className="schematic-layout">
-        <SidePanel label={translate("Libreria e zone")} side="left" resetKey={projectId} desktopCollapsible>
-          <Placeholder name={translate("Libreria e zone")} />
+        <SidePanel label={translate("Libreria e zone")} side="left" resetKey={projectId} desktopCollapsible className="sidebar-panel">
+          <Sidebar />
         </SidePanel>
         <div className="schematic-canvas-area">
-          <Placeholder name={viewLabel("schematic")} />
+          <SchematicCanvas projectId={projectId} onOpenInField={onOpenInField} />
         </div>
         <SidePanel label={translate("Proprietà")} side="right" resetKey={projectId} openSignal={propertiesSignal} desktopCollapsible>
           <PropertiesPanel />
