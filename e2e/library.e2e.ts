@@ -2,9 +2,9 @@
 // one account (contexts A and B, own storages): what A adds reaches B; A's edits made offline
 // survive a reload and meet B's in a conflict that A settles from the sync panel; product photos
 // are uploaded without their metadata, drawn upright, placed on, and shown on both devices, on B
-// from its cache when the file service is out of reach. The page is the real one with a probe
-// around the workspace (src/testing/LibraryProbeWorkspace.tsx) that does what the sidebar and the
-// quick form will.
+// from its cache when the file service is out of reach. Signal types are made and changed in the
+// sidebar's "Tipi Cavo"; a probe around the workspace (src/testing/LibraryProbeWorkspace.tsx)
+// saves a custom device type as the quick form will and reads the library's state.
 import { execFileSync } from "node:child_process";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -58,6 +58,29 @@ async function openDevice(browser: Browser, site: StaticServer, user: User, proj
   return { context, page, errors };
 }
 
+/** The schematic's sidebar on one of its tabs. */
+async function sidebarTab(page: Page, tab: "library" | "cableTypes") {
+  const sidebar = page.locator('[data-role="sidebar"]');
+  if (!(await sidebar.count())) await page.locator('[data-view-id="schematic"]').click();
+  await sidebar.locator(`[data-tab-id="${tab}"]`).click();
+  return sidebar;
+}
+
+/** A new signal type from "Tipi Cavo"; answers its id. */
+async function createSignalType(page: Page, name: string): Promise<string> {
+  const sidebar = await sidebarTab(page, "cableTypes");
+  await sidebar.getByLabel("Nome nuovo tipo (es. HDBaseT)").fill(name);
+  await sidebar.getByRole("button", { name: "+ Aggiungi" }).click();
+  const made = await until(() => state(page), (s) => s.signalTypes.some((t) => t.label === name), `the signal type ${name}`);
+  return made.signalTypes.find((t) => t.label === name)!.id;
+}
+
+/** The name field of a signal type's card in "Tipi Cavo". */
+async function signalName(page: Page, id: string) {
+  const sidebar = await sidebarTab(page, "cableTypes");
+  return sidebar.locator(`[data-signal-type="${id}"] input[title="Nome del tipo di segnale"]`);
+}
+
 /** Back to the dashboard and into the project again: the library scope is set anew and synced. */
 async function reopen(device: Device, project: string): Promise<void> {
   const { page } = device;
@@ -95,8 +118,8 @@ describe("the user library on two devices of one account", () => {
   });
 
   it("brings a new signal type, a recoloured built-in and a custom device type made on A to B", async () => {
-    dante = (await call(a.page, "createSignalType", "Dante AES67"))!;
-    expect(await call(a.page, "setSignalType", "lan", { color: "#ff00aa" })).toBe(true);
+    dante = await createSignalType(a.page, "Dante AES67");
+    await a.page.locator('[data-signal-type="lan"] input[type="color"]').fill("#ff00aa");
     expect(await call(a.page, "saveCustomType", { id: "custom-e2e-matrix", name: "Matrice 4x4", category: "Video", ports: [{ id: "in1", label: "IN 1", type: "video", side: "left", offset: 0.5 }] })).toBe(true);
     await settled(a.page, "A's three entries stored");
 
@@ -104,19 +127,25 @@ describe("the user library on two devices of one account", () => {
     const onB = await until(() => state(b.page), (s) => s.customTypes.some((t) => t.id === "custom-e2e-matrix") && signal(s, dante) !== undefined && signal(s, "lan")?.color === "#ff00aa", "B's copy of A's library");
     expect(signal(onB, dante)?.label).toBe("Dante AES67");
     expect(onB.scope).toBe(`acct:${user.id}`);
+    // B's sidebar shows all three.
+    expect(await (await signalName(b.page, dante)).inputValue()).toBe("Dante AES67");
+    expect(await b.page.locator('[data-signal-type="lan"] input[type="color"]').inputValue()).toBe("#ff00aa");
+    const library = await sidebarTab(b.page, "library");
+    await library.getByLabel("Cerca dispositivo...").fill("Matrice 4x4");
+    await library.locator('[data-library-type="custom-e2e-matrix"]').waitFor();
   });
 
   it("keeps A's offline edits across a reload and settles their conflict with B's from the panel", async () => {
     const backend = routeTo(server.apiUrl);
     await a.context.route(backend, (route) => route.abort("internetdisconnected"));
-    second = (await call(a.page, "createSignalType", "Linea 2"))!;
+    second = await createSignalType(a.page, "Linea 2");
     await a.page.reload();
     await a.page.locator('[data-role="dashboard"]').waitFor();
     await reopen(a, `${PROJECT} A`);
-    expect(signal(await state(a.page), second)?.label).toBe("Linea 2");
-    await call(a.page, "setSignalType", dante, { label: "Dante A" });
+    expect(await (await signalName(a.page, second)).inputValue()).toBe("Linea 2");
+    await (await signalName(a.page, dante)).fill("Dante A");
 
-    await call(b.page, "setSignalType", dante, { label: "Dante B" });
+    await (await signalName(b.page, dante)).fill("Dante B");
     await settled(b.page, "B's rename stored");
 
     // Back online: the browser's online event starts A's sync, which meets B's rename.
@@ -136,6 +165,7 @@ describe("the user library on two devices of one account", () => {
     await reopen(b, `${PROJECT} B`);
     const onB = await until(() => state(b.page), (s) => signal(s, dante)?.label === "Dante A" && signal(s, second) !== undefined, "A's name and A's second type on B");
     expect(signal(onB, second)?.label).toBe("Linea 2");
+    expect(await (await signalName(b.page, dante)).inputValue()).toBe("Dante A");
   });
 
   it("uploads photos without their metadata, upright, with the rear ports placed, shown on both devices", async () => {
@@ -157,7 +187,12 @@ describe("the user library on two devices of one account", () => {
     const rear = jpegBytes(160, 100, "gradient:red-blue");
     const rearTurned = spliceAfterStart(rear, exifSegment({ orientation: 6 }));
 
-    await call(a.page, "selectLibraryType", typeId);
+    const card = async (page: Page) => {
+      const library = await sidebarTab(page, "library");
+      await library.getByLabel("Cerca dispositivo...").fill("Amplificatore 2 canali");
+      return library.locator(`[data-library-type="${typeId}"]`);
+    };
+    await (await card(a.page)).click();
     const section = a.page.locator('[data-testid="device-type-images"]');
     await section.waitFor();
     await a.page.setInputFiles('[data-testid="library-image-input-front"]', { name: "fronte.jpg", mimeType: "image/jpeg", buffer: frontWithGps });
@@ -201,19 +236,20 @@ describe("the user library on two devices of one account", () => {
     expect(left![2]).toBeGreaterThan(left![0]!);
     expect(right![0]).toBeGreaterThan(right![2]!);
 
-    const thumbnail = (page: Page) => page.locator(`[data-role="library-probe-cards"] [data-type-id="${typeId}"] img[data-role="library-thumbnail"]`);
-    await thumbnail(a.page).waitFor();
+    const thumbnail = async (page: Page) => (await card(page)).locator('img[data-role="library-thumbnail"]');
+    await (await thumbnail(a.page)).waitFor();
     await saveScreenshot(a.page, "library-images");
 
     await call(b.page, "sync");
-    await thumbnail(b.page).waitFor();
+    await (await thumbnail(b.page)).waitFor();
     // B again, with the file service out of reach: the photo comes from B's cache.
     await b.context.route(routeTo(server.fileUrl), (route) => route.abort("internetdisconnected"));
     await b.page.reload();
     await b.page.locator('[data-role="dashboard"]').waitFor();
     await reopen(b, `${PROJECT} B`);
-    await thumbnail(b.page).waitFor();
-    expect(await thumbnail(b.page).evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(240);
+    const cached = await thumbnail(b.page);
+    await cached.waitFor();
+    expect(await cached.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(240);
 
     expect(a.errors).toEqual([]);
     expect(b.errors).toEqual([]);

@@ -11,14 +11,8 @@ export interface ProbeLibraryState {
 }
 
 export interface LibraryProbeApi {
-  /** A new custom signal type, as the signal type list creates one; answers its id. */
-  createSignalType(name: string): string | null;
-  /** Changes a signal type (built-in or custom) the way the type list's fields do. */
-  setSignalType(id: string, patch: Record<string, unknown>): boolean;
   /** A custom device type through the library's save function, as the quick form will. */
   saveCustomType(type: Record<string, unknown>): boolean;
-  /** Shows a library type in the schematic's properties panel, as the sidebar's card will. */
-  selectLibraryType(id: string): void;
   state(): ProbeLibraryState;
   sync(): Promise<unknown>;
 }

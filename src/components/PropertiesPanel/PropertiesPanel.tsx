@@ -3,7 +3,7 @@
 import { translate } from "../../i18n";
 import { getLiveDeviceType, getLibraryTypeImages, rearImageAvailable, saveLibraryTypeImages } from "../../library/deviceLibrary";
 import { DeviceTypeImages } from "../library/DeviceTypeImages";
-import { useLibraryVersion } from "../library/useLibraryVersion";
+import { useLibraryVersion } from "../useLibrary";
 import { useProject } from "../../provider/ProjectProvider";
 import { Placeholder } from "../Placeholder";
 import { usePanelWidth } from "../panelWidth";

@@ -11,7 +11,7 @@ import { prepareLibraryImage } from "../../librarySync/prepareImage";
 import { userLibrary } from "../../librarySync/userLibrary";
 import { clickedPoint, nextUnplaced, placedOf, placePort, type PlacedPort } from "./rearPlacement";
 import { useLibraryImage } from "./useLibraryImage";
-import { useLibraryVersion } from "./useLibraryVersion";
+import { useLibraryVersion } from "../useLibrary";
 import "./library.css";
 
 export interface DeviceTypeImagesProps {

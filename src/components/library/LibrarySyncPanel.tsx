@@ -5,7 +5,7 @@ import { useState } from "react";
 import { translate } from "../../i18n";
 import { libraryStatus, syncLibraryNow, userLibrary } from "../../librarySync/userLibrary";
 import { kindName, librarySyncPanelModel, type PanelList, type PanelRow } from "./librarySyncPanel";
-import { useLibraryVersion } from "./useLibraryVersion";
+import { useLibraryVersion } from "../useLibrary";
 import "./library.css";
 
 function Rows<R extends PanelRow>({ list, actions }: { list: PanelList<R>; actions?: (row: R) => React.ReactNode }) {

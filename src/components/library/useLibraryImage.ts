@@ -4,7 +4,7 @@ import { useEffect, useState } from "react";
 import { trackLibraryImageLoad } from "../../library/imageLoads";
 import { getLibraryImageStore } from "../../librarySync/libraryImageStore";
 import { userLibrary } from "../../librarySync/userLibrary";
-import { useLibraryVersion } from "./useLibraryVersion";
+import { useLibraryVersion } from "../useLibrary";
 
 export type LibraryImageStatus = "none" | "loading" | "ready" | "unavailable";
 
