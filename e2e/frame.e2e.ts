@@ -13,7 +13,7 @@ import { randomUUID } from "node:crypto";
 import type { BrowserContext, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { PASSWORD, publishTerms, server, uniqueEmail } from "../backend/tests/integration/harness";
-import { VIEW_IDS } from "../src/App/workspaceViews";
+import { VIEW_IDS } from "../src/goTo/views";
 import { dashboard, signIn, signInForm } from "./frameSteps";
 import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
@@ -28,6 +28,8 @@ interface FrameProbeWindow {
 const newTerms = () => ({ version: `t-${randomUUID().slice(0, 8)}`, sha: randomUUID().replaceAll("-", "").repeat(2) });
 
 const workspace = (page: Page) => page.locator('[data-role="workspace"]');
+// Views built so far, by the role of their page; the others still show their placeholder.
+const BUILT_VIEWS: Partial<Record<(typeof VIEW_IDS)[number], string>> = { field: "field-page", commissioning: "commissioning-page", network: "network-page" };
 const dialog = (page: Page) => page.getByRole("alertdialog");
 const projectRow = (page: Page, name: string) => page.locator(".project-row", { hasText: name });
 const focusedChoice = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute("data-choice") ?? null);
@@ -187,6 +189,8 @@ describe("the application frame against the backend stand-in", () => {
       expect(await page.locator(`[data-view-id="${view}"]`).getAttribute("aria-current")).toBe("page");
       if (view === "schematic") {
         expect(await page.locator('[data-role="properties-panel"]').getAttribute("data-section")).toBe("hint");
+      } else if (BUILT_VIEWS[view]) {
+        expect(await page.locator(`.workspace-view [data-role="${BUILT_VIEWS[view]}"]`).count()).toBe(1);
       } else {
         expect(await page.locator('.workspace-view [data-role="placeholder"]').count()).toBeGreaterThan(0);
       }

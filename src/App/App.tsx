@@ -18,7 +18,7 @@ import { useConfirm } from "../components/ConfirmProvider";
 import { endWithOpenProject, finishClose, openProject, saveBeforeClose, saveBeforeSignOut, type OpenedProject } from "./projectLifecycle";
 import { holdSignOut } from "./signOutGuard";
 import { presentDocument, Workspace } from "./Workspace";
-import type { ViewId } from "./workspaceViews";
+import type { ViewId } from "../goTo/views";
 import "./frame.css";
 import { translate } from "../i18n";
 import type { ProjectBundle } from "../model/bundle";

@@ -2,9 +2,12 @@
 // as it is mounted, the way out (also for the desktop shell), a plain switch between the thirteen
 // views until the project navigation exists, the view toolbar, and each view or the honest
 // placeholder of a view that is not built yet.
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
 import { LibrarySyncPanel } from "../components/library/LibrarySyncPanel";
 import { SchematicCanvas } from "../components/Canvas/SchematicCanvas";
+import { CommissioningPage } from "../components/Commissioning/CommissioningPage";
+import { FieldPage } from "../components/Field/FieldPage";
+import { NetworkPage } from "../components/Network/NetworkPage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Sidebar } from "../components/Sidebar/Sidebar";
 import { Placeholder } from "../components/Placeholder";
@@ -21,8 +24,10 @@ import { useLocalSaveError } from "../provider/useLocalSave";
 import { useZones } from "../stores/hooks";
 import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
 import type { PrintRequest, PrintSlot } from "./printRequests";
-import { WorkspaceContext, type WorkspaceControls } from "./workspaceContext";
-import { VIEW_IDS, VIEW_LABELS, type ViewId } from "./workspaceViews";
+import { WorkspaceNavigationContext, type WorkspaceNavigation } from "../components/GoTo/navigationContext";
+import { OpenProjectIdContext } from "../components/openProject";
+import { useWorkspaceNavigationState, WorkspaceContext, type WorkspaceControls } from "./workspaceContext";
+import { VIEW_IDS, VIEW_LABELS, type ViewId } from "../goTo/views";
 
 export interface WorkspaceProps {
   projectId: string;
@@ -55,11 +60,20 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   useOpenProjectSaving(projectId, projectName);
   useProjectHistoryShortcuts();
   const [paletteOpen, setPaletteOpen] = useState(false);
-  const [propertiesSignal, setPropertiesSignal] = useState<number | null>(null);
+  const { navigation, propertiesSignal } = useWorkspaceNavigationState(view, onViewChange);
   const drawingEditorShown = project.drawingEditorTarget !== null && project.drawingEditorTarget !== undefined;
   const portShapeEditorShown = project.portShapeEditorTypeId !== null;
 
   const exit = useCallback(() => onExit(presentDocument), [onExit]);
+
+  // The canvas's "Scheda ›" on phones: the selected device's or cable's field screen, else home.
+  const selection = project.selection;
+  const { goTo } = navigation;
+  const openSelectionInField = useCallback(() => {
+    if (selection?.kind === "device") goTo({ screen: "device", id: selection.id });
+    else if (selection?.kind === "connection") goTo({ screen: "connection", id: selection.id });
+    else onViewChange("field");
+  }, [selection, goTo, onViewChange]);
 
   // The shell's way out of the project (agent access) passes the current document like the button.
   useEffect(() => (isDesktop() ? shellBridge.publishLeave(exit) : undefined), [exit]);
@@ -75,18 +89,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
     return () => window.removeEventListener("keydown", onKeyDown);
   }, [drawingEditorShown, portShapeEditorShown]);
 
-  const controls = useMemo<WorkspaceControls>(
-    () => ({
-      view,
-      openView: onViewChange,
-      openSchematicProperties() {
-        onViewChange("schematic");
-        setPropertiesSignal((was) => (was ?? 0) + 1);
-      },
-      requestPrint,
-    }),
-    [view, onViewChange, requestPrint],
-  );
+  const controls = useMemo<WorkspaceControls>(() => ({ requestPrint }), [requestPrint]);
 
   if (drawingEditorShown) {
     return (
@@ -97,7 +100,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   }
 
   return (
-    <WorkspaceContext.Provider value={controls}>
+    <WorkspaceContexts controls={controls} navigation={navigation} projectId={projectId}>
       <div className="workspace" data-role="workspace" data-view={view} data-project-id={projectId}>
         <ViewSwitch view={view} onViewChange={onViewChange} onExit={exit} closing={closing} onSearch={() => setPaletteOpen(true)} />
         <div className="workspace-main">
@@ -123,7 +126,13 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
             </div>
           )}
           <div className="workspace-view">
-            <ViewContent view={view} projectId={projectId} propertiesSignal={propertiesSignal} onOpenInField={() => onViewChange("field")} />
+            <ViewContent
+              view={view}
+              projectId={projectId}
+              propertiesSignal={propertiesSignal}
+              focusSelectionSignal={navigation.schematicFocusSignal}
+              onOpenInField={openSelectionInField}
+            />
           </div>
         </div>
         {portShapeEditorShown && (
@@ -134,6 +143,23 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
         {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
         <LibrarySyncPanel />
       </div>
+    </WorkspaceContexts>
+  );
+}
+
+interface WorkspaceContextsProps {
+  controls: WorkspaceControls;
+  navigation: WorkspaceNavigation;
+  projectId: string;
+  children: ReactNode;
+}
+
+function WorkspaceContexts({ controls, navigation, projectId, children }: WorkspaceContextsProps) {
+  return (
+    <WorkspaceContext.Provider value={controls}>
+      <WorkspaceNavigationContext.Provider value={navigation}>
+        <OpenProjectIdContext.Provider value={projectId}>{children}</OpenProjectIdContext.Provider>
+      </WorkspaceNavigationContext.Provider>
     </WorkspaceContext.Provider>
   );
 }
@@ -201,7 +227,16 @@ function PalettePlaceholder({ onClose }: { onClose(): void }) {
   );
 }
 
-function ViewContent({ view, projectId, propertiesSignal, onOpenInField }: { view: ViewId; projectId: string; propertiesSignal: number | null; onOpenInField(): void }) {
+interface ViewContentProps {
+  view: ViewId;
+  projectId: string;
+  propertiesSignal: number | null;
+  /** For the schematic canvas: bring the selection into view when it changes. */
+  focusSelectionSignal: number | null;
+  onOpenInField(): void;
+}
+
+function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, onOpenInField }: ViewContentProps) {
   if (view === "overview") {
     return (
       <>
@@ -210,6 +245,9 @@ function ViewContent({ view, projectId, propertiesSignal, onOpenInField }: { vie
       </>
     );
   }
+  if (view === "commissioning") return <CommissioningPage />;
+  if (view === "field") return <FieldPage />;
+  if (view === "network") return <NetworkPage />;
   if (view === "schematic") {
     return (
       <div className="schematic-layout">
@@ -217,7 +255,7 @@ function ViewContent({ view, projectId, propertiesSignal, onOpenInField }: { vie
           <Sidebar />
         </SidePanel>
         <div className="schematic-canvas-area">
-          <SchematicCanvas projectId={projectId} onOpenInField={onOpenInField} />
+          <SchematicCanvas projectId={projectId} focusSelectionSignal={focusSelectionSignal} onOpenInField={onOpenInField} />
         </div>
         <SidePanel label={translate("Proprietà")} side="right" resetKey={projectId} openSignal={propertiesSignal} desktopCollapsible>
           <PropertiesPanel />

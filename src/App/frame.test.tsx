@@ -4,7 +4,7 @@ import { useConfirm } from "../components/ConfirmProvider";
 import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
 import { carryOutPrintRequest, combinedPrintFileName, PRINT_DELAY_MS, type PrintHost } from "./printRequests";
 import { recoveryPasswordProblem, signUpProblem } from "./signInChecks";
-import { initialView, isViewId, VIEW_IDS } from "./workspaceViews";
+import { initialView, isViewId, VIEW_IDS } from "../goTo/views";
 
 describe("the sign-in screens' checks", () => {
   const draft = { password: "segreta1", confirmation: "segreta1", ageDeclared: true, termsKnown: true, termsAccepted: true };

@@ -8,7 +8,7 @@ import { LOCAL_PROJECT_ROLE } from "../audit/roles";
 import { translate } from "../i18n";
 import { errorMessage } from "../platform/errorMessage";
 import { projectLibraryScope } from "../librarySync/libraryScope";
-import { initialView, type ViewId } from "./workspaceViews";
+import { initialView, type ViewId } from "../goTo/views";
 
 export interface OpenedProject {
   id: string;

@@ -107,3 +107,9 @@ export function formatAccountDate(value: string | null | undefined, locale: stri
   const time = Date.parse(value);
   return Number.isNaN(time) ? null : new Intl.DateTimeFormat(locale, { dateStyle: "long" }).format(time);
 }
+
+/** Who made a commissioning or network change: the account and its label, or null signed out. */
+export function changeActorOf(user: AccountUser | null | undefined): { id: string; name: string } | null {
+  if (!user || typeof user.id !== "string" || user.id === "") return null;
+  return { id: user.id, name: accountLabel(user) };
+}

@@ -44,6 +44,11 @@ export function AuthProvider({ children, state }: { children: ReactNode; state?:
   return <AuthContext.Provider value={value}>{children}</AuthContext.Provider>;
 }
 
+/** The session where one is provided (probe pages of views may have none). */
+export function useOptionalAuth(): AuthContextValue | null {
+  return useContext(AuthContext);
+}
+
 export function useAuth(): AuthContextValue {
   const value = useContext(AuthContext);
   if (!value) throw new Error("useAuth must be used within an AuthProvider");

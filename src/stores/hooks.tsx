@@ -51,6 +51,9 @@ export const useCableRoutes = () => useStoreList(cableRouteStore);
 export const useJunctions = () => useStoreList(junctionStore);
 export const useDimensions = () => useStoreList(dimensionStore);
 
+/** The VLANs as the store keeps them: one list for every caller, so derived data keyed by it is shared. */
+export const useVlanList = () => useSnapshotAwareList(vlanStore, "vlans");
+
 /** The VLANs in display order. */
 export function useVlans() {
   const list = useSnapshotAwareList(vlanStore, "vlans");

@@ -47,3 +47,13 @@ export function sortVlansForDisplay(vlans: readonly Vlan[]): Vlan[] {
 export function vlansById(vlans: readonly Vlan[]): ReadonlyMap<string, Vlan> {
   return new Map(vlans.map((vlan) => [vlan.id, vlan]));
 }
+
+/**
+ * Deletes a VLAN: first the project drops every reference to it (an undoable step), then the
+ * store forgets the definition, which undo does not bring back. The network view and the VLAN
+ * editor both delete through here.
+ */
+export function deleteVlan(id: string, unassignVlan: (vlanId: string) => void): void {
+  unassignVlan(id);
+  removeVlan(id);
+}

@@ -11,9 +11,16 @@ function compareDigitRuns(a: string, b: string): number {
   return x < y ? -1 : x > y ? 1 : 0;
 }
 
+/** A text split into its digit and other runs, to compare many times without splitting again. */
+export function naturalKey(text: string): readonly string[] {
+  return text.match(RUNS) ?? [];
+}
+
 export function compareNatural(a: string, b: string): number {
-  const left = a.match(RUNS) ?? [];
-  const right = b.match(RUNS) ?? [];
+  return compareNaturalKeys(naturalKey(a), naturalKey(b));
+}
+
+export function compareNaturalKeys(left: readonly string[], right: readonly string[]): number {
   const common = Math.min(left.length, right.length);
   for (let i = 0; i < common; i += 1) {
     const x = left[i]!;

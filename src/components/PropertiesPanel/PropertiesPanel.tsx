@@ -5,6 +5,7 @@ import { getLiveDeviceType, getLibraryTypeImages, rearImageAvailable, saveLibrar
 import { DeviceTypeImages } from "../library/DeviceTypeImages";
 import { useLibraryVersion } from "../useLibrary";
 import { useProject } from "../../provider/ProjectProvider";
+import { GoToRow } from "../GoTo/GoToRow";
 import { Placeholder } from "../Placeholder";
 import { usePanelWidth } from "../panelWidth";
 import { propertiesWidth } from "./panelWidth";
@@ -29,9 +30,19 @@ function SectionView({ section }: { section: PropertiesSection }) {
     case "multi":
       return <MultiSelectionSection deviceIds={section.deviceIds} />;
     case "device":
-      return <Placeholder name={translate("Sezione del dispositivo")} />;
+      return (
+        <>
+          <GoToRow target={{ type: "device", id: section.device.id }} currentView="schematic" />
+          <Placeholder name={translate("Sezione del dispositivo")} />
+        </>
+      );
     case "connection":
-      return <Placeholder name={translate("Sezione del cavo")} />;
+      return (
+        <>
+          <GoToRow target={{ type: "connection", id: section.connection.id }} currentView="schematic" />
+          <Placeholder name={translate("Sezione del cavo")} />
+        </>
+      );
     case "libraryType":
       return <LibraryTypeSection typeId={section.typeId} />;
     case "hint":

@@ -54,6 +54,18 @@ describe("overview and next work", () => {
     expect(work.items.find((item) => item.id === "c2")!.title).toBe("(senza codice)");
     expect(nextWork(overview, { devices, connections }, 2)).toMatchObject({ total: 6, items: [{ id: "dx" }, { id: "d10" }] });
   });
+
+  it("keeps the first items of the full ranking when it picks a few out of many, ties in list order", () => {
+    // Many equal titles and states, so the order among equals is what the picking must keep.
+    const many = Array.from({ length: 240 }, (_, i) =>
+      device(`m${i}`, `Cam ${(i * 7) % 13}`, { commissioning: i % 5 === 0 ? { install: "done", power: "", config: "", verify: "" } : undefined, commissioningStatus: i % 11 === 0 ? "issue" : "" }),
+    );
+    const state = commissioningOverview({ devices: many, connections, issues: [] });
+    const full = nextWork(state, { devices: many, connections }, 10_000).items.map((item) => item.id);
+    for (const limit of [1, 3, 17, 59]) {
+      expect(nextWork(state, { devices: many, connections }, limit).items.map((item) => item.id)).toEqual(full.slice(0, limit));
+    }
+  });
 });
 
 describe("issue lists", () => {

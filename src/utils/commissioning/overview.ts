@@ -3,7 +3,7 @@
 import { translate } from "../../i18n";
 import type { Rack } from "../../model/catalogRecords";
 import { storedText, type Connection, type Device, type IssueRecord } from "../../model/records";
-import { compareNatural } from "../naturalOrder";
+import { compareNaturalKeys, naturalKey } from "../naturalOrder";
 import type { ZoneRow } from "../zones";
 import { connectionsTouching, type CommissioningDocument } from "./blockers";
 import {
@@ -97,15 +97,64 @@ const RANKS: Record<CommissioningState, number> = { failed: 0, in_progress: 2, n
 
 /** What is left to do, most urgent first: failed, blocked by an issue, in progress, not started. */
 export function nextWork(overview: CommissioningOverview, { devices, connections }: Omit<CommissioningDocument, "issues">, limit = 50): { items: WorkItem[]; total: number } {
+  type State = (DeviceCommissioningState | CableCommissioningState) & IssueMarks;
+  const rankOf = (state: State) => (state.blocking ? 1 : RANKS[state.state]);
+  const open = (state: State | undefined): state is State => state !== undefined && state.state !== "complete";
+  // Rank first, devices before cables within a rank: eight buckets in order. Only the buckets that
+  // reach the first `limit` items are built and compared; the others are only counted.
+  const counts = new Array<number>(8).fill(0);
+  for (const device of devices) {
+    const state = overview.deviceStates.get(device.id);
+    if (open(state)) counts[rankOf(state) * 2]! += 1;
+  }
+  for (const connection of connections) {
+    const state = overview.cableStates.get(connection.id);
+    if (open(state)) counts[rankOf(state) * 2 + 1]! += 1;
+  }
+  const total = counts.reduce((sum, count) => sum + count, 0);
+  let last = 0;
+  for (let seen = 0; last < 7 && seen + counts[last]! < limit; last += 1) seen += counts[last]!;
   const items: WorkItem[] = [];
-  const add = (type: WorkItem["type"], id: string, title: string, state: (DeviceCommissioningState | CableCommissioningState) & IssueMarks | undefined) => {
-    if (!state || state.state === "complete") return;
-    items.push({ type, id, title, state: state.state, rank: state.blocking ? 1 : RANKS[state.state], missing: [...state.missing], blocking: state.blocking });
+  const add = (type: WorkItem["type"], id: string, title: () => string, state: State | undefined, side: number) => {
+    if (!open(state)) return;
+    const rank = rankOf(state);
+    if (rank * 2 + side > last) return;
+    items.push({ type, id, title: title(), state: state.state, rank, missing: [...state.missing], blocking: state.blocking });
   };
-  for (const device of devices) add("device", device.id, device.label, overview.deviceStates.get(device.id));
-  for (const connection of connections) add("connection", connection.id, cableName(connection), overview.cableStates.get(connection.id));
-  items.sort((a, b) => a.rank - b.rank || (a.type === b.type ? 0 : a.type === "device" ? -1 : 1) || compareNatural(a.title, b.title));
-  return { items: items.slice(0, limit), total: items.length };
+  for (const device of devices) add("device", device.id, () => device.label, overview.deviceStates.get(device.id), 0);
+  for (const connection of connections) add("connection", connection.id, () => cableName(connection), overview.cableStates.get(connection.id), 1);
+  const keys = new Map<WorkItem, readonly string[]>();
+  const keyOf = (item: WorkItem) => {
+    let key = keys.get(item);
+    if (!key) keys.set(item, (key = naturalKey(item.title)));
+    return key;
+  };
+  const order = (a: WorkItem, b: WorkItem) => a.rank - b.rank || (a.type === b.type ? 0 : a.type === "device" ? -1 : 1) || compareNaturalKeys(keyOf(a), keyOf(b));
+  return { items: firstInOrder(items, order, limit), total };
+}
+
+/**
+ * The first `limit` items in a stable sort by `order`. A short list out of many is picked in one
+ * pass (each item compared with the current last), the same items a full sort would keep.
+ */
+function firstInOrder<T>(items: readonly T[], order: (a: T, b: T) => number, limit: number): T[] {
+  if (limit <= 0) return [];
+  if (limit * 4 >= items.length) return [...items].sort(order).slice(0, limit);
+  const best: T[] = [];
+  for (const item of items) {
+    if (best.length === limit && order(item, best[limit - 1]!) >= 0) continue;
+    // After every equal one already kept: input order among equals, as a stable sort keeps it.
+    let low = 0;
+    let high = best.length;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (order(best[middle]!, item) <= 0) low = middle + 1;
+      else high = middle;
+    }
+    best.splice(low, 0, item);
+    if (best.length > limit) best.pop();
+  }
+  return best;
 }
 
 // Issues.
