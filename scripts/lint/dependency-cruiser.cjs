@@ -10,7 +10,7 @@
 // |          |                                                | the model                             |
 // | domain   | library, utils, drawing, audit,                | pure rules over the model, each its   |
 // |          | deviceRenderer, router, sheets, pdf,           | own folder (engines go here); no React|
-// |          | organizations, symbols, schematic              | at run time (type-only imports pass)  |
+// |          | organizations, symbols, schematic, agentBatch  | at run time (type-only imports pass)  |
 // | stores   | stores                                         | the open project's catalog lists      |
 // | project  | project, storage, cloud, accounts, planModel   | the reducer and history, browser      |
 // |          |                                                | databases, the backend client, the    |
@@ -34,7 +34,7 @@
 // src/ gets a row here before it can import anything.
 const LAYERS = [
   ["ground", ["i18n", "platform", "model", "data"]],
-  ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf", "organizations", "symbols", "schematic"]],
+  ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf", "organizations", "symbols", "schematic", "agentBatch"]],
   ["stores", ["stores"]],
   ["project", ["project", "storage", "cloud", "accounts", "planModel"]],
   ["provider", ["provider", "providers", "agent", "updates", "support", "sync", "drawingCloud"]],
