@@ -2,7 +2,7 @@
 // as it is mounted, the way out (also for the desktop shell), a plain switch between the thirteen
 // views until the project navigation exists, the view toolbar, and each view or the honest
 // placeholder of a view that is not built yet.
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useState } from "react";
 import { SchematicCanvas } from "../components/Canvas/SchematicCanvas";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Sidebar } from "../components/Sidebar/Sidebar";
@@ -42,6 +42,10 @@ export function presentDocument(): ProjectBundle | null {
   const state = presentProjectState();
   return state ? buildProjectBundle(state) : null;
 }
+
+// Agent proposals: desktop build only, loaded on demand.
+const AgentProposalsNotice = lazy(() => import("../components/Dashboard/AgentProposals").then((module) => ({ default: module.AgentProposalsNotice })));
+const AgentProposalsInline = lazy(() => import("../components/Dashboard/AgentProposals").then((module) => ({ default: module.AgentProposalsInline })));
 
 function viewLabel(view: ViewId): string {
   const { label, asWritten } = VIEW_LABELS[view];
@@ -131,6 +135,11 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
           </div>
         )}
         {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
+        {isDesktop() && (
+          <Suspense fallback={null}>
+            <AgentProposalsNotice projectId={projectId} />
+          </Suspense>
+        )}
       </div>
     </WorkspaceContext.Provider>
   );
@@ -221,6 +230,18 @@ function ViewContent({ view, projectId, propertiesSignal, onOpenInField }: { vie
           <PropertiesPanel />
         </SidePanel>
       </div>
+    );
+  }
+  if (view === "proposals") {
+    return (
+      <>
+        {isDesktop() && (
+          <Suspense fallback={null}>
+            <AgentProposalsInline projectId={projectId} />
+          </Suspense>
+        )}
+        <Placeholder name={viewLabel(view)} />
+      </>
     );
   }
   return <Placeholder name={viewLabel(view)} />;

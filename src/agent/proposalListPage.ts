@@ -4,16 +4,13 @@
 import { getPersistenceState } from "../provider/mutationBus";
 import { getSessionLocalId, getSyncState } from "../provider/syncState";
 import { getLocalDataOwner, subscribeLocalDataOwner } from "../storage/localDataOwner";
-import { getProjectMeta, loadProjectBundle } from "../storage/projectStore";
+import { getProjectMeta, loadProjectBundle, PROJECT_LIST_CHANGED } from "../storage/projectStore";
 import { currentHydration } from "../stores/projectHydration";
 import { editorRegistry } from "./editorRegistry";
 import { getActiveApproval } from "./proposalApproval";
 import { createApprovalRun, createProposalsController, isProjectSaved, proposalPersistence, type ApprovalRun, type PersistenceDeps, type ProposalsController } from "./proposalList";
 import { getProposalSources } from "./proposalSources";
 import { shellBridge } from "./shellBridge";
-
-/** Raised after a proposal created a project: the dashboard's list reloads. */
-export const PROJECT_LIST_CHANGED = "zunta:project-list-changed";
 
 const persistenceDeps: PersistenceDeps = {
   hydration: currentHydration,
