@@ -12,9 +12,9 @@ const LONG = "L".repeat(150);
 const rename = (id: string, label: string, expectLabel: string) => ({ op: "renameDevice", device: { id }, label, expect: { label: expectLabel } });
 
 /** An open project in an editor, a local project store, consents and an authority the test can change. */
-function world(options: { reduce?: typeof reduceAgentBatch } = {}) {
+function world(options: { reduce?: typeof reduceAgentBatch; zones?: ProjectBundle["zones"] } = {}) {
   const harness = proposalHarness();
-  const bundle = testBundle([dev("long", "cam", { label: `  ${LONG}  ` })]);
+  const bundle = { ...testBundle([dev("long", "cam", { label: `  ${LONG}  ` })]), ...(options.zones ? { zones: options.zones } : {}) };
   const { store } = testStore({ initialProject: bundle, environment: testEnvironment({ reduceAgentBatch: options.reduce ?? reduceAgentBatch }) });
   const handle: EditorHandle = {
     providerId: "prov-1",
@@ -172,6 +172,15 @@ describe("approving a proposal for the open project", () => {
     const [second, rejected] = await Promise.all([w.controller.approve("acc-1", id, hash), w.controller.reject("acc-1", id)]);
     expect([second, rejected]).toEqual([{ status: "busy" }, { status: "busy" }]);
     expect(await first).toMatchObject({ status: "applied" });
+  });
+
+  it("numbers an agent's cable by the zone's own prefix, as the editor numbers the user's", async () => {
+    const w = world({ zones: [{ id: "zone-a", name: "Sala", cablePrefix: "QX" }] });
+    w.store.dispatch({ type: "SET_DEVICE_ZONE", id: "sw1", zone: "Sala", zoneId: "zone-a" });
+    w.store.dispatch({ type: "SET_DEVICE_ZONE", id: "long", zone: "Sala", zoneId: "zone-a" });
+    const id = await w.propose([{ op: "addConnection", ref: "c", from: { device: { id: "long" }, port: "lan" }, to: { device: { id: "sw1" }, port: "lan-2" } }]);
+    expect(await w.previewThenApprove(id)).toMatchObject({ status: "applied" });
+    expect(w.store.getState().connections.find((cable) => cable.fromDeviceId === "long")?.code).toMatch(/^QX-/);
   });
 
   it("applies and warns when the reducer made other records than the preview", async () => {
