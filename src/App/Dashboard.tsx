@@ -2,7 +2,7 @@
 // new, open, delete), organisations and clients, the account's profile, support, updates and
 // preferences (desktop build) and about. The full dashboard (cloud lists, section menu, search) is
 // still to come; until then this is where projects are created and opened.
-import { useCallback, useEffect, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useState } from "react";
 import { AboutView } from "../components/Dashboard/AboutView";
 import { useConfirm } from "../components/ConfirmProvider";
 import { AccountMenu } from "../components/Dashboard/AccountMenu";
@@ -19,10 +19,13 @@ import { translate } from "../i18n";
 import { errorMessage } from "../platform/errorMessage";
 import { isDesktop, isStoreBuild } from "../platform/runtimeInfo";
 import { getLocalDataOwner } from "../storage/localDataOwner";
-import { createProject, deleteProject, listProjects, sweepUnreferencedAttachments, type ProjectMeta } from "../storage/projectStore";
+import { createProject, deleteProject, listProjects, PROJECT_LIST_CHANGED, sweepUnreferencedAttachments, type ProjectMeta } from "../storage/projectStore";
 import { linkBelongsTo } from "../sync/cloudSession";
 import { BuildInfo, useAppVersion } from "./BuildInfo";
 import type { OpenResult } from "./App";
+
+// New-project proposals of agents: desktop build only, loaded on demand.
+const AgentProposalsNotice = lazy(() => import("../components/Dashboard/AgentProposals").then((module) => ({ default: module.AgentProposalsNotice })));
 
 export type DashboardSection = "projects" | "organizations" | "clients" | "profile" | "preferences" | "support" | "updates" | "about";
 
@@ -74,6 +77,13 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
   useEffect(() => {
     // eslint-disable-next-line react-hooks/set-state-in-effect -- refresh sets state only once the list is read
     void refresh();
+  }, [refresh]);
+
+  // A project made outside this view (an approved agent proposal) shows at once.
+  useEffect(() => {
+    const reload = () => void refresh();
+    window.addEventListener(PROJECT_LIST_CHANGED, reload);
+    return () => window.removeEventListener(PROJECT_LIST_CHANGED, reload);
   }, [refresh]);
 
   const rowError = (id: string, message: string | null) =>
@@ -193,6 +203,11 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
         )}
       </main>
       <BuildInfo />
+      {isDesktop() && (
+        <Suspense fallback={null}>
+          <AgentProposalsNotice projectId={null} />
+        </Suspense>
+      )}
     </div>
   );
 }

@@ -2,7 +2,7 @@
 // as it is mounted, the way out (also for the desktop shell), a plain switch between the thirteen
 // views until the project navigation exists, the view toolbar, and each view or the honest
 // placeholder of a view that is not built yet.
-import { useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
+import { lazy, Suspense, useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
 import { LibrarySyncPanel } from "../components/library/LibrarySyncPanel";
 import { SchematicCanvas } from "../components/Canvas/SchematicCanvas";
 import { CommissioningPage } from "../components/Commissioning/CommissioningPage";
@@ -48,6 +48,10 @@ export function presentDocument(): ProjectBundle | null {
   const state = presentProjectState();
   return state ? buildProjectBundle(state) : null;
 }
+
+// Agent proposals: desktop build only, loaded on demand.
+const AgentProposalsNotice = lazy(() => import("../components/Dashboard/AgentProposals").then((module) => ({ default: module.AgentProposalsNotice })));
+const AgentProposalsInline = lazy(() => import("../components/Dashboard/AgentProposals").then((module) => ({ default: module.AgentProposalsInline })));
 
 function viewLabel(view: ViewId): string {
   const { label, asWritten } = VIEW_LABELS[view];
@@ -142,6 +146,11 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
         )}
         {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
         <LibrarySyncPanel />
+        {isDesktop() && (
+          <Suspense fallback={null}>
+            <AgentProposalsNotice projectId={projectId} />
+          </Suspense>
+        )}
       </div>
     </WorkspaceContexts>
   );
@@ -261,6 +270,18 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
           <PropertiesPanel />
         </SidePanel>
       </div>
+    );
+  }
+  if (view === "proposals") {
+    return (
+      <>
+        {isDesktop() && (
+          <Suspense fallback={null}>
+            <AgentProposalsInline projectId={projectId} />
+          </Suspense>
+        )}
+        <Placeholder name={viewLabel(view)} />
+      </>
     );
   }
   return <Placeholder name={viewLabel(view)} />;

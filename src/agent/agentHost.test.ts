@@ -1,9 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { createAgentHost } from "./agentHost";
+import { emptyProjectBundle } from "../model/bundle";
+import { createAgentHost, type ProposalSources } from "./agentHost";
+import { getActiveApproval, type ProposalEditor, type ProposalProjectStore } from "./proposalApproval";
+import { createMemoryProposalBackend, createProposalInbox, type ProposalDraft } from "./proposalInbox";
+import { testCatalogue } from "./proposals.fixture";
 import { createConsentStore } from "./consents";
 import type { RelayClient, RelayReplyArgs } from "./nativeRelay";
 
-function hostWith() {
+function hostWith(proposals: ProposalSources | null = null) {
   let owner: string | null = "acct-1";
   const ownerListeners = new Set<(owner: string | null) => void>();
   const consents = createConsentStore();
@@ -37,6 +41,7 @@ function hostWith() {
     },
     relay,
     liveLookup: () => null,
+    proposals,
     version: "1.2.4",
   });
   const setOwner = (next: string | null) => {
@@ -87,5 +92,58 @@ describe("the agent host", () => {
     await first;
     await expect(host.start()).rejects.toThrow("stopped");
     expect(host.gateway.status().state).toBe("off");
+  });
+});
+
+describe("the agent host's proposals", () => {
+  const draft = (consentId: string, accountId = "acct-1"): ProposalDraft => ({
+    v: 1,
+    accountId,
+    consentId,
+    clientLabel: "Claude",
+    kind: "new",
+    scopeKey: `[${consentId}]`,
+    idempotencyKey: "key-00001",
+    payloadHash: "h",
+    catalogueHash: "c",
+    target: { name: "Villa" },
+    batch: { ops: [], refs: {} },
+    ids: {},
+    note: null,
+    effects: { devicesAdded: 0, connectionsAdded: 0, devicesChanged: 0, connectionsChanged: 0, zonesAdded: 0, racksAdded: 0, floorsAdded: 0 },
+  });
+
+  function proposalHost() {
+    const inbox = createProposalInbox({ backend: createMemoryProposalBackend() });
+    const editor = { current: () => null, hydration: () => ({ projectId: null, generation: 0, providerId: null }) } as unknown as ProposalEditor;
+    const store = { getMeta: () => Promise.resolve(undefined), loadBundle: () => Promise.resolve(null) } as unknown as ProposalProjectStore;
+    const world = hostWith({ inbox, catalogue: testCatalogue(), emptyBundle: emptyProjectBundle, store, editor });
+    const states = async (account = "acct-1") => (await inbox.list(account)).map((record) => record.state);
+    return { ...world, inbox, states };
+  }
+
+  it("registers its approval while it runs, and suspends the owner's proposals when it stops", async () => {
+    const { host, consents, inbox, states } = proposalHost();
+    const { consent } = await consents.create({ accountId: "acct-1", clientLabel: "Claude", scope: "all", ttlMs: 3_600_000, capabilities: { proposeExisting: false, proposeNewProject: true } });
+    await inbox.submit(draft(consent.consentId), () => true);
+    expect(getActiveApproval()).toBe(host.approval);
+    await host.start();
+    await host.stop();
+    expect(getActiveApproval()).toBeNull();
+    expect(await states()).toEqual(["revoked"]);
+  });
+
+  it("revokes proposals whose consent is revoked, and the previous account's when the account changes", async () => {
+    const { host, consents, inbox, states, setOwner } = proposalHost();
+    const grant = { clientLabel: "Claude", scope: "all" as const, ttlMs: 3_600_000, capabilities: { proposeExisting: false, proposeNewProject: true } };
+    const first = await consents.create({ accountId: "acct-1", ...grant });
+    const second = await consents.create({ accountId: "acct-1", ...grant });
+    await inbox.submit(draft(first.consent.consentId), () => true);
+    await inbox.submit(draft(second.consent.consentId), () => true);
+    await consents.revoke("acct-1", first.consent.consentId);
+    await expect.poll(() => states()).toEqual(expect.arrayContaining(["revoked", "pending"]));
+    setOwner("acct-2");
+    await expect.poll(() => states()).toEqual(["revoked", "revoked"]);
+    await host.stop();
   });
 });

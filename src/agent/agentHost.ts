@@ -5,7 +5,7 @@ import { createAgentAuthority, type AgentAuthority } from "./authority";
 import { createAgentBudget } from "./budget";
 import type { CloudProjectReader } from "./cloudReader";
 import type { ConsentStore } from "./consents";
-import { createHostHandler, runContextProvider, type ProposalCatalogueReader } from "./hostApi";
+import { createHostHandler, runContextProvider } from "./hostApi";
 import { agentLimits, type AgentLimits } from "./limits";
 import { createAgentTools, createExecuteGate, createMcpProtocol } from "./mcpServer";
 import type { RelayClient } from "./nativeRelay";
@@ -13,15 +13,25 @@ import type { OpenRead } from "./openProject";
 import { createReadModel, type LocalAdapter, type RunContext } from "./readModel";
 import { createRelayGateway, type GatewayStatus, type RelayGateway } from "./relayGateway";
 import { createSandboxPool, type SandboxSpawn } from "./sandboxPool";
+import type { AgentProject } from "../agentBatch/apply";
+import { createApprovalController, getActiveApproval, isApprovalRunning, setActiveApproval, type ApprovalController, type ProposalEditor, type ProposalProjectStore } from "./proposalApproval";
+import type { ProposalCatalogue } from "./proposalCatalogue";
+import type { Proposal, ProposalInbox } from "./proposalInbox";
+import { createProposalService, proposalAuthorised } from "./proposalService";
 
 export interface OpenAdapterLike {
   openProjectId(): string | null;
   readOpen(localId: string): OpenRead;
 }
 
-/** What agents may propose with; absent in this build, so agents can only read. */
+/** What proposals need of the page; without them agents can only read. */
 export interface ProposalSources {
-  catalogue: ProposalCatalogueReader | null;
+  inbox: ProposalInbox;
+  catalogue: ProposalCatalogue;
+  emptyBundle: () => AgentProject & { titleBlock?: unknown };
+  /** With both of these the host approves proposals too. */
+  store?: ProposalProjectStore;
+  editor?: ProposalEditor;
 }
 
 type Timer = unknown;
@@ -46,7 +56,7 @@ export interface AgentHostDeps {
 
 export interface AgentHost {
   readonly consents: ConsentStore;
-  readonly approval: null;
+  readonly approval: ApprovalController | null;
   readonly gateway: RelayGateway;
   readonly authority: AgentAuthority;
   start(options?: { port?: number }): Promise<GatewayStatus>;
@@ -77,7 +87,12 @@ export function createAgentHost(deps: AgentHostDeps): AgentHost {
   const pool = createSandboxPool<RunContext>({
     spawn: deps.spawn,
     limits,
-    hostHandler: createHostHandler({ provider: runContextProvider, limits, proposals: null, catalogue: proposals?.catalogue ?? null }),
+    hostHandler: createHostHandler({
+      provider: runContextProvider,
+      limits,
+      proposals: proposals === null ? null : createProposalService({ inbox: proposals.inbox, catalogue: proposals.catalogue, emptyBundle: proposals.emptyBundle, limits }),
+      catalogue: proposals?.catalogue ?? null,
+    }),
   });
   const tools = createAgentTools({ pool, limits });
   const gateway = createRelayGateway({
@@ -98,26 +113,112 @@ export function createAgentHost(deps: AgentHostDeps): AgentHost {
     clearTimer: deps.clearTimer,
   });
 
-  // Account changes run one after another on this chain; a failure never stops the next.
+  // Account changes and proposal reconciliations run one after another on this chain; a failure
+  // never stops the next.
   let chain: Promise<void> = Promise.resolve();
   const enqueue = (step: () => Promise<void>) => {
     chain = chain.then(step).catch(() => undefined);
   };
 
-  // A change of account takes the previous account's consents away: its tokens die with it.
+  const setTimer = deps.setTimer ?? ((callback: () => void, ms: number) => setTimeout(callback, ms));
+  const clearTimer = deps.clearTimer ?? ((timer: Timer) => clearTimeout(timer as ReturnType<typeof setTimeout>));
+
+  let approval: ApprovalController | null = null;
+  if (proposals?.store && proposals.editor) {
+    approval = createApprovalController({
+      inbox: proposals.inbox,
+      catalogue: proposals.catalogue,
+      emptyBundle: proposals.emptyBundle,
+      limits,
+      getOwner,
+      consents,
+      authority,
+      now,
+      // Waits for the reconciliations queued so far.
+      whenReady: () => chain,
+      store: proposals.store,
+      editor: proposals.editor,
+    });
+  }
+
+  /** Queues a reconciliation of the account's proposals; `authorised` false counts every consent as gone. */
+  function reconcile(accountId: string, authorised = true, settle = true) {
+    if (proposals === null) return;
+    const inbox = proposals.inbox;
+    enqueue(async () => {
+      const listed = authorised ? await consents.list(accountId) : [];
+      const at = now();
+      await inbox.reconcile(accountId, {
+        isAuthorised: (record: Proposal) => proposalAuthorised(record, listed.find((consent) => consent.consentId === record.consentId), at),
+        ...(approval === null ? { settleApplying: false } : { wasApplied: (record: Proposal) => (approval).wasApplied(record), settleApplying: settle }),
+        isLive: isApprovalRunning,
+      });
+    });
+  }
+
+  let stopped = false;
+  let expiryTimer: Timer = null;
+  let arming = 0;
+
+  // Reconciles at the owner's earliest consent expiry, then arms again.
+  function armExpiry() {
+    if (proposals === null) return;
+    arming += 1;
+    const mine = arming;
+    if (expiryTimer !== null) clearTimer(expiryTimer);
+    expiryTimer = null;
+    const owner = getOwner();
+    if (owner === null || stopped) return;
+    consents
+      .list(owner)
+      .then((listed) => {
+        if (mine !== arming || stopped || listed.length === 0) return;
+        const earliest = Math.min(...listed.map((consent) => consent.expiresAt));
+        const delay = Math.max(50, Math.min(earliest - now() + 50, 2_147_483_647));
+        expiryTimer = setTimer(() => {
+          expiryTimer = null;
+          reconcile(owner);
+          enqueue(() => Promise.resolve(armExpiry()));
+        }, delay);
+      })
+      .catch(() => undefined);
+  }
+
+  // A change of account takes the previous account's consents away: its tokens die with it, and its
+  // proposals lose their grant.
   let previousOwner = getOwner();
   const unsubscribeOwner = subscribeOwner((owner) => {
     const was = previousOwner;
     previousOwner = owner;
-    if (was !== null && was !== owner) enqueue(() => consents.clearAccount(was));
+    if (was !== null && was !== owner) {
+      reconcile(was, false, false);
+      enqueue(() => consents.clearAccount(was));
+    }
+    if (owner !== null) reconcile(owner);
+    armExpiry();
   });
 
-  let stopped = false;
+  const unsubscribeConsents =
+    proposals === null
+      ? () => undefined
+      : consents.subscribe((event) => {
+          if (event.type === "revoked" || event.type === "restricted" || event.type === "cleared") {
+            const account = event.accountId ?? getOwner();
+            if (account !== null) reconcile(account);
+          }
+          armExpiry();
+        });
+
+  const firstOwner = getOwner();
+  if (firstOwner !== null) reconcile(firstOwner);
+  armExpiry();
+  if (approval !== null) setActiveApproval(approval);
+
   let stopping: Promise<void> | null = null;
 
   return {
     consents,
-    approval: null,
+    approval,
     gateway,
     authority,
 
@@ -129,9 +230,17 @@ export function createAgentHost(deps: AgentHostDeps): AgentHost {
     stop() {
       stopping ??= (async () => {
         stopped = true;
+        if (approval !== null && getActiveApproval() === approval) setActiveApproval(null);
         unsubscribeOwner();
+        unsubscribeConsents();
+        arming += 1;
+        if (expiryTimer !== null) clearTimer(expiryTimer);
+        expiryTimer = null;
         authority.shutdown();
+        const owner = getOwner();
+        if (owner !== null) reconcile(owner, false);
         await gateway.stop();
+        await chain;
         authority.dispose();
         pool.close();
       })();

@@ -15,12 +15,13 @@ let single: Promise<AgentHost> | null = null;
 async function build(options: DesktopMcpOptions): Promise<AgentHost> {
   const runtime = await import("../platform/runtimeInfo");
   if (!runtime.isDesktop()) throw new Error("The MCP host runs in the desktop app only");
-  const [{ createAgentHost }, sources, owner, { getConsentStore }, { loadNativeRelay }, info] = await Promise.all([
+  const [{ createAgentHost }, sources, owner, { getConsentStore }, { loadNativeRelay }, { getProposalSources }, info] = await Promise.all([
     import("./agentHost"),
     import("./pageReadSources"),
     import("../storage/localDataOwner"),
     import("./consentDatabase"),
     import("./nativeRelay"),
+    import("./proposalSources"),
     runtime.getRuntimeInfo(),
   ]);
   const limits = options.limits ?? {};
@@ -34,8 +35,7 @@ async function build(options: DesktopMcpOptions): Promise<AgentHost> {
     spawn: options.spawn,
     relay: await loadNativeRelay(),
     liveLookup: sources.pageLiveLookup,
-    // Agents only read until the proposal inbox exists.
-    proposals: null,
+    proposals: getProposalSources({ limits }),
     limits,
     version: info.version,
   });

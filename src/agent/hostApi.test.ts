@@ -5,6 +5,10 @@ import { HostError } from "./hostError";
 import { agentLimits } from "./limits";
 import type { ListedProject, RunContext, RunWrite } from "./readModel";
 import { buildProjectSnapshot, type ProjectSnapshot } from "./snapshot";
+import { emptyProjectBundle } from "../model/bundle";
+import { createMemoryProposalBackend, createProposalInbox } from "./proposalInbox";
+import { testCatalogue } from "./proposals.fixture";
+import { createProposalService } from "./proposalService";
 
 const limits = agentLimits();
 const speaker = { id: "spk-1", name: "Diffusore", manufacturer: "Acme", model: "S1", ports: [{ id: "in", label: "In", type: "speaker", side: "left" }] };
@@ -346,5 +350,23 @@ describe("the propose and library methods", () => {
     expect(page.items[0]).toEqual({ id: "t-20" });
     expect(await call("library.getType", { id: "t-1" })).toEqual({ id: "t-1", ports: [] });
     expect(await call("library.getType", { id: "t-2" })).toBeNull();
+  });
+});
+
+describe("proposing through the real inbox", () => {
+  it("stores a change of the project the run read, and answers a repetition with the same proposal", async () => {
+    const inbox = createProposalInbox({ backend: createMemoryProposalBackend(), mintId: () => "pr_real" });
+    const service = createProposalService({ inbox, catalogue: testCatalogue(), emptyBundle: emptyProjectBundle });
+    const { call, snapshot } = setup({ write: {}, proposals: service, catalogue: testCatalogue() });
+    const proposal = {
+      idempotencyKey: "rename-0001",
+      target: { project: "p_a" },
+      ops: [{ op: "renameDevice", device: { id: "dev-b" }, label: "Reception", expect: { label: "Ingresso" } }],
+    };
+    expect(await call("proposals.propose", proposal)).toMatchObject({ ok: true, proposalId: "pr_real", duplicate: false, effects: { devicesChanged: 1 } });
+    expect(await call("proposals.propose", proposal)).toMatchObject({ ok: true, proposalId: "pr_real", duplicate: true });
+    // One read of the project serves the whole execute.
+    expect(snapshot).toHaveBeenCalledTimes(1);
+    expect(await inbox.list("acct")).toEqual([expect.objectContaining({ consentId: "consent-1", target: expect.objectContaining({ localId: "local-a", cloudId: null }) })]);
   });
 });

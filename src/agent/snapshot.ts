@@ -4,15 +4,11 @@
 // are bounded. Nothing else of the project (people, network data, coordinates) reaches an agent.
 import type { AgentLimits } from "./limits";
 import { HostError } from "./hostError";
+import { booleanRule, cleanText, idRule, integerRule, numberRule, ownValue } from "../agentBatch/values";
+
+export { cleanText, ownValue };
 
 type Plain = { [key: string]: unknown };
-
-/** The value of an own data property; inherited and accessor properties count as absent. */
-export function ownValue(target: unknown, key: string | number): unknown {
-  if (typeof target !== "object" || target === null) return undefined;
-  const descriptor = Object.getOwnPropertyDescriptor(target, key);
-  return descriptor && "value" in descriptor ? descriptor.value : undefined;
-}
 
 const isPlainRecord = (value: unknown): value is Plain => typeof value === "object" && value !== null && !Array.isArray(value);
 
@@ -23,45 +19,9 @@ function ownArray(target: unknown, key: string): unknown[] | null {
 
 // ---- value rules ---------------------------------------------------------------------------
 
-const ID = /^[A-Za-z0-9_.:-]{1,64}$/;
-const RANGE = 1_000_000_000;
-
-export const idRule = (value: unknown): string | null => (typeof value === "string" && ID.test(value) ? value : null);
-export const booleanRule = (value: unknown): boolean | null => (typeof value === "boolean" ? value : null);
-export const numberRule = (value: unknown): number | null =>
-  typeof value === "number" && Number.isFinite(value) && value >= -RANGE && value <= RANGE ? value : null;
-export const integerRule = (value: unknown): number | null => {
-  const number = numberRule(value);
-  return number !== null && Number.isInteger(number) ? number : null;
-};
-
 function oneOf<const T extends string>(values: readonly T[]): (value: unknown) => T | null {
   const allowed = new Set<string>(values);
   return (value) => (typeof value === "string" && allowed.has(value) ? (value as T) : null);
-}
-
-function removable(unit: number, multiline: boolean): boolean {
-  if (unit === 13) return true;
-  if (unit < 32) return !(multiline && (unit === 10 || unit === 9));
-  return (unit >= 127 && unit <= 159) || unit === 0x2028 || unit === 0x2029;
-}
-
-const isHighSurrogate = (unit: number) => unit >= 0xd800 && unit <= 0xdbff;
-
-/** Control and separator characters dropped, cut to `max` UTF-16 units, no half pair at the end. */
-export function cleanText(value: string, max: number, multiline = false): string {
-  let clean = value.length <= max;
-  for (let i = 0; clean && i < value.length; i += 1) {
-    if (removable(value.charCodeAt(i), multiline)) clean = false;
-  }
-  if (clean && !(value.length > 0 && isHighSurrogate(value.charCodeAt(value.length - 1)))) return value;
-  const units: string[] = [];
-  for (let i = 0; i < value.length && units.length < max; i += 1) {
-    const unit = value.charCodeAt(i);
-    if (!removable(unit, multiline)) units.push(value[i] as string);
-  }
-  if (units.length > 0 && isHighSurrogate((units[units.length - 1] as string).charCodeAt(0))) units.pop();
-  return units.join("");
 }
 
 const textRule = (max: number, multiline = false) => (value: unknown): string | null =>
@@ -529,6 +489,8 @@ export interface SnapshotOptions {
   /** Told the size of each projected record; may throw to stop the projection. */
   onBytes?: (bytes: number) => void;
 }
+
+const isHighSurrogate = (unit: number) => unit >= 0xd800 && unit <= 0xdbff;
 
 /** UTF-8 length of a text, a lone surrogate counted as its replacement character. */
 export function utf8Length(text: string): number {

@@ -1,9 +1,10 @@
 // What the reducer reads besides the state and the action: the catalog stores at reduction time,
-// the live library, and the rules of domain modules that plug into it. Agent batches replace their
-// default here when agent access joins; tests pass their own environment.
+// the live library, and the rules of domain modules that plug into it (agent batches among them);
+// tests pass their own environment.
 import type { Floor, Rack, Zone } from "../model/catalogRecords";
 import type { NormalizeOptions } from "../model/normalize";
 import type { Connection } from "../model/records";
+import { reduceAgentBatch } from "../agentBatch/apply";
 import { liveRackUnits } from "../library/deviceLibrary";
 import { getDinPanels } from "../stores/dinPanelStore";
 import { getDrawings } from "../stores/drawingsStore";
@@ -54,6 +55,5 @@ export const storeEnvironment: ReducerEnvironment = {
   liveRackUnits,
   normalizeOptions: () => ({ zones: getZones(), liveRackUnits }),
   cableNumbering: (state, connections) => newCableNumbering(state, connections, { zones: getZones(), floors: getFloors() }),
-  // Agent batches join with agent access; until then none applies.
-  reduceAgentBatch: (state) => state,
+  reduceAgentBatch,
 };

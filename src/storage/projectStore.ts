@@ -35,6 +35,9 @@ export {
   type ProjectStoreBackend,
 } from "./projectBackends";
 
+/** The window event after which the dashboard's project list reloads (a project made elsewhere). */
+export const PROJECT_LIST_CHANGED = "zunta:project-list-changed";
+
 export interface CreateProjectOptions {
   /** A planned id: the create then only inserts, and fails with `ProjectIdTakenError` when it is taken. */
   id?: string;

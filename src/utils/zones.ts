@@ -334,3 +334,19 @@ export function rowsWithConnections<R extends ZoneRow>(rows: readonly R[], devic
   const withCables = rows.filter((row) => connections.some(connectionVisibility(devices, [row.key])));
   return withCables.length > 0 ? withCables : [...rows];
 }
+
+function dropZoneKey<V>(map: Record<string, V> | undefined, key: string): Record<string, V> | undefined {
+  if (!isRecord(map) || !Object.hasOwn(map, key)) return map;
+  const next = { ...map };
+  delete next[key];
+  return next;
+}
+
+/** The device without the guest zone and its position and rotation there. */
+export function withoutGuestZone(device: Device, zone: string): Device {
+  const extraZones = Array.isArray(device.extraZones) && device.extraZones.includes(zone) ? device.extraZones.filter((key) => key !== zone) : device.extraZones;
+  const extraRotations = dropZoneKey(device.extraRotations, zone);
+  const extraPositions = dropZoneKey(device.extraPositions, zone);
+  if (extraZones === device.extraZones && extraRotations === device.extraRotations && extraPositions === device.extraPositions) return device;
+  return { ...device, extraZones, extraRotations, extraPositions };
+}

@@ -1,10 +1,11 @@
-// The preferences of this device. For now it holds only the agent access card, shown in the desktop
-// build and loaded on demand with no placeholder.
+// The preferences of this device. For now it holds the agent access card and below it the agents'
+// proposals, shown in the desktop build and loaded on demand with no placeholder.
 import { lazy, Suspense } from "react";
 import { translate } from "../../i18n";
 import { isDesktop } from "../../platform/runtimeInfo";
 
 const AgentAccessSection = lazy(() => import("./AgentAccessSection"));
+const AgentProposals = lazy(() => import("./AgentProposals"));
 
 export function PreferencesView() {
   return (
@@ -13,6 +14,7 @@ export function PreferencesView() {
       {isDesktop() && (
         <Suspense fallback={null}>
           <AgentAccessSection />
+          <AgentProposals />
         </Suspense>
       )}
     </div>

@@ -2,48 +2,15 @@
 // and removal with everything that hangs on a device.
 import { isList } from "../../model/lists";
 import { unrackUnmountable } from "../../model/normalize";
-import { newId } from "../../model/ids";
+import { newDevice } from "../../model/newDevice";
 import { isRecord, type Connection, type Device, type Port } from "../../model/records";
 import { stripImageAnchors } from "../../library/portGeometry";
 import { remapPortEndpoints } from "../../utils/endpoints";
-import { devicePrimaryZoneKeys } from "../../utils/zones";
+import { devicePrimaryZoneKeys, withoutGuestZone } from "../../utils/zones";
 import type { ReducerEnvironment } from "../environment";
 import type { ProjectState } from "../state";
 import type { HandlerTable } from "./handler";
 import { mapList, patched, removeWhere, updateById, updateByIds, withField, withFields } from "../../utils/records";
-
-/** A device as the add action makes it: the given type, position, label and zone, placed nowhere else. */
-export function newDevice(fields: { id?: string; typeId: string; label: string; x: number; y: number; zone?: string; zoneId?: string | null }): Device {
-  return {
-    id: fields.id ?? newId("device"),
-    typeId: fields.typeId,
-    label: fields.label,
-    x: fields.x,
-    y: fields.y,
-    rotation: 0,
-    zone: fields.zone ?? "",
-    zoneId: fields.zoneId ?? null,
-    extraZones: [],
-    extraRotations: {},
-    extraPositions: {},
-    onSchematic: true,
-    rackId: null,
-    rackPosition: null,
-    rackColumn: "full",
-    containerId: null,
-    dinPanelId: null,
-    dinPanelRow: null,
-    dinPanelModuleStart: null,
-    layoutDrawingId: null,
-    layoutX: null,
-    layoutY: null,
-    layoutRotation: 0,
-    layoutFloorId: null,
-    layoutWidthMm: null,
-    layoutHeightMm: null,
-    commissioningStatus: "",
-  };
-}
 
 export const COPY_OFFSET = 60;
 
@@ -93,22 +60,6 @@ function movedDevice(device: Device, x: number, y: number, zone: string | null |
   const positions = isRecord(device.extraPositions) ? device.extraPositions : {};
   if (samePoint(positions[zone!], x, y)) return device;
   return { ...device, extraPositions: { ...positions, [zone!]: { x, y } } };
-}
-
-function dropZoneKey<V>(map: Record<string, V> | undefined, key: string): Record<string, V> | undefined {
-  if (!isRecord(map) || !Object.hasOwn(map, key)) return map;
-  const next = { ...map };
-  delete next[key];
-  return next;
-}
-
-/** The device without the guest zone and its position and rotation there. */
-function withoutGuestZone(device: Device, zone: string): Device {
-  const extraZones = Array.isArray(device.extraZones) && device.extraZones.includes(zone) ? device.extraZones.filter((key) => key !== zone) : device.extraZones;
-  const extraRotations = dropZoneKey(device.extraRotations, zone);
-  const extraPositions = dropZoneKey(device.extraPositions, zone);
-  if (extraZones === device.extraZones && extraRotations === device.extraRotations && extraPositions === device.extraPositions) return device;
-  return { ...device, extraZones, extraRotations, extraPositions };
 }
 
 const quarterTurn = (degrees: unknown) => ((typeof degrees === "number" && Number.isFinite(degrees) ? degrees : 0) + 90) % 360;

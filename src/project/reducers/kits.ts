@@ -5,7 +5,8 @@ import { isList } from "../../model/lists";
 import type { Device, KitInstance } from "../../model/records";
 import { checkKits, findKitInstance, kitFindingConcerns } from "../../utils/kits";
 import type { ProjectState } from "../state";
-import { copiedDevice, newDevice, removeDevices } from "./devices";
+import { newDevice } from "../../model/newDevice";
+import { copiedDevice, removeDevices } from "./devices";
 import type { HandlerTable } from "./handler";
 import { mapList, removeWhere, updateById, withFields, without } from "../../utils/records";
 
