@@ -6,6 +6,8 @@ import type { TranslationTable } from "../runtime";
 const en: TranslationTable = {
   " (archiviato)": " (archived)",
   " (tu)": " (you)",
+  "I punti A'/B' sul nuovo disegno sono troppo vicini tra loro: sceglili più distanti.": "Points A'/B' on the new drawing are too close together: choose them further apart.",
+  "I punti A/B sul disegno originale sono troppo vicini tra loro: sceglili più distanti.": "Points A/B on the original drawing are too close together: choose them further apart.",
   "Importa da PDF — {0}": "Import from PDF — {0}",
   "Importa {n} pagina": "Import {n} page",
   "Importa {n} pagine": "Import {n} pages",
