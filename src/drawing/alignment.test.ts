@@ -56,8 +56,17 @@ describe("the similarity transform", () => {
   });
 });
 
-const device = (id: string, drawing: string, x: number, y: number, rotation?: number): Device =>
-  ({ id, typeId: "t", label: id, x: 0, y: 0, layoutDrawingId: drawing, layoutX: x, layoutY: y, ...(rotation === undefined ? {} : { layoutRotation: rotation }) }) as Device;
+const device = (id: string, drawing: string, x: number, y: number, rotation?: number): Device => ({
+  id,
+  typeId: "t",
+  label: id,
+  x: 0,
+  y: 0,
+  layoutDrawingId: drawing,
+  layoutX: x,
+  layoutY: y,
+  ...(rotation === undefined ? {} : { layoutRotation: rotation }),
+});
 const cable = (id: string, from: string, to: string, points: number): Connection => ({
   id,
   fromDeviceId: from,
