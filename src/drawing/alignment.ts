@@ -261,3 +261,15 @@ export function alignmentSnapshots(
     nonReducerAfter: { zones: updates.zoneUpdates, floors: updates.floorUpdates, routes: updates.routeUpdates, junctions: updates.junctionUpdates },
   };
 }
+
+/** The records an alignment touches, as cloud entities, for the presence check before applying. */
+export function alignmentAffectedRecords(updates: AlignmentUpdates): { type: string; id: string }[] {
+  return [
+    ...updates.deviceUpdates.map(({ id }) => ({ type: "device", id })),
+    ...updates.connectionUpdates.map(({ id }) => ({ type: "connection", id })),
+    ...updates.zoneUpdates.map(({ id }) => ({ type: "device_layout_zone", id })),
+    ...updates.floorUpdates.map(({ id }) => ({ type: "device_layout_floor", id })),
+    ...updates.routeUpdates.map(({ id }) => ({ type: "cable_route", id })),
+    ...updates.junctionUpdates.map(({ id }) => ({ type: "device_layout_junction", id })),
+  ];
+}
