@@ -1,10 +1,11 @@
 // PDF, SVG and raster image import in Chromium, through a build of the real page whose App is a
 // probe (src/testing/DrawingFilesProbeApp.tsx): a generated two-page PDF through the page dialog
 // (pdf.js in its worker, its data from our own files under the page's policy), then replacing a
-// drawing with one page; an SVG with labelled groups; PNGs over and under the raster limit.
+// drawing with one page; an SVG with labelled groups; PNGs over and under the raster limit; and, as
+// the desktop build with a command double answering the shell's own frame, the DWG dialog.
 import { encode } from "fast-png";
 import { PDFDocument, rgb, StandardFonts } from "pdf-lib";
-import type { Page } from "playwright-core";
+import type { Page, Request } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { saveScreenshot, serveAppReplacedBy, useBrowser } from "./harness";
 
@@ -123,4 +124,61 @@ describe("PDF, SVG and raster import in the page", () => {
     expect(errors).toEqual([]);
     await page.close();
   }, 120_000);
+
+  // The shell's reply to every local conversion: status error, code unavailable (its 102-byte header).
+  const UNAVAILABLE = (() => {
+    const header = Buffer.from('{"status":"error","code":"unavailable","message":"the local converter is not installed","report":null}');
+    const frame = Buffer.alloc(4 + header.length);
+    frame.writeUInt32BE(header.length, 0);
+    header.copy(frame, 4);
+    return frame;
+  })();
+
+  it("offers the desktop build's DWG choice and shows the local converter's unavailability", async () => {
+    const page = await session.browser.newPage({ viewport: { width: 1100, height: 800 } });
+    const errors: string[] = [];
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.addInitScript(() => {
+      Object.defineProperty(window, "__ZUNTA_DESKTOP__", { value: Object.freeze({ ipc: "http://ipc.localhost/" }) });
+    });
+    const calls: { cmd: string; job: string | undefined; bytes: number }[] = [];
+    await page.route("http://ipc.localhost/**", async (route, request: Request) => {
+      const cors = {
+        "Access-Control-Allow-Origin": new URL(page.url()).origin,
+        "Access-Control-Allow-Methods": "POST",
+        "Access-Control-Allow-Headers": "content-type, x-zunta-job",
+      };
+      if (request.method() === "OPTIONS") return route.fulfill({ status: 204, headers: cors });
+      const cmd = decodeURIComponent(new URL(request.url()).pathname.slice(1));
+      calls.push({ cmd, job: request.headers()["x-zunta-job"], bytes: request.postDataBuffer()?.length ?? 0 });
+      if (cmd === "dwg_import_local") return route.fulfill({ status: 200, headers: { ...cors, "Content-Type": "application/octet-stream" }, body: UNAVAILABLE });
+      return route.fulfill({ status: 200, headers: { ...cors, "Content-Type": "application/json" }, body: "null" });
+    });
+    await page.goto(session.server.url);
+    await page.getByTestId("drop-zone").waitFor();
+
+    await drop(page, "pianta.dwg", "", "AC1032 disegno");
+    const dialog = page.getByTestId("dwg-import-dialog");
+    await dialog.waitFor();
+    expect(await dialog.getByRole("heading").textContent()).toBe("Importa DWG — pianta.dwg");
+    expect(await dialog.getByTestId("dwg-cloud").isDisabled()).toBe(true);
+    await dialog.getByTestId("dwg-local").click();
+    const error = dialog.getByTestId("dwg-error");
+    await error.waitFor();
+    expect(await error.textContent()).toBe("Il convertitore locale non è disponibile in questa installazione. Il file non è stato inviato al cloud.");
+    expect(await error.evaluate((element) => getComputedStyle(element).color)).toBe("rgb(248, 113, 113)");
+    expect(calls).toEqual([{ cmd: "dwg_import_local", job: expect.stringMatching(/^dwg-[0-9a-f-]{36}$/), bytes: 14 }]);
+    await saveScreenshot(page, "dwg-import-dialog");
+    await dialog.getByTestId("dwg-dialog-close").click();
+    await dialog.waitFor({ state: "detached" });
+
+    // Linked to the cloud, the other choice is open and taken.
+    await page.getByTestId("link-cloud").check();
+    await drop(page, "pianta.dwg", "", "AC1032 disegno");
+    await dialog.getByTestId("dwg-cloud").click();
+    await page.getByTestId("dwg-chosen").filter({ hasText: "cloud" }).waitFor();
+    expect(await page.getByTestId("drawing").count()).toBe(0);
+    expect(errors).toEqual([]);
+    await page.close();
+  }, 60_000);
 });

@@ -1,15 +1,20 @@
 // Stands in for App in the browser test of PDF, SVG and raster import (e2e/drawingFiles.e2e.ts)
 // until the device layout page offers them; the product never imports it. No account and no
 // backend: an empty local project in the drawings store takes dropped files the way the page will
-// (PDFs through the page dialog, in import or replace mode, the rest through the dispatcher), and
-// each raster drawing's stored image is decoded here to show its real size.
+// (PDFs through the page dialog, in import or replace mode, DWGs of the desktop build through the
+// DWG dialog, the rest through the dispatcher), and each raster drawing's stored image is decoded
+// here to show its real size. "Collegato al cloud" only makes the sync state say so (nothing is
+// uploaded: the cloud choice is recorded, not taken).
 import { useEffect, useState, type DragEvent } from "react";
+import { DwgImportDialog } from "../components/DeviceLayout/DwgImportDialog";
 import { PdfPageImportDialog } from "../components/DeviceLayout/PdfPageImportDialog";
 import { drawingImportRoad } from "../drawing/drawingFiles";
 import type { Drawing } from "../drawing/types";
 import { importDrawingDirectly } from "../drawingCloud/directImport";
+import { isLocalDwgAvailable } from "../drawingCloud/localDwgImport";
+import { installSyncStateSource } from "../provider/syncState";
 import { hydrateCatalogStores } from "../stores/catalogDocument";
-import { replaceDrawingFile } from "../stores/drawingsStore";
+import { addDrawing, replaceDrawingFile } from "../stores/drawingsStore";
 import { useDrawings } from "../stores/hooks";
 import { beginProjectHydration } from "../stores/projectHydration";
 
@@ -64,11 +69,24 @@ export function App() {
   const [replace, setReplace] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(0);
+  const [dwg, setDwg] = useState<File | null>(null);
+  const [chosen, setChosen] = useState("—");
+  const [linked, setLinked] = useState(false);
+
+  function link(on: boolean) {
+    setLinked(on);
+    installSyncStateSource({ sessionLocalId: () => "probe", syncState: () => ({ status: on ? "synced" : "local-only", cloudProjectId: on ? "cloud-probe" : null, cloudRevision: null }) });
+  }
 
   async function take(file: File) {
     setError(null);
-    if (drawingImportRoad(file, false) === "pdf-dialog") {
+    const road = drawingImportRoad(file, isLocalDwgAvailable());
+    if (road === "pdf-dialog") {
       setPdf({ file, mode: replace && drawings.length > 0 ? "replace" : "import" });
+      return;
+    }
+    if (road === "dwg-dialog") {
+      setDwg(file);
       return;
     }
     setBusy((n) => n + 1);
@@ -93,6 +111,10 @@ export function App() {
         <input type="checkbox" data-testid="replace-mode" checked={replace} onChange={(event) => setReplace(event.target.checked)} /> sostituisci il
         primo disegno
       </label>
+      <label>
+        <input type="checkbox" data-testid="link-cloud" checked={linked} onChange={(event) => link(event.target.checked)} /> collegato al cloud
+      </label>
+      <p data-testid="dwg-chosen">{chosen}</p>
       <div
         data-testid="drop-zone"
         onDragOver={(event) => event.preventDefault()}
@@ -112,6 +134,22 @@ export function App() {
           <DrawingRow key={drawing.id} drawing={drawing} />
         ))}
       </ul>
+      {dwg && (
+        <DwgImportDialog
+          key={`${dwg.name}:${dwg.lastModified}`}
+          file={dwg}
+          onClose={() => setDwg(null)}
+          onCloud={() => {
+            setChosen("cloud");
+            setDwg(null);
+          }}
+          onLocalImported={(drawing) => {
+            addDrawing(drawing);
+            setChosen("locale");
+            setDwg(null);
+          }}
+        />
+      )}
       {pdf && (
         <PdfPageImportDialog
           key={`${pdf.mode}:${pdf.file.name}:${pdf.file.lastModified}`}
