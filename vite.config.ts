@@ -4,6 +4,7 @@ import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
+import { pdfjsAssets } from "./scripts/build/pdfjsAssets";
 import { thirdPartyNotices } from "./scripts/build/thirdPartyNotices";
 
 const root = fileURLToPath(new URL(".", import.meta.url));
@@ -147,7 +148,7 @@ export default defineConfig(() => {
   const notices = thirdPartyNotices({ nativeList: resolve(root, "shell/notices/debian-packages.txt") });
   return {
     base: "/",
-    plugins: [react(), contentSecurityPolicy(settings), lazyBridge(), notices.page],
+    plugins: [react(), contentSecurityPolicy(settings), lazyBridge(), pdfjsAssets(), notices.page],
     define: {
       "import.meta.env.ZUNTA_VERSION": JSON.stringify(settings.version),
       "import.meta.env.ZUNTA_VENDOR_SITE": JSON.stringify(settings.vendorSite),

@@ -25,13 +25,13 @@ import type { ProjectBundle } from "../model/bundle";
 import { errorMessage } from "../platform/errorMessage";
 import { PdfRenderHost } from "../print/PdfRenderHost";
 import { carriesPages, runPagesRequest } from "../print/pdfRequest";
+import { clearGeometryCache } from "../drawing/geometryCache";
 
 /** How an opening ended: opened, no such project of this account, or the read failed. */
 export type OpenResult = "opened" | "missing" | { error: string };
 
-// The drawing geometry cache and the recent projects of the navigation preferences arrive with
-// drawing import and the search palettes; the frame already calls them where they belong.
-const clearGeometryCache = () => {};
+// The recent projects of the navigation preferences arrive with the search palettes; the frame
+// already calls them where they belong.
 const rememberRecentProject = (_id: string) => {};
 
 const OPENING = {

@@ -298,12 +298,19 @@ export function pickEntityAt(
   return best;
 }
 
-/** `pickEntityAt` through the grid: only the entities under the tolerance's square are measured. */
-export function pickEntityInGrid(grid: EntityGrid, x: number, y: number, tolerance: number, visibleLayers?: ReadonlySet<string>): EntityPick | null {
+/** `pickEntityAt` through the grid: only the entities under the tolerance's square are measured; `accept` leaves out others (deleted ones). */
+export function pickEntityInGrid(
+  grid: EntityGrid,
+  x: number,
+  y: number,
+  tolerance: number,
+  visibleLayers?: ReadonlySet<string>,
+  accept?: (index: number) => boolean,
+): EntityPick | null {
   let best: EntityPick | null = null;
   forEachEntryInRect(grid, { minX: x - tolerance, minY: y - tolerance, maxX: x + tolerance, maxY: y + tolerance }, (index) => {
     const entity = grid.entities[index]!;
-    if (!PICKABLE_KINDS.has(entity.kind) || !visible(entity, visibleLayers)) return;
+    if (!PICKABLE_KINDS.has(entity.kind) || !visible(entity, visibleLayers) || (accept && !accept(index))) return;
     const distance = entityDistance(entity, x, y);
     if (distance === null || distance > tolerance) return;
     if (!best || distance < best.distance || (distance === best.distance && index < best.index)) {

@@ -1,0 +1,244 @@
+// The geometry render worker's main module: it holds one drawing's entities and their grid, draws
+// padded regions of it into bitmaps (one request at a time, at most one waiting, the newest) and
+// answers hit tests and area selections between drawing slices. A render checks at each stage
+// whether a newer one arrived and stops there; while drawing it yields through a message channel
+// every 200 entities once 6 ms have passed, so newer messages get in.
+import { groupByColour, strokeSelection, traceEntity, DARK_STROKE_COLOR, type StrokeContext } from "./drawEntities";
+import { entityLayerName } from "./drawingRecord";
+import { buildEntityGrid, forEachEntryInRect, pickEntityInGrid, selectEntityIndicesInGrid, type EntityGrid } from "./entityGrid";
+import { isPackedEntities, unpackEntities } from "./entityPacking";
+import type { CancelStage, GeometryRenderAnswer, GeometryRenderRequest } from "./geometryRenderMessages";
+import type { VectorEntity } from "./types";
+
+export const YIELD_EVERY = 200;
+export const YIELD_AFTER_MS = 6;
+
+export interface RenderSurface {
+  context: StrokeContext;
+  /** The drawing as a bitmap, handed over without copying. */
+  toBitmap(): ImageBitmap;
+}
+
+export interface RenderWorkerHost {
+  post(answer: GeometryRenderAnswer, transfer?: Transferable[]): void;
+  createSurface(width: number, height: number): RenderSurface;
+  now(): number;
+  /** One round trip through the worker's event loop, so that messages sent meanwhile are received. */
+  yieldToEvents(): Promise<void>;
+}
+
+type RenderRequest = Extract<GeometryRenderRequest, { type: "render" }>;
+
+const round2 = (ms: number) => Math.round(ms * 100) / 100;
+const round4 = (value: number) => Math.round(value * 10000) / 10000;
+
+export function createRenderWorkerState(host: RenderWorkerHost) {
+  let entities: VectorEntity[] = [];
+  let grid: EntityGrid | null = null;
+  let deleted: Uint8Array = new Uint8Array(0);
+  let selected: Uint8Array = new Uint8Array(0);
+  let latestId = -1;
+  let latestAt = 0;
+  let pending: RenderRequest | null = null;
+  let busy = false;
+
+  const flags = (indices: unknown): Uint8Array => {
+    const set = new Uint8Array(entities.length);
+    if (Array.isArray(indices)) {
+      for (const index of indices) if (Number.isInteger(index) && index >= 0 && index < set.length) set[index as number] = 1;
+    }
+    return set;
+  };
+
+  const queryIndices = (rect: { minX: number; minY: number; maxX: number; maxY: number }): number[] => {
+    const found: number[] = [];
+    if (grid) forEachEntryInRect(grid, rect, (index) => found.push(index));
+    return found;
+  };
+
+  async function render(request: RenderRequest, pendingLatestAgeMs: number): Promise<void> {
+    const started = host.now();
+    const stale = () => request.requestId !== latestId;
+    const cancel = (stage: CancelStage, drawn: number | null = null, total: number | null = null) =>
+      host.post({
+        type: "cancelled",
+        requestId: request.requestId,
+        stage,
+        drawn,
+        total,
+        wastedMs: round2(host.now() - started),
+        cancellationLatencyMs: round2(host.now() - latestAt),
+      });
+
+    const region = { minX: request.minX, minY: request.minY, maxX: request.maxX, maxY: request.maxY };
+    const queried = queryIndices(region);
+    const queryDone = host.now();
+    if (stale()) return cancel("after-query");
+
+    const width = Math.max(1, request.canvasWidthPx);
+    const height = Math.max(1, request.canvasHeightPx);
+    const surface = host.createSurface(width, height);
+    const context = surface.context;
+    context.setTransform(1, 0, 0, 1, 0, 0);
+    context.clearRect(0, 0, width, height);
+    const cleared = host.now();
+
+    const layers = new Map(request.layers.map((layer) => [layer.name, layer]));
+    const fallback = request.defaultStrokeColor || DARK_STROKE_COLOR;
+    const indexOf = new Map<VectorEntity, number>();
+    const list = queried.map((index) => {
+      const entity = entities[index]!;
+      indexOf.set(entity, index);
+      return entity;
+    });
+    const { groups, selected: chosen } = groupByColour(
+      list,
+      (entity) => layers.get(entityLayerName(entity.layer))?.visible !== false && deleted[indexOf.get(entity)!] !== 1,
+      (entity) => (request.colorByLayer ? layers.get(entityLayerName(entity.layer))?.color || fallback : fallback),
+      (entity) => selected[indexOf.get(entity)!] === 1,
+    );
+    const grouped = host.now();
+    if (stale()) return cancel("after-group");
+
+    const sx = width / Math.max(1, region.maxX - region.minX);
+    const sy = height / Math.max(1, region.maxY - region.minY);
+    context.setTransform(sx, 0, 0, sy, -region.minX * sx, -region.minY * sy);
+    const lineWidth = 1 / Math.max(sx, sy);
+    let total = 0;
+    for (const group of groups.values()) total += group.length;
+    let drawn = 0;
+    let sliceStart = host.now();
+    for (const [colour, group] of groups) {
+      context.strokeStyle = colour;
+      context.lineWidth = lineWidth;
+      context.beginPath();
+      for (const entity of group) {
+        traceEntity(context, entity);
+        drawn += 1;
+        if (drawn % YIELD_EVERY === 0 && host.now() - sliceStart >= YIELD_AFTER_MS) {
+          context.stroke();
+          await host.yieldToEvents();
+          if (stale()) return cancel("mid-draw", drawn, total);
+          context.strokeStyle = colour;
+          context.lineWidth = lineWidth;
+          context.beginPath();
+          sliceStart = host.now();
+        }
+      }
+      context.stroke();
+    }
+    strokeSelection(context, chosen, lineWidth);
+    const drawnAt = host.now();
+    if (stale()) return cancel("after-draw");
+
+    const imageBitmap = surface.toBitmap();
+    host.post(
+      {
+        type: "rendered",
+        requestId: request.requestId,
+        generation: request.generation,
+        imageBitmap,
+        entityCount: queried.length,
+        region,
+        scale: request.scale,
+        canvasWidthPx: width,
+        canvasHeightPx: height,
+        timings: {
+          queryMs: round2(queryDone - started),
+          groupingMs: round2(grouped - cleared),
+          drawCallsMs: round2(drawnAt - grouped),
+          clearMs: round2(cleared - queryDone),
+          totalMs: round2(drawnAt - started),
+        },
+        pendingLatestAgeMs,
+      },
+      [imageBitmap],
+    );
+  }
+
+  async function loop(): Promise<void> {
+    while (pending) {
+      const request = pending;
+      pending = null;
+      busy = true;
+      try {
+        await render(request, round2(host.now() - latestAt));
+      } finally {
+        busy = false;
+      }
+    }
+  }
+
+  function onMessage(message: unknown): Promise<void> | void {
+    const request = message as GeometryRenderRequest | null;
+    switch (request?.type) {
+      case "init": {
+        entities = isPackedEntities(request.entities) ? unpackEntities(request.entities) : Array.isArray(request.entities) ? request.entities : [];
+        grid = entities.length > 0 ? buildEntityGrid(entities, request.nativeWidth, request.nativeHeight) : null;
+        deleted = new Uint8Array(entities.length);
+        // The selection's indices are kept, within the new list.
+        const kept = selected;
+        selected = new Uint8Array(entities.length);
+        selected.set(kept.subarray(0, Math.min(kept.length, entities.length)));
+        host.post({ type: "ready" });
+        return;
+      }
+      case "setDeletedMask":
+        deleted = flags(request.deletedIndices);
+        return;
+      case "setSelection":
+        selected = flags(request.selectedIndices);
+        return;
+      case "render":
+        latestId = request.requestId;
+        latestAt = host.now();
+        pending = request;
+        if (!busy) return loop();
+        return;
+      case "hitTest": {
+        if (!grid) return host.post({ type: "hitTestResult", requestId: request.requestId, hit: false });
+        const pick = pickEntityInGrid(grid, request.x, request.y, request.tolerance, new Set(request.visibleLayers), (index) => deleted[index] !== 1);
+        if (!pick) return host.post({ type: "hitTestResult", requestId: request.requestId, hit: false });
+        return host.post({ type: "hitTestResult", requestId: request.requestId, hit: true, layer: pick.layer, entityKind: pick.entityKind, distance: round4(pick.distance), entityIndex: pick.index });
+      }
+      case "areaSelect": {
+        const found = grid ? Array.from(selectEntityIndicesInGrid(grid, request.boundsNative, request.mode, new Set(request.visibleLayers))).filter((index) => deleted[index] !== 1) : [];
+        return host.post({ type: "areaSelectResult", requestId: request.requestId, entityIndices: found, mode: request.mode });
+      }
+      default:
+        return;
+    }
+  }
+
+  return { onMessage };
+}
+
+function messageChannelYield(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+const scope = globalThis as unknown as { postMessage(message: unknown, transfer?: Transferable[]): void };
+
+const worker = createRenderWorkerState({
+  post: (answer, transfer) => scope.postMessage(answer, transfer ?? []),
+  createSurface(width, height) {
+    const canvas = new OffscreenCanvas(width, height);
+    const context = canvas.getContext("2d");
+    if (!context) throw new Error("no 2d offscreen canvas");
+    return { context, toBitmap: () => canvas.transferToImageBitmap() };
+  },
+  now: () => performance.now(),
+  yieldToEvents: messageChannelYield,
+});
+
+/** Called by the worker's entry for every message, in the order they came. */
+export function handleMessage(event: MessageEvent): void {
+  void worker.onMessage(event.data);
+}
