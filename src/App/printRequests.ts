@@ -1,6 +1,7 @@
 // The print requests the views hand to the frame: one pending request per kind of output. A PDF
 // request becomes a PDF job; any other prints the page with the browser's print function.
 import { translate } from "../i18n";
+import { exportFileName } from "../exports/fileNames";
 import { errorMessage } from "../platform/errorMessage";
 
 export const PRINT_SLOTS = [
@@ -76,7 +77,5 @@ export type CombinedPrint = "fullProject" | "chosenZones" | "allZones";
  * page each, from the title block's project name.
  */
 export function combinedPrintFileName(kind: CombinedPrint, titleBlockProjectName: string | null | undefined): string {
-  const name = typeof titleBlockProjectName === "string" ? titleBlockProjectName.trim() : "";
-  if (kind === "fullProject") return `${name || "progetto"}_completo.pdf`;
-  return `${name || "schema"}_${kind === "chosenZones" ? "zone-selezionate" : "tutte-le-zone"}.pdf`;
+  return exportFileName({ kind: kind === "fullProject" ? "fullProjectPdf" : kind }, titleBlockProjectName);
 }
