@@ -23,7 +23,10 @@ import { translate } from "../i18n";
 import type { ProjectBundle } from "../model/bundle";
 import { errorMessage } from "../platform/errorMessage";
 import { PdfRenderHost } from "../print/PdfRenderHost";
-import { carriesPages, runPagesRequest } from "../print/pdfRequest";
+import type { PdfScope } from "../exports/pageBuilders";
+import { presentProjectState } from "../provider/ProjectProvider";
+import { pdfJobs } from "./pdfJobs";
+import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
 
 /** How an opening ended: opened, no such project of this account, or the read failed. */
 export type OpenResult = "opened" | "missing" | { error: string };
@@ -47,14 +50,20 @@ const CLOSING = { persistBlockReason, saveProjectBundle, issueLocalWriteGrant };
 const CLOSED = { endProjectHydration, clearGeometryCache };
 const SESSION_END = { ...CLOSED, unbindSaving: unbindPersistence };
 
-// Until the PDF jobs exist, a PDF request that carries its pages is written at once; any other
-// fails the way a failed job does.
+// A PDF request becomes a job on the project as it is now (with its zone filter); a print ends when
+// the browser's print dialog closes.
 const PRINT_HOST: PrintHost = {
-  queuePdfJob: (_slot, request) =>
-    carriesPages(request)
-      ? runPagesRequest(request)
-      : Promise.reject(new Error(translate("la coda dei PDF non è ancora disponibile in questa versione"))),
+  queuePdfJob: async (_slot, request) => {
+    const scope = request.scope as PdfScope | undefined;
+    const snapshot = presentDocument();
+    if (!scope || !snapshot) throw new Error(translate("Niente da esportare: nessun progetto aperto."));
+    await pdfJobs.queuePdfJob({ zoneFilter: presentProjectState()?.zoneFilter ?? null, ...scope }, request.filename, snapshot);
+  },
   printPage: () => window.print(),
+  onAfterPrint: (listener) => {
+    window.addEventListener("afterprint", listener);
+    return () => window.removeEventListener("afterprint", listener);
+  },
   alert: (message) => window.alert(message),
   setTimeout: (run, ms) => window.setTimeout(run, ms),
   clearTimeout: (handle) => window.clearTimeout(handle as number),
@@ -157,7 +166,14 @@ export function App() {
     setPrintRequests((was) => ({ ...was, [slot]: request ?? undefined }));
   }, []);
 
-  if (!active) return <Dashboard section={section} onSectionChange={setSection} onOpenProject={open} />;
+  if (!active) {
+    return (
+      <>
+        <Dashboard section={section} onSectionChange={setSection} onOpenProject={open} />
+        <PrintJobsIndicator queue={pdfJobs} />
+      </>
+    );
+  }
 
   return (
     <>
@@ -174,6 +190,7 @@ export function App() {
         />
         <PdfRenderHost />
       </ProjectProvider>
+      <PrintJobsIndicator queue={pdfJobs} />
       {PRINT_SLOTS.map((slot) => {
         const request = printRequests[slot];
         return request ? <PrintRequestRunner key={slot} slot={slot} request={request} onDone={() => requestPrint(slot, null)} /> : null;

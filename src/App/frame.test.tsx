@@ -58,11 +58,16 @@ describe("the workspace's views and keys", () => {
 describe("print requests", () => {
   afterEach(() => vi.useRealTimers());
 
+  const afterPrint: (() => void)[] = [];
   function host(pdf: () => Promise<void>) {
     const events: string[] = [];
     const printHost: PrintHost = {
       queuePdfJob: (slot, request) => (events.push(`queued ${slot} ${request.filename}`), pdf()),
       printPage: () => events.push("printed"),
+      onAfterPrint: (listener) => {
+        afterPrint.push(listener);
+        return () => afterPrint.splice(afterPrint.indexOf(listener) >>> 0, 1);
+      },
       alert: (message) => events.push(`alert ${message}`),
       setTimeout: (run, ms) => setTimeout(run, ms),
       clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
@@ -85,7 +90,7 @@ describe("print requests", () => {
     expect(cleared).toEqual(["rack", "cableList"]);
   });
 
-  it("prints the page 50 ms later, unless the request was abandoned", () => {
+  it("prints the page 50 ms later and ends the print when the browser's print closes, unless the request was abandoned", () => {
     vi.useFakeTimers();
     const { events, printHost } = host(async () => {});
     const cleared: string[] = [];
@@ -94,7 +99,10 @@ describe("print requests", () => {
     expect(events).toEqual([]);
     vi.advanceTimersByTime(1);
     expect(events).toEqual(["printed"]);
+    expect(cleared).toEqual([]);
+    afterPrint[0]!();
     expect(cleared).toEqual(["done"]);
+    expect(afterPrint).toEqual([]);
 
     const abandon = carryOutPrintRequest("rack", { format: "print", filename: "rack" }, printHost, () => cleared.push("rack"));
     abandon();

@@ -33,6 +33,8 @@ export interface PrintHost {
   /** Queues a PDF job; settles when the job ends. */
   queuePdfJob(slot: PrintSlot, request: PrintRequest): Promise<void>;
   printPage(): void;
+  /** Calls `listener` once the browser's print dialog has closed (`afterprint`); answers the unsubscribe. */
+  onAfterPrint(listener: () => void): () => void;
   alert(message: string): void;
   setTimeout(run: () => void, ms: number): unknown;
   clearTimeout(handle: unknown): void;
@@ -59,14 +61,20 @@ export function carryOutPrintRequest(slot: PrintSlot, request: PrintRequest, hos
       live = false;
     };
   }
+  // The print ends when the browser says so: the print-only pages stay rendered until then.
+  let stopListening = () => {};
   const handle = host.setTimeout(() => {
     if (!live) return;
+    stopListening = host.onAfterPrint(() => {
+      stopListening();
+      if (live) clear();
+    });
     host.printPage();
-    clear();
   }, PRINT_DELAY_MS);
   return () => {
     live = false;
     host.clearTimeout(handle);
+    stopListening();
   };
 }
 
