@@ -3,7 +3,7 @@ import { emptyProjectBundle } from "../model/bundle";
 import type { PageDescriptor } from "../pdf/descriptors";
 import type { ExportPdfOptions, ExportResult } from "../pdf/export/exportPdf";
 import type { SaveTarget } from "../platform/fileBridge";
-import { buildPages, hasPageBuilder, registerPageBuilder, type PageBuilder, type PdfScope } from "./pageBuilders";
+import { buildPages, hasPageBuilder, registerPageBuilder, type PageBuilder } from "./pageBuilders";
 import { createPrintJobQueue, indicatorModel, PdfJobError, type QueueDeps } from "./printJobs";
 import { registerViewExportActions, subscribeViewExportActions, viewExportActions } from "./viewExportActions";
 
