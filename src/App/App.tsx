@@ -12,7 +12,8 @@ import { hydrateCatalogStores } from "../stores/catalogDocument";
 import { beginProjectHydration, endProjectHydration, persistBlockReason } from "../stores/projectHydration";
 import { isPhoneScreen } from "../components/useMediaQuery";
 import { Dashboard, type DashboardSection } from "./Dashboard";
-import { carryOutPrintRequest, PRINT_SLOTS, type PrintHost, type PrintRequest, type PrintRequests, type PrintSlot } from "./printRequests";
+import { PRINT_SLOTS, type PrintRequest, type PrintRequests, type PrintSlot } from "./printRequests";
+import { PrintRequestRunner } from "./printRunner";
 import { useConfirm } from "../components/ConfirmProvider";
 import { endWithOpenProject, finishClose, openProject, saveBeforeClose, saveBeforeSignOut, type OpenedProject } from "./projectLifecycle";
 import { holdSignOut } from "./signOutGuard";
@@ -23,8 +24,6 @@ import { translate } from "../i18n";
 import type { ProjectBundle } from "../model/bundle";
 import { errorMessage } from "../platform/errorMessage";
 import { PdfRenderHost } from "../print/PdfRenderHost";
-import type { PdfScope } from "../exports/pageBuilders";
-import { presentProjectState } from "../provider/ProjectProvider";
 import { pdfJobs } from "./pdfJobs";
 import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
 
@@ -49,25 +48,6 @@ const OPENING = {
 const CLOSING = { persistBlockReason, saveProjectBundle, issueLocalWriteGrant };
 const CLOSED = { endProjectHydration, clearGeometryCache };
 const SESSION_END = { ...CLOSED, unbindSaving: unbindPersistence };
-
-// A PDF request becomes a job on the project as it is now (with its zone filter); a print ends when
-// the browser's print dialog closes.
-const PRINT_HOST: PrintHost = {
-  queuePdfJob: async (_slot, request) => {
-    const scope = request.scope as PdfScope | undefined;
-    const snapshot = presentDocument();
-    if (!scope || !snapshot) throw new Error(translate("Niente da esportare: nessun progetto aperto."));
-    await pdfJobs.queuePdfJob({ zoneFilter: presentProjectState()?.zoneFilter ?? null, ...scope }, request.filename, snapshot);
-  },
-  printPage: () => window.print(),
-  onAfterPrint: (listener) => {
-    window.addEventListener("afterprint", listener);
-    return () => window.removeEventListener("afterprint", listener);
-  },
-  alert: (message) => window.alert(message),
-  setTimeout: (run, ms) => window.setTimeout(run, ms),
-  clearTimeout: (handle) => window.clearTimeout(handle as number),
-};
 
 interface OpenState extends OpenedProject {
   /** A new provider for every opening, even of the same project. */
@@ -197,14 +177,4 @@ export function App() {
       })}
     </>
   );
-}
-
-/** Carries out one pending print request; a replaced or withdrawn request is abandoned. */
-function PrintRequestRunner({ slot, request, onDone }: { slot: PrintSlot; request: PrintRequest; onDone(): void }) {
-  const done = useRef(onDone);
-  useLayoutEffect(() => {
-    done.current = onDone;
-  });
-  useEffect(() => carryOutPrintRequest(slot, request, PRINT_HOST, () => done.current()), [slot, request]);
-  return null;
 }

@@ -79,7 +79,9 @@ describe("print requests", () => {
     const ok = host(async () => {});
     const cleared: string[] = [];
     carryOutPrintRequest("rack", { format: "pdf", filename: "rack.pdf" }, ok.printHost, () => cleared.push("rack"));
-    await Promise.resolve();
+    // Abandoned at once (a remount), a request queues nothing.
+    carryOutPrintRequest("rack", { format: "pdf", filename: "other.pdf" }, ok.printHost, () => cleared.push("other"))();
+    await new Promise((resolve) => setTimeout(resolve, 0));
     expect(ok.events).toEqual(["queued rack rack.pdf"]);
     expect(cleared).toEqual(["rack"]);
 

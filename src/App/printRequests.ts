@@ -47,18 +47,23 @@ export interface PrintHost {
 export function carryOutPrintRequest(slot: PrintSlot, request: PrintRequest, host: PrintHost, clear: () => void): () => void {
   let live = true;
   if (request.format === "pdf") {
-    host.queuePdfJob(slot, request).then(
-      () => {
-        if (live) clear();
-      },
-      (error: unknown) => {
-        if (!live) return;
-        host.alert(translate("Esportazione PDF non riuscita: ") + errorMessage(error));
-        clear();
-      },
-    );
+    // Queued from a task of its own: a request abandoned at once (a remount) queues nothing.
+    const handle = host.setTimeout(() => {
+      if (!live) return;
+      host.queuePdfJob(slot, request).then(
+        () => {
+          if (live) clear();
+        },
+        (error: unknown) => {
+          if (!live) return;
+          host.alert(translate("Esportazione PDF non riuscita: ") + errorMessage(error));
+          clear();
+        },
+      );
+    }, 0);
     return () => {
       live = false;
+      host.clearTimeout(handle);
     };
   }
   // The print ends when the browser says so: the print-only pages stay rendered until then.
