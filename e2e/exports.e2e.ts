@@ -111,6 +111,22 @@ describe("exports in the browser", () => {
     expect(downloads).toHaveLength(2);
     await indicator(page).getByRole("button", { name: "Chiudi" }).click();
     await indicator(page).waitFor({ state: "hidden" });
+
+    // The zone picker: only the zone with cables of its own is chosen at first, and the PDF holds it alone.
+    await openMenu(page);
+    await menuList(page).locator('[data-role="zone-picker"]').click();
+    const picker = page.getByRole("dialog", { name: "Seleziona zone da esportare" });
+    await picker.waitFor();
+    expect(await picker.locator('[data-role="zone-choice-count"]').textContent()).toBe("1 di 2 zone selezionate");
+    await saveScreenshot(page, "exports-zone-picker");
+    await picker.getByRole("button", { name: "Nessuna" }).click();
+    expect(await picker.getByRole("button", { name: "⬇ Esporta PDF" }).isDisabled()).toBe(true);
+    await picker.getByLabel("Sala").check();
+    await picker.getByRole("button", { name: "⬇ Esporta PDF" }).click();
+    await expect.poll(() => downloads.length, { timeout: 20_000 }).toBe(3);
+    expect(downloads[2]!.suggestedFilename()).toBe("Impianto A-V_zone-selezionate.pdf");
+    const chosen = await readBack(await readFile((await downloads[2]!.path())));
+    expect(chosen.map((entry) => strings(entry).join(" "))).toEqual(["Zona Sala pagina 1", "Zona Sala pagina 2"]);
     expect(errors).toEqual([]);
   });
 

@@ -93,8 +93,9 @@ function zonePage(zone: string, n: number): PageDescriptor {
 }
 const twoPagesPerZone = (zones: string[]) => () => Promise.resolve(zones.flatMap((zone) => [zonePage(zone, 1), zonePage(zone, 2)]));
 registerPageBuilder("schematicAllZones", (scope: PdfScope) => {
-  const keys = Array.isArray(scope.zoneKeys) ? (scope.zoneKeys as string[]) : ["Sala", "Regia"];
-  return twoPagesPerZone(keys)();
+  const names: Record<string, string> = { "z-sala": "Sala", "z-regia": "Regia" };
+  const keys = Array.isArray(scope.zoneKeys) ? (scope.zoneKeys as string[]) : ["z-sala", "z-regia"];
+  return twoPagesPerZone(keys.map((key) => names[key] ?? key))();
 });
 registerPageBuilder("rack", twoPagesPerZone(["Regia", "Sala"]));
 installSchematicSymbols({

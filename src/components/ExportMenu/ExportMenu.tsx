@@ -13,6 +13,8 @@ import { hasPageBuilder, pageBuildersVersion, subscribePageBuilders } from "../.
 import { subscribeViewExportActions, viewExportActions } from "../../exports/viewExportActions";
 import { isSwitchType } from "../../utils/switchPorts";
 import { resolvedDeviceZoneKey, zoneFilterLabel, zoneRows } from "../../utils/zones";
+import { exportFileName } from "../../exports/fileNames";
+import { ExportZonePickerDialog } from "../ExportZonePickerDialog/ExportZonePickerDialog";
 import { useExportHost } from "./exportHost";
 import { writeFileExport, type FileExportInput } from "./fileExports";
 import { exportMenuEntries, type FileRow, type MenuEntry, type PrintPdfRow } from "./menuModel";
@@ -26,6 +28,7 @@ export interface ExportMenuProps {
 
 export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
   const [open, setOpen] = useState(false);
+  const [picking, setPicking] = useState(false);
   const root = useRef<HTMLDivElement>(null);
   const project = useProject();
   const host = useExportHost();
@@ -204,7 +207,17 @@ export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
                 );
               case "zonePicker":
                 return (
-                  <button key="zone-picker" type="button" role="menuitem" title={entry.title} disabled>
+                  <button
+                    key="zone-picker"
+                    type="button"
+                    role="menuitem"
+                    data-role="zone-picker"
+                    title={entry.title}
+                    onClick={() => {
+                      setOpen(false);
+                      setPicking(true);
+                    }}
+                  >
                     {entry.label}
                   </button>
                 );
@@ -223,6 +236,21 @@ export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
             }
           })}
         </div>
+      )}
+      {picking && (
+        <ExportZonePickerDialog
+          devices={project.devices}
+          connections={project.connections}
+          zones={zones}
+          onClose={() => setPicking(false)}
+          onChoose={(format, zoneKeys) => {
+            setPicking(false);
+            const scope = { kind: "schematicAllZones" as const, zoneKeys, choices: null };
+            const filename = exportFileName({ kind: "chosenZones" }, titleBlock.projectName);
+            if (format === "pdf") host?.exportPdf(scope, filename);
+            else host?.print(scope, filename);
+          }}
+        />
       )}
     </div>
   );

@@ -1029,6 +1029,14 @@ const en: TranslationTable = {
   "tutto il progetto": "whole project",
   "⬇ Esporta DXF tutto il progetto": "⬇ Export whole project DXF",
   "Esporta System Schematic, ogni Rack Layout e i pannelli switch/rete in un unico file DXF (CAD), affiancati": "Export the System Schematic, every Rack Layout and the switch/network panels side by side in one DXF (CAD) file",
+  "Seleziona zone da esportare": "Choose zones to export",
+  "Tutte": "All",
+  "Nessuna": "None",
+  "Nessun cavo collegato a questa zona.": "No cable connected to this zone.",
+  "🖨 Stampa": "🖨 Print",
+  "⬇ Esporta PDF": "⬇ Export PDF",
+  "{0} di {n} zona selezionata": "{0} of {n} zone selected",
+  "{0} di {n} zone selezionate": "{0} of {n} zones selected",
 };
 
 export default en;

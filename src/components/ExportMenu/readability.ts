@@ -1,0 +1,85 @@
+// The readability check before an all-zones or whole-project request: the choices offered per
+// flagged zone, their defaults, and what the answers make of the request.
+export interface CableGroup {
+  id: string;
+  label: string;
+  count: number;
+}
+
+export interface FlaggedZone {
+  rowKey: string;
+  label: string;
+  cables: number;
+  /** Text height on one page in mm, null when unknown. */
+  textMm: number | null;
+  tiles: number;
+  /** Devices a cut cannot avoid. */
+  cutDevices: number;
+  groups: readonly CableGroup[];
+  /** At least 40 cables in more than one group. */
+  dense: boolean;
+  /** Print areas on the zone, and whether they hold all its devices and cables. */
+  areas: { ids: readonly string[]; covers: boolean } | null;
+}
+
+export type ZoneChoice = { mode: "areas"; areaIds: readonly string[] } | { mode: "boxes"; groups: readonly string[] | null } | { mode: "page" } | { mode: "manual" };
+
+/** The print areas when they cover the zone, else automatic tiles, one export per cable type when dense. */
+export function defaultChoice(zone: FlaggedZone): ZoneChoice {
+  if (zone.areas?.covers) return { mode: "areas", areaIds: zone.areas.ids };
+  return { mode: "boxes", groups: zone.dense ? zone.groups.map((group) => group.id) : null };
+}
+
+export function defaultChoices(zones: readonly FlaggedZone[]): Record<string, ZoneChoice> {
+  return Object.fromEntries(zones.map((zone) => [zone.rowKey, defaultChoice(zone)]));
+}
+
+export type ReadabilityOutcome = "continue" | "toPdf" | "cancel";
+
+/** A manual choice cancels; tiles or areas turn a print into a PDF; otherwise the request goes on. */
+export function readabilityOutcome(format: "print" | "pdf", choices: Readonly<Record<string, ZoneChoice>>): ReadabilityOutcome {
+  const values = Object.values(choices);
+  if (values.some((choice) => choice.mode === "manual")) return "cancel";
+  if (format === "print" && values.some((choice) => choice.mode === "areas" || choice.mode === "boxes")) return "toPdf";
+  return "continue";
+}
+
+export const WAITING_DIALOG_MS = 400;
+
+export interface ReadabilityDeps {
+  analyse(): Promise<readonly FlaggedZone[]>;
+  /** Shows the waiting dialog; answers the function that hides it. */
+  showWaiting(): () => void;
+  /** Asks the user; null when the dialog was cancelled or closed. */
+  ask(zones: readonly FlaggedZone[]): Promise<Record<string, ZoneChoice> | null>;
+  setTimeout(run: () => void, ms: number): unknown;
+  clearTimeout(handle: unknown): void;
+}
+
+/**
+ * Runs the check: the waiting dialog only after 400 ms without a result; no flagged zone (or an
+ * analysis that fails) lets the request go on unchanged. Answers null when the request is cancelled,
+ * else its format and choices.
+ */
+export async function checkReadability(
+  format: "print" | "pdf",
+  deps: ReadabilityDeps,
+): Promise<{ format: "print" | "pdf"; choices: Record<string, ZoneChoice> | null } | null> {
+  let hide: (() => void) | null = null;
+  const handle = deps.setTimeout(() => (hide = deps.showWaiting()), WAITING_DIALOG_MS);
+  let flagged: readonly FlaggedZone[];
+  try {
+    flagged = await deps.analyse();
+  } catch {
+    flagged = [];
+  } finally {
+    deps.clearTimeout(handle);
+    (hide as (() => void) | null)?.();
+  }
+  if (flagged.length === 0) return { format, choices: null };
+  const choices = await deps.ask(flagged);
+  if (!choices) return null;
+  const outcome = readabilityOutcome(format, choices);
+  if (outcome === "cancel") return null;
+  return { format: outcome === "toPdf" ? "pdf" : format, choices };
+}
