@@ -28,6 +28,7 @@ export default defineConfig(
           "bench/pdf/tsconfig.json",
           "bench/realtime/tsconfig.json",
           "bench/cloud-sync/tsconfig.json",
+          "bench/exports/tsconfig.json",
           "backend/tsconfig.json",
           "scripts/i18n/tsconfig.json",
         ],

@@ -10,10 +10,14 @@ const NUMBER = /^[+-]?(\d+([.,]\d*)?|[.,]\d+)([eE][+-]?\d+)?$/;
  * One field. A text a spreadsheet would run as a formula (starting with =, +, -, @, tab or CR) gets
  * a leading apostrophe, unless it is a plain number; quoting alone does not stop a formula.
  */
+const FORMULA_START = new Set(["=", "+", "-", "@", "\t", "\r"]);
+const NEEDS_QUOTES = /[";\r\n]/;
+
 export function csvField(value: CsvValue): string {
   let text = value === null || value === undefined ? "" : String(value);
-  if (/^[=+\-@\t\r]/.test(text) && !NUMBER.test(text)) text = `'${text}`;
-  return /[";\r\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
+  if (text === "") return text;
+  if (FORMULA_START.has(text[0]!) && !NUMBER.test(text)) text = `'${text}`;
+  return NEEDS_QUOTES.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 
 export function csvLine(fields: readonly CsvValue[]): string {

@@ -1,10 +1,11 @@
 // The cable schedule as CSV and as an XLSX workbook, and the export menu's cable list CSV. ExcelJS
 // is loaded with the first workbook, never with the page.
+import type { Borders, Fill, Font } from "exceljs";
 
 import type { PortTypeTable } from "../../library/signalTypes";
 import type { Floor, PhysicalCableType, Rack, Zone } from "../../model/catalogRecords";
 import type { Connection, Device } from "../../model/records";
-import { csvText } from "../../exports/csv";
+import { csvLine } from "../../exports/csv";
 import { isVisibleInZoneFilter, type ZoneFilter } from "../../utils/zones";
 import {
   buildCableRows,
@@ -30,17 +31,14 @@ export interface OrderOptions {
   sortDir?: SortDir;
 }
 
-/** The schedule's lines: the labels, then per entry a group header ("— label —") or the cells. */
-export function cableScheduleLines(rows: readonly CableRow[], columns: readonly CableColumn[], order: OrderOptions = {}): string[][] {
-  const lines: string[][] = [columns.map(columnLabel)];
-  for (const entry of orderedRows(rows, order.groupBy, order.sortKey, order.sortDir)) {
-    lines.push(entry.kind === "group" ? [`— ${entry.label} —`] : columns.map((column) => cellText(entry.row, column)));
-  }
-  return lines;
-}
-
+/** The schedule as CSV: the labels, then per entry a group header ("— label —") or the cells. */
 export function cableScheduleCsv(rows: readonly CableRow[], columns: readonly CableColumn[], order: OrderOptions = {}): string {
-  return csvText(cableScheduleLines(rows, columns, order));
+  // Line by line: a large schedule never holds its cells twice.
+  let text = "\uFEFF" + csvLine(columns.map(columnLabel));
+  for (const entry of orderedRows(rows, order.groupBy, order.sortKey, order.sortDir)) {
+    text += csvLine(entry.kind === "group" ? [`— ${entry.label} —`] : columns.map((column) => cellText(entry.row, column)));
+  }
+  return text;
 }
 
 const LIST_EXTRA_COLUMNS: ReadonlySet<string> = new Set(["fromConnector", "toConnector", "fromPartNumber", "toPartNumber", "maxLengthMeters"]);
@@ -154,6 +152,23 @@ export async function cableScheduleXlsxBytes(
   sheet.autoFilter = { from: { row: 4, column: 1 }, to: { row: 4, column: count } };
 
   const widths = labels.map((label) => label.length);
+  // Shared style objects: one per kind of cell, not one per cell.
+  const STRIPE = { type: "pattern" as const, pattern: "solid" as const, fgColor: { argb: "FFF1F5F9" } };
+  const alignments = columns.map((column) => {
+    const wrapText = column.key === "notes" || column.key === "route";
+    return { number: { horizontal: "right" as const, vertical: "middle" as const, wrapText }, text: { horizontal: "left" as const, vertical: "middle" as const, wrapText } };
+  });
+  const ruleStyles = new Map<string, { border: Partial<Borders>; fill: Fill; font: Partial<Font> }>();
+  const ruleStyle = (color: string) => {
+    const style = ruleStyles.get(color);
+    if (!style) {
+      const colour = { argb: argb(color) };
+      const made = { border: { ...THIN_BORDERS, bottom: { style: "medium" as const, color: colour } }, fill: { ...STRIPE, fgColor: colour }, font: { color: colour } };
+      ruleStyles.set(color, made);
+      return made;
+    }
+    return style;
+  };
   let rowIndex = 5;
   let dataRows = 0;
   for (const entry of orderedRows(rows, order.groupBy, order.sortKey, order.sortDir)) {
@@ -166,20 +181,21 @@ export async function cableScheduleXlsxBytes(
       cell.fill = { type: "pattern", pattern: "solid", fgColor: { argb: "FFCBD5E1" } };
     } else {
       dataRows += 1;
-      const rule = matchingRule(entry.row, rules);
+      const rule = rules.length > 0 ? matchingRule(entry.row, rules) : null;
       const effect = rule?.effect ?? "underline";
+      const styled = rule ? ruleStyle(rule.color) : null;
       const striped = dataRows % 2 === 0;
       columns.forEach((column, i) => {
         const cell = row.getCell(i + 1);
         const value = cellValue(entry.row, column);
         cell.value = value;
-        widths[i] = Math.max(widths[i]!, value === null ? 0 : String(value).length);
-        const number = typeof value === "number";
-        cell.alignment = { horizontal: number ? "right" : "left", vertical: "middle", wrapText: column.key === "notes" || column.key === "route" };
-        cell.border = rule && effect === "underline" ? { ...THIN_BORDERS, bottom: { style: "medium", color: { argb: argb(rule.color) } } } : THIN_BORDERS;
-        if (rule && effect === "fill") cell.fill = { type: "pattern", pattern: "solid", fgColor: { argb: argb(rule.color) } };
-        else if (striped) cell.fill = { type: "pattern", pattern: "solid", fgColor: { argb: "FFF1F5F9" } };
-        if (rule && effect === "text") cell.font = { color: { argb: argb(rule.color) } };
+        const length = value === null ? 0 : typeof value === "number" ? String(value).length : value.length;
+        if (length > widths[i]!) widths[i] = length;
+        cell.alignment = typeof value === "number" ? alignments[i]!.number : alignments[i]!.text;
+        cell.border = styled && effect === "underline" ? styled.border : THIN_BORDERS;
+        if (styled && effect === "fill") cell.fill = styled.fill;
+        else if (striped) cell.fill = STRIPE;
+        if (styled && effect === "text") cell.font = styled.font;
       });
     }
     rowIndex += 1;

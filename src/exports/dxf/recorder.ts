@@ -1,6 +1,6 @@
 // Drawing first in content units, then fitting: a sink that keeps the entities and writes them
 // again scaled and moved onto the sheet.
-import { cleanLayerName, offsetSink, type DxfSink, type TextAlign, type Vertex } from "./writer";
+import { cleanLayerName, offsetSink, scaledSink, type DxfSink, type TextAlign, type Transform, type Vertex } from "./writer";
 
 type Entity =
   | { kind: "line"; layer: string; x1: number; y1: number; x2: number; y2: number }
@@ -38,7 +38,11 @@ export class DxfRecorder implements DxfSink {
     return offsetSink(this, dx, dy);
   }
 
-  /** Writes everything into `sink`, scaled by `scale` about the origin and then moved by (x, y). */
+  transformed(transform: Transform): DxfSink {
+    return scaledSink(this, transform);
+  }
+
+  /** Writes everything into `sink`, scaled by `scale` about the origin and then moved by (x, y); once. */
   replay(sink: DxfSink, scale: number, x: number, y: number): void {
     for (const [name, color] of this.#layers) sink.layer(name, color);
     const px = (value: number) => x + value * scale;
@@ -49,7 +53,12 @@ export class DxfRecorder implements DxfSink {
           sink.line(entity.layer, px(entity.x1), py(entity.y1), px(entity.x2), py(entity.y2));
           break;
         case "polyline":
-          sink.polyline(entity.layer, entity.points.map((p) => ({ ...p, x: px(p.x), y: py(p.y) })), entity.closed, entity.linetype);
+          // The recorded copies are moved in place: a recorder is replayed once.
+          for (const point of entity.points) {
+            point.x = px(point.x);
+            point.y = py(point.y);
+          }
+          sink.polyline(entity.layer, entity.points, entity.closed, entity.linetype);
           break;
         case "circle":
           sink.circle(entity.layer, px(entity.x), py(entity.y), entity.radius * scale);

@@ -25,7 +25,6 @@ import {
   type ZoneFilter,
 } from "../../utils/zones";
 import { type TextMeasure } from "../textMeasure";
-import { DxfRecorder } from "./recorder";
 import { schematicSymbols, type SchematicSymbols } from "./schematicSymbols";
 import { drawRun, roundedRect } from "./shapes";
 import { dxfSheet, drawTitleBlock, TITLE_LINES_LAYER, TITLE_TEXTS_LAYER, zoneCountText, type PageInfo } from "./titleBlock";
@@ -263,11 +262,13 @@ export function schematicDxf(input: SchematicDxfInput, into?: { writer: DxfSink;
   const points = routes.flatMap((route) => [...route.points, ...route.extraPaths.flatMap((path) => path.points)]);
   const box = unionBox(rects, points);
 
-  const recorder = new DxfRecorder();
-  const local = recorder.offset(-box.x, -box.y);
+  // Drawn in content units through the fit: content coordinates and sizes scaled onto the sheet.
+  const fitted = fitContent({ w: box.w, h: box.h }, sheet.drawingFrame, 5);
+  const local = writer.transformed({ scale: fitted.scale, dx: fitted.x - box.x * fitted.scale, dy: fitted.y - box.y * fitted.scale });
   const page = { x: box.x, y: box.y, w: box.w, h: box.h };
   content.devices.forEach((device, i) => {
-    const obstacles = rects.filter((_, j) => j !== i);
+    // The other blocks matter only to a guest's caption.
+    const obstacles = isGuestOnly(device, input.zoneFilter) ? rects.filter((_, j) => j !== i) : [];
     drawDevice(local, device, typeOf(device), sizes.get(device.id)!, input, symbols, layers, page, obstacles);
   });
   const identity = (point: Point) => point;
@@ -297,8 +298,6 @@ export function schematicDxf(input: SchematicDxfInput, into?: { writer: DxfSink;
     }
   }
 
-  const fitted = fitContent({ w: box.w, h: box.h }, sheet.drawingFrame, 5);
-  recorder.replay(writer, fitted.scale, fitted.x, fitted.y);
   drawTitleBlock(writer, { titleBlock: input.titleBlock, zoneText: schematicZoneText(input.devices, input.zones, input.zoneFilter), page: input.page, measure: input.measure });
   if (into) return { maxX: into.dx + sheet.pageWidth, maxY: into.dy + sheet.pageHeight };
   const extents: Extents = { x1: 0, y1: 0, x2: sheet.pageWidth, y2: sheet.pageHeight };

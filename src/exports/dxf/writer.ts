@@ -29,6 +29,8 @@ export interface DxfSink {
   circle(layer: string, x: number, y: number, radius: number): void;
   text(layer: string, x: number, y: number, height: number, text: string, rotation?: number, align?: TextAlign): void;
   offset(dx: number, dy: number): DxfSink;
+  /** A view that scales every coordinate and size by `scale` and then moves it by (dx, dy). */
+  transformed(transform: Transform): DxfSink;
 }
 
 // AutoCAD colour indices a layer colour is matched to, in the order ties are settled.
@@ -79,6 +81,8 @@ export function cleanLayerName(name: string): string {
  * can start a new group.
  */
 export function escapeDxfText(text: string): string {
+  // Most texts are plain ASCII without line breaks.
+  if (/^[\x20-\x7e]*$/.test(text)) return text;
   const flat = text.replace(/\r\n|\r|\n/g, " ");
   let out = "";
   for (let i = 0; i < flat.length; i += 1) {
@@ -94,11 +98,12 @@ export function escapeDxfText(text: string): string {
   return out;
 }
 
+const NEGATIVE_ZERO = ["-0", "-0.0", "-0.00", "-0.000", "-0.0000", "-0.00000", "-0.000000"];
+
 /** Two decimals; never "-0.00", never NaN (a missing number draws at 0). */
 export function num(value: number, decimals = 2): string {
-  const finite = Number.isFinite(value) ? value : 0;
-  const text = finite.toFixed(decimals);
-  return /^-0\.0*$/.test(text) ? text.slice(1) : text;
+  const text = (Number.isFinite(value) ? value : 0).toFixed(decimals);
+  return text === NEGATIVE_ZERO[decimals] ? text.slice(1) : text;
 }
 
 export class DxfWriter implements DxfSink {
@@ -116,39 +121,65 @@ export class DxfWriter implements DxfSink {
     return this.#layers;
   }
 
-  #push(...pairs: (string | number)[]): void {
-    for (const value of pairs) this.#lines.push(String(value));
-  }
-
   line(layer: string, x1: number, y1: number, x2: number, y2: number): void {
-    this.#push(0, "LINE", 8, layer, 10, num(x1), 20, num(-y1), 30, "0.0", 11, num(x2), 21, num(-y2), 31, "0.0");
+    this.lineAt(IDENTITY, layer, x1, y1, x2, y2);
   }
 
   polyline(layer: string, points: readonly Vertex[], closed = false, linetype?: string): void {
-    if (points.length < 2) return;
-    this.#push(0, "POLYLINE", 8, layer);
-    if (linetype) this.#push(6, linetype);
-    this.#push(66, 1, 70, closed ? 1 : 0);
-    for (const point of points) {
-      this.#push(0, "VERTEX", 8, layer, 10, num(point.x), 20, num(-point.y), 30, "0.0");
-      if (point.bulge !== undefined && point.bulge !== 0) this.#push(42, num(point.bulge, 6));
-    }
-    this.#push(0, "SEQEND");
+    this.polylineAt(IDENTITY, layer, points, closed, linetype);
   }
 
   circle(layer: string, x: number, y: number, radius: number): void {
-    this.#push(0, "CIRCLE", 8, layer, 10, num(x), 20, num(-y), 30, "0.0", 40, num(radius));
+    this.circleAt(IDENTITY, layer, x, y, radius);
   }
 
   text(layer: string, x: number, y: number, height: number, text: string, rotation = 0, align: TextAlign = 0): void {
-    if (text === "") return;
-    this.#push(0, "TEXT", 8, layer, 10, num(x), 20, num(-y), 30, "0.0", 40, num(height), 1, escapeDxfText(text));
-    if (rotation !== 0 && Number.isFinite(rotation)) this.#push(50, num(rotation, 1));
-    if (align !== 0) this.#push(72, align, 11, num(x), 21, num(-y), 31, "0.0");
+    this.textAt(IDENTITY, layer, x, y, height, text, rotation, align);
   }
 
   offset(dx: number, dy: number): DxfSink {
-    return offsetSink(this, dx, dy);
+    return this.transformed({ scale: 1, dx, dy });
+  }
+
+  /** A view that scales every coordinate and size by `scale` and then moves it by (dx, dy). */
+  transformed(transform: Transform): DxfSink {
+    return new TransformedSink(this, transform);
+  }
+
+  // The entities, written through a transform straight into the line list (no copies of points).
+
+  lineAt(t: Transform, layer: string, x1: number, y1: number, x2: number, y2: number): void {
+    const { scale: k, dx, dy } = t;
+    this.#lines.push("0", "LINE", "8", layer, "10", num(x1 * k + dx), "20", num(-(y1 * k + dy)), "30", "0.0", "11", num(x2 * k + dx), "21", num(-(y2 * k + dy)), "31", "0.0");
+  }
+
+  polylineAt(t: Transform, layer: string, points: readonly Vertex[], closed = false, linetype?: string): void {
+    if (points.length < 2) return;
+    const { scale: k, dx, dy } = t;
+    const lines = this.#lines;
+    // One string per vertex: a large drawing is a list of a few hundred thousand strings, not millions.
+    lines.push(linetype ? `0\r\nPOLYLINE\r\n8\r\n${layer}\r\n6\r\n${linetype}\r\n66\r\n1\r\n70\r\n${closed ? 1 : 0}` : `0\r\nPOLYLINE\r\n8\r\n${layer}\r\n66\r\n1\r\n70\r\n${closed ? 1 : 0}`);
+    for (const point of points) {
+      const vertex = `0\r\nVERTEX\r\n8\r\n${layer}\r\n10\r\n${num(point.x * k + dx)}\r\n20\r\n${num(-(point.y * k + dy))}\r\n30\r\n0.0`;
+      lines.push(point.bulge !== undefined && point.bulge !== 0 ? `${vertex}\r\n42\r\n${num(point.bulge, 6)}` : vertex);
+    }
+    lines.push("0\r\nSEQEND");
+  }
+
+  circleAt(t: Transform, layer: string, x: number, y: number, radius: number): void {
+    const { scale: k, dx, dy } = t;
+    this.#lines.push(`0\r\nCIRCLE\r\n8\r\n${layer}\r\n10\r\n${num(x * k + dx)}\r\n20\r\n${num(-(y * k + dy))}\r\n30\r\n0.0\r\n40\r\n${num(radius * k)}`);
+  }
+
+  textAt(t: Transform, layer: string, x: number, y: number, height: number, text: string, rotation = 0, align: TextAlign = 0): void {
+    if (text === "") return;
+    const { scale: k, dx, dy } = t;
+    const tx = num(x * k + dx);
+    const ty = num(-(y * k + dy));
+    let entity = `0\r\nTEXT\r\n8\r\n${layer}\r\n10\r\n${tx}\r\n20\r\n${ty}\r\n30\r\n0.0\r\n40\r\n${num(height * k)}\r\n1\r\n${escapeDxfText(text)}`;
+    if (rotation !== 0 && Number.isFinite(rotation)) entity += `\r\n50\r\n${num(rotation, 1)}`;
+    if (align !== 0) entity += `\r\n72\r\n${align}\r\n11\r\n${tx}\r\n21\r\n${ty}\r\n31\r\n0.0`;
+    this.#lines.push(entity);
   }
 
   /** The whole file for these extents (page millimetres), CR LF line ends and a final CR LF. */
@@ -187,9 +218,58 @@ export class DxfWriter implements DxfSink {
     out.push(0, "ENDTAB");
     out.push(0, "ENDSEC");
     out.push(0, "SECTION", 2, "ENTITIES");
-    const head = out.map(String);
-    const tail = ["0", "ENDSEC", "0", "EOF"];
-    return [...head, ...this.#lines, ...tail].join("\r\n") + "\r\n";
+    const head = out.join("\r\n");
+    const entities = this.#lines.length > 0 ? `${this.#lines.join("\r\n")}\r\n` : "";
+    return `${head}\r\n${entities}0\r\nENDSEC\r\n0\r\nEOF\r\n`;
+  }
+}
+
+export interface Transform {
+  scale: number;
+  dx: number;
+  dy: number;
+}
+
+const IDENTITY: Transform = { scale: 1, dx: 0, dy: 0 };
+
+/** A writer seen through a transform; transforms compose. */
+class TransformedSink implements DxfSink {
+  readonly #writer: DxfWriter;
+  readonly #t: Transform;
+
+  constructor(writer: DxfWriter, transform: Transform) {
+    this.#writer = writer;
+    this.#t = transform;
+  }
+
+  layer(name: string, color: string): string {
+    return this.#writer.layer(name, color);
+  }
+
+  line(layer: string, x1: number, y1: number, x2: number, y2: number): void {
+    this.#writer.lineAt(this.#t, layer, x1, y1, x2, y2);
+  }
+
+  polyline(layer: string, points: readonly Vertex[], closed?: boolean, linetype?: string): void {
+    this.#writer.polylineAt(this.#t, layer, points, closed, linetype);
+  }
+
+  circle(layer: string, x: number, y: number, radius: number): void {
+    this.#writer.circleAt(this.#t, layer, x, y, radius);
+  }
+
+  text(layer: string, x: number, y: number, height: number, text: string, rotation?: number, align?: TextAlign): void {
+    this.#writer.textAt(this.#t, layer, x, y, height, text, rotation, align);
+  }
+
+  offset(dx: number, dy: number): DxfSink {
+    return this.transformed({ scale: 1, dx, dy });
+  }
+
+  /** `inner` applied first, then this view's transform. */
+  transformed(inner: Transform): DxfSink {
+    const { scale, dx, dy } = this.#t;
+    return new TransformedSink(this.#writer, { scale: scale * inner.scale, dx: dx + inner.dx * scale, dy: dy + inner.dy * scale });
   }
 }
 
@@ -204,6 +284,22 @@ export function offsetSink(sink: DxfSink, dx: number, dy: number): DxfSink {
     circle: (layer, x, y, radius) => sink.circle(layer, x + dx, y + dy, radius),
     text: (layer, x, y, height, text, rotation, align) => sink.text(layer, x + dx, y + dy, height, text, rotation, align),
     offset: (ddx, ddy) => offsetSink(sink, dx + ddx, dy + ddy),
+    transformed: (inner) => scaledSink(offsetSink(sink, dx, dy), inner),
+  };
+}
+
+/** Any sink seen through a transform (points copied): the writer's own views avoid the copies. */
+export function scaledSink(sink: DxfSink, t: Transform): DxfSink {
+  const px = (x: number) => x * t.scale + t.dx;
+  const py = (y: number) => y * t.scale + t.dy;
+  return {
+    layer: (name, color) => sink.layer(name, color),
+    line: (layer, x1, y1, x2, y2) => sink.line(layer, px(x1), py(y1), px(x2), py(y2)),
+    polyline: (layer, points, closed, linetype) => sink.polyline(layer, points.map((point) => ({ ...point, x: px(point.x), y: py(point.y) })), closed, linetype),
+    circle: (layer, x, y, radius) => sink.circle(layer, px(x), py(y), radius * t.scale),
+    text: (layer, x, y, height, text, rotation, align) => sink.text(layer, px(x), py(y), height * t.scale, text, rotation, align),
+    offset: (dx, dy) => scaledSink(sink, { scale: t.scale, dx: t.dx + dx * t.scale, dy: t.dy + dy * t.scale }),
+    transformed: (inner) => scaledSink(sink, { scale: t.scale * inner.scale, dx: t.dx + inner.dx * t.scale, dy: t.dy + inner.dy * t.scale }),
   };
 }
 
