@@ -171,6 +171,8 @@ export default defineConfig(() => {
     test: {
       include: ["src/**/*.test.{ts,tsx}", "vite.config.test.ts"],
       environment: "node",
+      // A guard against hangs, not a speed check: the suites share the machine with the builds.
+      testTimeout: 30_000,
     },
   };
 });

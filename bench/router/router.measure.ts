@@ -1,8 +1,11 @@
 // Times of the cable router on generated schematics (bench/router/generate.ts): the full layout of
 // 300 devices with 600 cables and of 1,000 with 2,000, from an empty path cache and again from a
 // full one; a drag update that re-routes 120 cables among about 80 obstacles each, alone and among
-// cables that keep their routes; and the path cache's memory. Beside them, in the same run, the copy of the finished routes that a worker's
-// answer costs, as a reference. The goals are printed as RESULT lines at the end (see ./run).
+// cables that keep their routes; and the path cache's memory. Beside them, in the same run, the
+// copy of the finished routes that a worker's answer costs, as a reference, and a digest of each
+// drawing, so that speed work can show it draws the same. The goals are printed as RESULT lines
+// at the end (see ./run).
+import { createHash } from "node:crypto";
 import { appendFileSync } from "node:fs";
 import { expect, it } from "vitest";
 import { layoutCables } from "../../src/router/cableLayoutCore";
@@ -10,6 +13,7 @@ import { pathCache } from "../../src/router/pathCache";
 import { dragUpdate, QUICK_ROUTE_LIMIT } from "../../src/router/updates";
 import { indexDevices, portEnd } from "../../src/router/geometry";
 import { DeviceObstacles, planCable } from "../../src/router/cable";
+import { layoutFingerprint } from "./fingerprint";
 import { benchSchematic, benchType, dragScene, type BenchDevice } from "./generate";
 
 const FULL_GOAL_MS = 1000;
@@ -51,7 +55,8 @@ it("lays out generated schematics", () => {
     console.log(
       `${deviceCount} devices, ${cableCount} cables (${warm.value.length} routed): ` +
         `empty cache ${round(cold.ms)} ms (cpu ${round(cold.cpuMs)} ms, ${searches} grid searches), ` +
-        `full cache ${round(warm.ms)} ms (cpu ${round(warm.cpuMs)} ms); copying the routes ${round(copy.ms)} ms`,
+        `full cache ${round(warm.ms)} ms (cpu ${round(warm.cpuMs)} ms); copying the routes ${round(copy.ms)} ms; ` +
+        `drawing ${layoutFingerprint(cold.value).slice(0, 16)}`,
     );
     if (cableCount === 2000) {
       results.push(`RESULT full-layout-2000-cables-empty-cache ${round(cold.ms)}ms <${FULL_GOAL_MS}ms ${cold.ms < FULL_GOAL_MS ? "met" : "short"}`);
@@ -91,6 +96,7 @@ it.each([
   const searched = counts.filter((count) => count <= 80);
 
   const frames: number[] = [];
+  const drawings: string[] = [];
   for (let frame = 1; frame <= 40; frame += 1) {
     // Every frame a new position: nothing comes from the path cache.
     const moved: BenchDevice = { ...rack, x: rack.x + frame * 3, y: rack.y + (frame % 2 === 0 ? frame : -frame) };
@@ -98,6 +104,7 @@ it.each([
     const update = time(() => dragUpdate(shown, base, connections, [rack.id], benchType));
     expect(update.value).toHaveLength(connections.length);
     frames.push(update.ms);
+    drawings.push(layoutFingerprint(update.value));
   }
   const typical = median(frames.slice(5));
   const worst = Math.max(...frames.slice(5));
@@ -105,7 +112,8 @@ it.each([
     `drag of a rack with ${moving.length} cables among ${staying} that stay: window obstacles ${Math.min(...counts)}..${Math.max(...counts)} ` +
       `(${searched.length} searched, mean ${round(searched.reduce((a, b) => a + b, 0) / Math.max(1, searched.length))}; ` +
       `${counts.length - searched.length} past the limit of 80 take the simple form); ` +
-      `per frame median ${round(typical)} ms, worst ${round(worst)} ms, first ${round(frames[0]!)} ms`,
+      `per frame median ${round(typical)} ms, worst ${round(worst)} ms, first ${round(frames[0]!)} ms; ` +
+      `drawings ${createHash("sha256").update(drawings.join("\n")).digest("hex").slice(0, 16)}`,
   );
   const what = staying === 0 ? "drag-update-120-cables" : `drag-update-120-cables-among-${staying}`;
   results.push(`RESULT ${what} ${round(typical)}ms <${DRAG_GOAL_MS}ms ${typical < DRAG_GOAL_MS ? "met" : "short"}`);

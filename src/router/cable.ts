@@ -74,7 +74,8 @@ export interface StubPlan {
   goal: Point;
   /** The window's obstacles: the other devices' inside the window, then both end blocks. */
   obstacles: Box[];
-  runs: Run[];
+  /** The box whose runs the search pays for (found only when there is a search). */
+  window: Box;
 }
 
 // Only what touches the stub's longest reach can shorten it.
@@ -108,7 +109,7 @@ export function planCable(from: PortEnd, fromDevice: PlacedDevice, to: PortEnd, 
     const own = grow(device.rect, Math.min(OBSTACLE_MARGIN, length));
     if (boxesTouch(own, window)) obstacles.push(own);
   }
-  return { fromLength, toLength, start, goal, obstacles, runs: context.runs.within(window) };
+  return { fromLength, toLength, start, goal, obstacles, window };
 }
 
 /** The polyline of one automatic cable, port to port. */
@@ -119,8 +120,9 @@ export function routeCable(from: PortEnd, fromDevice: PlacedDevice, to: PortEnd,
   if (context.obstacleLimit !== undefined && plan.obstacles.length > context.obstacleLimit) {
     middle = [start, { x: goal.x, y: start.y }, goal];
   } else {
-    const key = pathKey(start, goal, plan.obstacles, plan.runs);
-    middle = pathCache.lookup(key, () => gridSearch(start, goal, plan.obstacles, plan.runs));
+    const runs = context.runs.within(plan.window);
+    const key = pathKey(start, goal, plan.obstacles, runs);
+    middle = pathCache.lookup(key, () => gridSearch(start, goal, plan.obstacles, runs));
   }
   return cleanRoute([from.point, ...middle, to.point]);
 }

@@ -257,6 +257,14 @@ describe("the same project, the same drawing", () => {
     expect(layoutCables(devices, connections, blockType)).toEqual(atOnce);
   }, 30_000);
 
+  it("finishes the layout when a block has no position", () => {
+    // Its port lies at no number, so no two costs of its searches compare.
+    const lost = { ...block("e", 200, 100, 60, 60, { p: ["left", 0.5] }), y: undefined as unknown as number };
+    const blocks = [block("a", 0, 0, 100, 60, { p: ["right", 0.5] }), lost, block("b", 400, 200, 100, 60, { p: ["left", 0.5] })];
+    const routes = layoutCables(blocks, [cable("a.p", "e.p"), cable("e.p", "b.p")], blockType);
+    expect(routes.map((route) => route.points.length > 0)).toEqual([true, true]);
+  });
+
   it("quick-routes past 80 window obstacles in the simple form, through what stands in the way", () => {
     const ends = [
       block("a", 0, 0, 100, 100, { p: ["right", 0.5] }),

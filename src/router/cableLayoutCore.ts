@@ -9,7 +9,7 @@ import { hopPoints } from "./hops";
 import { placeLabels } from "./labels";
 import { nudgeRoutes } from "./nudge";
 import { pathText } from "./pathText";
-import { runsOf, type Run } from "./polyline";
+import { hypot, runsOf, type Run } from "./polyline";
 import { renderSegments, segmentMarkers } from "./segments";
 import { SpatialGrid } from "./spatialGrid";
 import type {
@@ -56,15 +56,11 @@ export class RunStore implements RunSource {
   }
 
   within(box: Box): Run[] {
-    const found: Run[] = [];
-    for (const run of this.grid.query(box)) {
-      const touches =
-        run.axis === "h"
-          ? run.line >= box.top && run.line <= box.bottom && run.hi >= box.left && run.lo <= box.right
-          : run.line >= box.left && run.line <= box.right && run.hi >= box.top && run.lo <= box.bottom;
-      if (touches) found.push(run);
-    }
-    return found;
+    return this.grid.query(box, (run) =>
+      run.axis === "h"
+        ? run.line >= box.top && run.line <= box.bottom && run.hi >= box.left && run.lo <= box.right
+        : run.line >= box.left && run.line <= box.right && run.hi >= box.top && run.lo <= box.bottom,
+    );
   }
 }
 
@@ -149,7 +145,7 @@ function middleLabel(points: readonly Point[]): LabelPosition | null {
   for (let i = 0; i + 1 < points.length; i += 1) {
     const a = points[i]!;
     const b = points[i + 1]!;
-    const length = Math.hypot(b.x - a.x, b.y - a.y);
+    const length = hypot(b.x - a.x, b.y - a.y);
     if (length > 0 && (a.x === b.x || a.y === b.y) && (!best || length > best.length)) best = { length, a, b };
     if (length > 0 && (!bestAny || length > bestAny.length)) bestAny = { length, a, b };
   }

@@ -8,53 +8,60 @@ import type { Run } from "./polyline";
 const TURN_COST = 60;
 const OVERLAP_FACTOR = 1.5;
 const CROSSING_COST = 70;
-const AXIS_NONE = 0;
-const AXIS_H = 1;
-const AXIS_V = 2;
+// A state is a vertex and the axis it was reached along: 2v along x, 2v + 1 along y. The start,
+// reached along neither, is the one state past them (2 × vertices), so a vertex takes 32 bytes of
+// records and two share a cache line.
 
-// The heap of (cost, state), kept between searches: an entry moves up while its parent costs more
-// and down towards the cheaper child (the left one on equal costs).
-let heapCost = new Float64Array(1024);
-let heapState = new Int32Array(1024);
+// Each state's record, kept between searches: its cost (a 64-bit float at [2s] of `recordCost`),
+// its mark (32-bit, at [4s + 2] of `recordInt`) and its predecessor (at [4s + 3]). One record is
+// 16 bytes, so a state's cost, mark and predecessor come in one memory fetch. A mark is the
+// search's `seenMark` once the state has a cost and `seenMark + 1` once it is closed; older
+// searches' marks are lower, so nothing is cleared between searches.
+let records = new ArrayBuffer(0);
+let recordCost = new Float64Array(records);
+let recordInt = new Int32Array(records);
+let seenMark = 0;
+const LAST_MARK = 0x7ffffffc;
 
-// Per search, a state or a blocked edge counts only when its stamp is the search's own, so they
-// are never cleared between searches.
-let epoch = 0;
-let costs = new Float64Array(0);
-let previous = new Int32Array(0);
-let stateStamp = new Uint32Array(0);
-let closedStamp = new Uint32Array(0);
-let hBlocked = new Uint32Array(0);
-let vBlocked = new Uint32Array(0);
-let hPenalty = new Float64Array(0);
-let vPenalty = new Float64Array(0);
+// The heap of (priority, state), 1-based, the pair of entry k at [2k] and [2k + 1]: the two
+// children of an entry share one cache line. An entry moves up while its parent costs more and
+// down towards the cheaper child (the left one on equal costs).
+let heap = new Float64Array(2 * 1024);
 
-function nextEpoch(): void {
-  epoch += 1;
-  if (epoch === 0xffffffff) {
-    epoch = 1;
-    for (const stamps of [stateStamp, closedStamp, hBlocked, vBlocked]) stamps.fill(0);
+// Per edge: the penalty of taking it, or BLOCKED. Horizontal edge (i, j)-(i + 1, j) at
+// j * (nx - 1) + i, vertical edge (i, j)-(i, j + 1) at j * nx + i.
+const BLOCKED = -1;
+let hEdge = new Float64Array(0);
+let vEdge = new Float64Array(0);
+// The grid's x and y values before sorting, and after (the sorted ones are their beginnings).
+let xScratch = new Float64Array(256);
+let yScratch = new Float64Array(256);
+// The distance to G's column per grid column, to its row per grid row.
+let toGoalX = new Float64Array(0);
+let toGoalY = new Float64Array(0);
+
+function nextMark(): number {
+  seenMark += 2;
+  if (seenMark > LAST_MARK) {
+    recordInt.fill(0);
+    seenMark = 2;
   }
+  return seenMark;
 }
 
-function ensureCapacity(states: number, hEdges: number, vEdges: number): void {
-  if (costs.length < states) {
-    const size = Math.max(states, costs.length * 2);
-    costs = new Float64Array(size);
-    previous = new Int32Array(size);
-    stateStamp = new Uint32Array(size);
-    closedStamp = new Uint32Array(size);
+function ensureCapacity(states: number, nx: number, ny: number): void {
+  if (recordCost.length < 2 * states) {
+    // Twice the states held so far: 16 bytes each, 2 cost slots each.
+    records = new ArrayBuffer(16 * Math.max(states, recordCost.length));
+    recordCost = new Float64Array(records);
+    recordInt = new Int32Array(records);
   }
-  if (hBlocked.length < hEdges) {
-    const size = Math.max(hEdges, hBlocked.length * 2);
-    hBlocked = new Uint32Array(size);
-    hPenalty = new Float64Array(size);
-  }
-  if (vBlocked.length < vEdges) {
-    const size = Math.max(vEdges, vBlocked.length * 2);
-    vBlocked = new Uint32Array(size);
-    vPenalty = new Float64Array(size);
-  }
+  const hEdges = (nx - 1) * ny;
+  const vEdges = nx * (ny - 1);
+  if (hEdge.length < hEdges) hEdge = new Float64Array(Math.max(hEdges, hEdge.length * 2));
+  if (vEdge.length < vEdges) vEdge = new Float64Array(Math.max(vEdges, vEdge.length * 2));
+  if (toGoalX.length < nx) toGoalX = new Float64Array(Math.max(nx, toGoalX.length * 2));
+  if (toGoalY.length < ny) toGoalY = new Float64Array(Math.max(ny, toGoalY.length * 2));
 }
 
 function sortedDistinct(values: Float64Array): Float64Array {
@@ -64,16 +71,18 @@ function sortedDistinct(values: Float64Array): Float64Array {
   return values.subarray(0, n);
 }
 
-// The first index whose value is not below `value`.
+// The first index whose value is not below `value`. The halving does not branch on the values
+// (a window's runs and blocks call this thousands of times, in no order a predictor could learn).
 function lowerBound(sorted: Float64Array, value: number): number {
-  let lo = 0;
-  let hi = sorted.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (sorted[mid]! < value) lo = mid + 1;
-    else hi = mid;
+  let n = sorted.length;
+  if (n === 0) return 0;
+  let base = 0;
+  while (n > 1) {
+    const half = n >> 1;
+    base += half & -((sorted[base + half - 1]! < value) as unknown as number);
+    n -= half;
   }
-  return lo;
+  return base + ((sorted[base]! < value) as unknown as number);
 }
 
 /**
@@ -82,9 +91,8 @@ function lowerBound(sorted: Float64Array, value: number): number {
  */
 function addPenalties(runs: readonly Run[], xs: Float64Array, ys: Float64Array): void {
   const nx = xs.length;
-  const ny = ys.length;
-  hPenalty.fill(0, 0, (nx - 1) * ny);
-  vPenalty.fill(0, 0, nx * (ny - 1));
+  const hPenalty = hEdge;
+  const vPenalty = vEdge;
   for (const run of runs) {
     const horizontal = run.axis === "h";
     // Along: the grid values the run runs along; across: those it crosses.
@@ -114,14 +122,19 @@ function addPenalties(runs: readonly Run[], xs: Float64Array, ys: Float64Array):
 
 /**
  * Cheapest grid path from S to G: every vertex from S to G, or S, (G.x, S.y), G when G cannot be
- * reached. The search is Dijkstra's, ordered by cost plus a lower bound of the cost still to come
- * (the distance to G and the turn it needs), so it reaches the same cost while looking at far
- * fewer states; ties are settled by the fixed order of the heap and of the neighbours (-x, +x,
- * -y, +y).
+ * reached; always points of its own. The search is Dijkstra's, ordered by cost plus a lower bound
+ * of the cost still to come (the distance to G and the turn it needs), so it reaches the same cost
+ * while looking at far fewer states; ties are settled by the fixed order of the heap and of the
+ * neighbours (-x, +x, -y, +y).
  */
 export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[], runs: readonly Run[]): Point[] {
-  const xValues = new Float64Array(2 + obstacles.length * 2);
-  const yValues = new Float64Array(2 + obstacles.length * 2);
+  const count = 2 + obstacles.length * 2;
+  if (xScratch.length < count) {
+    xScratch = new Float64Array(Math.max(count, xScratch.length * 2));
+    yScratch = new Float64Array(xScratch.length);
+  }
+  const xValues = xScratch.subarray(0, count);
+  const yValues = yScratch.subarray(0, count);
   xValues[0] = start.x;
   xValues[1] = goal.x;
   yValues[0] = start.y;
@@ -137,145 +150,222 @@ export function gridSearch(start: Point, goal: Point, obstacles: readonly Box[],
   const ys = sortedDistinct(yValues);
   const nx = xs.length;
   const ny = ys.length;
-  const hEdges = (nx - 1) * ny;
-  ensureCapacity(nx * ny * 3, hEdges, nx * (ny - 1));
-  nextEpoch();
-  const stamp = epoch;
+  const startState = 2 * nx * ny;
+  ensureCapacity(startState + 1, nx, ny);
+  const seen = nextMark();
+  const closed = seen + 1;
 
+  // Penalties first, then the blocked edges over them: a blocked edge's penalty does not matter.
+  hEdge.fill(0, 0, (nx - 1) * ny);
+  vEdge.fill(0, 0, nx * (ny - 1));
+  if (runs.length > 0) addPenalties(runs, xs, ys);
   for (const o of obstacles) {
     const i0 = lowerBound(xs, o.left);
     const i1 = lowerBound(xs, o.right);
     const j0 = lowerBound(ys, o.top);
     const j1 = lowerBound(ys, o.bottom);
     // Rows strictly inside the obstacle cannot cross it; its border rows stay open.
-    for (let j = j0 + 1; j < j1; j += 1) for (let i = i0; i < i1; i += 1) hBlocked[j * (nx - 1) + i] = stamp;
-    for (let i = i0 + 1; i < i1; i += 1) for (let j = j0; j < j1; j += 1) vBlocked[j * nx + i] = stamp;
+    for (let j = j0 + 1; j < j1; j += 1) for (let e = j * (nx - 1) + i0, end = j * (nx - 1) + i1; e < end; e += 1) hEdge[e] = BLOCKED;
+    for (let j = j0; j < j1; j += 1) for (let e = j * nx + i0 + 1, end = j * nx + i1; e < end; e += 1) vEdge[e] = BLOCKED;
   }
-  const penalised = runs.length > 0;
-  if (penalised) addPenalties(runs, xs, ys);
-
-  // The hot loop reads only locals: the module's buffers do not change while it runs.
-  const cost3 = costs;
-  const prev3 = previous;
-  const seen3 = stateStamp;
-  const closed3 = closedStamp;
-  const hBlock = hBlocked;
-  const vBlock = vBlocked;
-  const hPen = hPenalty;
-  const vPen = vPenalty;
-  let hc = heapCost;
-  let hs = heapState;
-  let size = 0;
-  const hEdgeRow = nx - 1;
 
   const gx = goal.x;
   const gy = goal.y;
+  for (let i = 0; i < nx; i += 1) toGoalX[i] = Math.abs(gx - xs[i]!);
+  for (let j = 0; j < ny; j += 1) toGoalY[j] = Math.abs(gy - ys[j]!);
+
+  // The hot loop reads only locals: the module's buffers do not change while it runs (but the heap,
+  // which may grow).
+  const cost = recordCost;
+  const int = recordInt;
+  const hE = hEdge;
+  const vE = vEdge;
+  const dxs = toGoalX;
+  const dys = toGoalY;
+  let h = heap;
+  let size = 0;
+  const hRow = nx - 1;
   const startI = lowerBound(xs, start.x);
   const startJ = lowerBound(ys, start.y);
   const goalVertex = lowerBound(ys, gy) * nx + lowerBound(xs, gx);
 
   // Every state is entered with a lower bound of what is left: the distance to G, and a turn when
-  // G is off both lines or off the line the state runs along.
-  const push = (priority: number, state: number) => {
-    if (size === hc.length) {
-      const grownCost = new Float64Array(size * 2);
-      grownCost.set(hc);
-      const grownState = new Int32Array(size * 2);
-      grownState.set(hs);
-      hc = heapCost = grownCost;
-      hs = heapState = grownState;
-    }
-    let i = size;
-    size += 1;
-    while (i > 0) {
-      const parent = (i - 1) >> 1;
-      if (hc[parent]! <= priority) break;
-      hc[i] = hc[parent]!;
-      hs[i] = hs[parent]!;
-      i = parent;
-    }
-    hc[i] = priority;
-    hs[i] = state;
-  };
-  const enter = (from: number, cost: number, vertex: number, i: number, j: number, axis: number) => {
-    const state = vertex * 3 + axis;
-    if (seen3[state] === stamp && cost >= cost3[state]!) return;
-    seen3[state] = stamp;
-    cost3[state] = cost;
-    prev3[state] = from;
-    const dx = Math.abs(gx - xs[i]!);
-    const dy = Math.abs(gy - ys[j]!);
-    const turn = dx > 0 ? (dy > 0 || axis === AXIS_V ? TURN_COST : 0) : dy > 0 && axis === AXIS_H ? TURN_COST : 0;
-    push(cost + dx + dy + turn, state);
-  };
-
-  const first = (startJ * nx + startI) * 3 + AXIS_NONE;
-  cost3[first] = 0;
-  prev3[first] = -1;
-  seen3[first] = stamp;
+  // G is off both lines or off the line the state runs along (so a state reached along x needs
+  // one when G is off its row, one reached along y when G is off its column).
+  const startVertex = startJ * nx + startI;
+  const first = startState;
+  cost[2 * first] = 0;
+  int[4 * first + 3] = -1;
+  int[4 * first + 2] = seen;
   const firstDx = Math.abs(gx - start.x);
   const firstDy = Math.abs(gy - start.y);
-  push(firstDx + firstDy + (firstDx > 0 && firstDy > 0 ? TURN_COST : 0), first);
+  h[2] = firstDx + firstDy + (firstDx > 0 && firstDy > 0 ? TURN_COST : 0);
+  h[3] = first;
+  size = 1;
 
   let reached = -1;
   while (size > 0) {
     // Take the root; the last entry sinks from the top towards the cheaper child.
-    const state = hs[0]!;
+    const state = h[3]! | 0;
+    const lastCost = h[2 * size]!;
+    const lastState = h[2 * size + 1]!;
     size -= 1;
     if (size > 0) {
-      const lastCost = hc[size]!;
-      const lastState = hs[size]!;
-      let i = 0;
+      // The freed slot past the end stands for a missing right child: it never costs less.
+      h[2 * size + 2] = Infinity;
+      let i = 1;
       for (;;) {
-        const left = 2 * i + 1;
-        if (left >= size) break;
-        const right = left + 1;
-        const child = right < size && hc[right]! < hc[left]! ? right : left;
-        if (hc[child]! >= lastCost) break;
-        hc[i] = hc[child]!;
-        hs[i] = hs[child]!;
+        let child = 2 * i;
+        if (child > size) break;
+        child += (h[2 * child + 2]! < h[2 * child]!) as unknown as number;
+        const childCost = h[2 * child]!;
+        if (childCost >= lastCost) break;
+        h[2 * i] = childCost;
+        h[2 * i + 1] = h[2 * child + 1]!;
         i = child;
       }
-      hc[i] = lastCost;
-      hs[i] = lastState;
+      h[2 * i] = lastCost;
+      h[2 * i + 1] = lastState;
     }
-    if (closed3[state] === stamp) continue;
-    closed3[state] = stamp;
-    const vertex = (state / 3) | 0;
+    if (int[4 * state + 2] === closed) continue;
+    int[4 * state + 2] = closed;
+    const vertex = state === startState ? startVertex : state >> 1;
     if (vertex === goalVertex) {
       reached = state;
       break;
     }
-    const cost = cost3[state]!;
-    const axis = state - vertex * 3;
-    const i = vertex % nx;
-    const j = (vertex - i) / nx;
-    const turnH = axis === AXIS_V ? TURN_COST : 0;
-    const turnV = axis === AXIS_H ? TURN_COST : 0;
+    // Room for the four entries this state may add.
+    if (2 * size + 9 >= h.length) {
+      const grown = new Float64Array(h.length * 2);
+      grown.set(h);
+      h = heap = grown;
+    }
+    const here = cost[2 * state]!;
+    const j = (vertex / nx) | 0;
+    const i = vertex - j * nx;
+    // Reached along y: a move along x turns; along x: a move along y does; the start turns neither way.
+    const alongY = state & 1;
+    const turnH = alongY * TURN_COST;
+    const turnV = state === startState || alongY === 1 ? 0 : TURN_COST;
+    const dy = dys[j]!;
+    const dx = dxs[i]!;
+    // Along x: the bound's turn is owed when G is off this row.
+    const rowTurn = dy > 0 ? TURN_COST : 0;
+    const columnTurn = dx > 0 ? TURN_COST : 0;
+    // The neighbours in the order -x, +x, -y, +y.
     if (i > 0) {
-      const edge = j * hEdgeRow + i - 1;
-      if (hBlock[edge] !== stamp) enter(state, cost + (xs[i]! - xs[i - 1]!) + turnH + (penalised ? hPen[edge]! : 0), vertex - 1, i - 1, j, AXIS_H);
+      const penalty = hE[j * hRow + i - 1]!;
+      if (penalty !== BLOCKED) {
+        const next = 2 * (vertex - 1);
+        const total = here + (xs[i]! - xs[i - 1]!) + turnH + penalty;
+        const mark = int[4 * next + 2]!;
+        if (mark < seen || !(total >= cost[2 * next]!)) {
+          if (mark < seen) int[4 * next + 2] = seen;
+          cost[2 * next] = total;
+          int[4 * next + 3] = state;
+          const priority = total + dxs[i - 1]! + dy + rowTurn;
+          let at = ++size;
+          while (at > 1) {
+            const parent = at >> 1;
+            const parentCost = h[2 * parent]!;
+            if (parentCost <= priority) break;
+            h[2 * at] = parentCost;
+            h[2 * at + 1] = h[2 * parent + 1]!;
+            at = parent;
+          }
+          h[2 * at] = priority;
+          h[2 * at + 1] = next;
+        }
+      }
     }
     if (i + 1 < nx) {
-      const edge = j * hEdgeRow + i;
-      if (hBlock[edge] !== stamp) enter(state, cost + (xs[i + 1]! - xs[i]!) + turnH + (penalised ? hPen[edge]! : 0), vertex + 1, i + 1, j, AXIS_H);
+      const penalty = hE[j * hRow + i]!;
+      if (penalty !== BLOCKED) {
+        const next = 2 * (vertex + 1);
+        const total = here + (xs[i + 1]! - xs[i]!) + turnH + penalty;
+        const mark = int[4 * next + 2]!;
+        if (mark < seen || !(total >= cost[2 * next]!)) {
+          if (mark < seen) int[4 * next + 2] = seen;
+          cost[2 * next] = total;
+          int[4 * next + 3] = state;
+          const priority = total + dxs[i + 1]! + dy + rowTurn;
+          let at = ++size;
+          while (at > 1) {
+            const parent = at >> 1;
+            const parentCost = h[2 * parent]!;
+            if (parentCost <= priority) break;
+            h[2 * at] = parentCost;
+            h[2 * at + 1] = h[2 * parent + 1]!;
+            at = parent;
+          }
+          h[2 * at] = priority;
+          h[2 * at + 1] = next;
+        }
+      }
     }
     if (j > 0) {
-      const edge = (j - 1) * nx + i;
-      if (vBlock[edge] !== stamp) enter(state, cost + (ys[j]! - ys[j - 1]!) + turnV + (penalised ? vPen[edge]! : 0), vertex - nx, i, j - 1, AXIS_V);
+      const penalty = vE[(j - 1) * nx + i]!;
+      if (penalty !== BLOCKED) {
+        const next = 2 * (vertex - nx) + 1;
+        const total = here + (ys[j]! - ys[j - 1]!) + turnV + penalty;
+        const mark = int[4 * next + 2]!;
+        if (mark < seen || !(total >= cost[2 * next]!)) {
+          if (mark < seen) int[4 * next + 2] = seen;
+          cost[2 * next] = total;
+          int[4 * next + 3] = state;
+          const priority = total + dx + dys[j - 1]! + columnTurn;
+          let at = ++size;
+          while (at > 1) {
+            const parent = at >> 1;
+            const parentCost = h[2 * parent]!;
+            if (parentCost <= priority) break;
+            h[2 * at] = parentCost;
+            h[2 * at + 1] = h[2 * parent + 1]!;
+            at = parent;
+          }
+          h[2 * at] = priority;
+          h[2 * at + 1] = next;
+        }
+      }
     }
     if (j + 1 < ny) {
-      const edge = j * nx + i;
-      if (vBlock[edge] !== stamp) enter(state, cost + (ys[j + 1]! - ys[j]!) + turnV + (penalised ? vPen[edge]! : 0), vertex + nx, i, j + 1, AXIS_V);
+      const penalty = vE[j * nx + i]!;
+      if (penalty !== BLOCKED) {
+        const next = 2 * (vertex + nx) + 1;
+        const total = here + (ys[j + 1]! - ys[j]!) + turnV + penalty;
+        const mark = int[4 * next + 2]!;
+        if (mark < seen || !(total >= cost[2 * next]!)) {
+          if (mark < seen) int[4 * next + 2] = seen;
+          cost[2 * next] = total;
+          int[4 * next + 3] = state;
+          const priority = total + dx + dys[j + 1]! + columnTurn;
+          let at = ++size;
+          while (at > 1) {
+            const parent = at >> 1;
+            const parentCost = h[2 * parent]!;
+            if (parentCost <= priority) break;
+            h[2 * at] = parentCost;
+            h[2 * at + 1] = h[2 * parent + 1]!;
+            at = parent;
+          }
+          h[2 * at] = priority;
+          h[2 * at + 1] = next;
+        }
+      }
     }
   }
 
-  if (reached < 0) return [start, { x: goal.x, y: start.y }, goal];
+  const fallback = [{ x: start.x, y: start.y }, { x: goal.x, y: start.y }, { x: goal.x, y: goal.y }];
+  if (reached < 0) return fallback;
   const path: Point[] = [];
-  for (let state = reached; state >= 0; state = prev3[state]!) {
-    const vertex = (state / 3) | 0;
-    const i = vertex % nx;
-    path.push({ x: xs[i]!, y: ys[(vertex - i) / nx]! });
+  for (let state = reached; state >= 0; state = int[4 * state + 3]!) {
+    // A coordinate that is not a number (a block without a position) makes costs that never
+    // compare, and the predecessors may then go round in a circle: no path is longer than the
+    // states there are.
+    if (path.length > startState) return fallback;
+    const vertex = state === startState ? startVertex : state >> 1;
+    const j = (vertex / nx) | 0;
+    path.push({ x: xs[vertex - j * nx]!, y: ys[j]! });
   }
   return path.reverse();
 }

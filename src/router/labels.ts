@@ -2,6 +2,7 @@
 // the labels placed before it.
 import { storedText, type Connection, type Point } from "../model/records";
 import { grow, type Box } from "./geometry";
+import { hypot } from "./polyline";
 import { SpatialGrid } from "./spatialGrid";
 import type { LabelPosition } from "./types";
 
@@ -11,6 +12,11 @@ const RUN_MARGIN = 22;
 const RUN_NEAR = 3;
 const CROSSING_NEAR = 22;
 const OWN_POINT_NEAR = 14;
+// Whatever lies this far from the box along either axis is farther than the distances above,
+// rounding included, and adds nothing: it is passed over before the distance is worked out.
+const RUN_REACH = RUN_NEAR + 1;
+const CROSSING_REACH = CROSSING_NEAR + 1;
+const OWN_POINT_REACH = OWN_POINT_NEAR + 1;
 
 /** Width of a code label before it is turned: 6 per character plus 10, at least 16. */
 export function labelWidth(connection: Connection): number {
@@ -22,7 +28,7 @@ export function labelWidth(connection: Connection): number {
 function pointBoxDistance(p: Point, box: Box): number {
   const dx = Math.max(box.left - p.x, 0, p.x - box.right);
   const dy = Math.max(box.top - p.y, 0, p.y - box.bottom);
-  return Math.hypot(dx, dy);
+  return hypot(dx, dy);
 }
 
 function segmentPointDistance(a: Point, b: Point, p: Point): number {
@@ -30,7 +36,7 @@ function segmentPointDistance(a: Point, b: Point, p: Point): number {
   const dy = b.y - a.y;
   const length2 = dx * dx + dy * dy;
   const t = length2 > 0 ? Math.min(1, Math.max(0, ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2)) : 0;
-  return Math.hypot(p.x - (a.x + dx * t), p.y - (a.y + dy * t));
+  return hypot(p.x - (a.x + dx * t), p.y - (a.y + dy * t));
 }
 
 function segmentsCross(a: Point, b: Point, c: Point, d: Point): boolean {
@@ -43,7 +49,7 @@ function segmentBoxDistance(a: Point, b: Point, box: Box): number {
   if (a.x === b.x || a.y === b.y) {
     const dx = Math.max(box.left - Math.max(a.x, b.x), 0, Math.min(a.x, b.x) - box.right);
     const dy = Math.max(box.top - Math.max(a.y, b.y), 0, Math.min(a.y, b.y) - box.bottom);
-    return Math.hypot(dx, dy);
+    return hypot(dx, dy);
   }
   if (pointBoxDistance(a, box) === 0 || pointBoxDistance(b, box) === 0) return 0;
   const corners = [
@@ -66,6 +72,11 @@ interface Piece {
   route: number;
   a: Point;
   b: Point;
+  // Its bounding box.
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
 }
 
 interface Candidate {
@@ -90,7 +101,7 @@ function candidatesOf(points: readonly Point[]): Candidate[] | null {
   for (let i = 0; i + 1 < points.length; i += 1) {
     const a = points[i]!;
     const b = points[i + 1]!;
-    const length = Math.hypot(b.x - a.x, b.y - a.y);
+    const length = hypot(b.x - a.x, b.y - a.y);
     if (!(length > 0)) continue;
     const run = { a, b, length, vertical: a.x === b.x };
     any.push(run);
@@ -121,7 +132,8 @@ export function placeLabels(
     for (let i = 0; i + 1 < points.length; i += 1) {
       const a = points[i]!;
       const b = points[i + 1]!;
-      pieces.add(pieceBox(a, b, RUN_MARGIN), { route, a, b });
+      const bounds = pieceBox(a, b, 0);
+      pieces.add(pieceBox(a, b, RUN_MARGIN), { route, a, b, ...bounds });
     }
   });
   const crossings = new SpatialGrid<Point>();
@@ -139,10 +151,12 @@ export function placeLabels(
       const box = { left: candidate.x - w / 2, top: candidate.y - h / 2, right: candidate.x + w / 2, bottom: candidate.y + h / 2 };
       // Every term adds, and a tie keeps the earlier candidate: stop adding once this one cannot win.
       const limit = best ? best.score : Infinity;
-      let score = 0.5 * Math.hypot(candidate.x - (run.a.x + run.b.x) / 2, candidate.y - (run.a.y + run.b.y) / 2);
+      let score = 0.5 * hypot(candidate.x - (run.a.x + run.b.x) / 2, candidate.y - (run.a.y + run.b.y) / 2);
       if (run.length < width) score += 60 * (width - run.length);
       for (let i = 0; i < points.length && score < limit; i += 1) {
-        const d = pointBoxDistance(points[i]!, box);
+        const p = points[i]!;
+        if (!(p.x > box.left - OWN_POINT_REACH && p.x < box.right + OWN_POINT_REACH && p.y > box.top - OWN_POINT_REACH && p.y < box.bottom + OWN_POINT_REACH)) continue;
+        const d = pointBoxDistance(p, box);
         if (d < OWN_POINT_NEAR) score += 120 * (OWN_POINT_NEAR - d + 1);
       }
       if (score < limit) {
@@ -154,6 +168,7 @@ export function placeLabels(
       if (score < limit) {
         pieces.visit(box, (piece) => {
           if (piece.route === route) return false;
+          if (!(piece.right > box.left - RUN_REACH && piece.left < box.right + RUN_REACH && piece.bottom > box.top - RUN_REACH && piece.top < box.bottom + RUN_REACH)) return false;
           const d = segmentBoxDistance(piece.a, piece.b, box);
           if (d < RUN_NEAR) score += 400 * (RUN_NEAR - d + 1);
           return score >= limit;
@@ -161,6 +176,7 @@ export function placeLabels(
       }
       if (score < limit) {
         crossings.visit(grow(box, CROSSING_NEAR), (hop) => {
+          if (!(hop.x > box.left - CROSSING_REACH && hop.x < box.right + CROSSING_REACH && hop.y > box.top - CROSSING_REACH && hop.y < box.bottom + CROSSING_REACH)) return false;
           const d = pointBoxDistance(hop, box);
           if (d < CROSSING_NEAR) score += 900 * (CROSSING_NEAR - d + 1);
           return score >= limit;

@@ -76,20 +76,27 @@ class DeviceRects {
   /** Whether a run on `line` over lo..hi would enter a block that overlaps that range. */
   enters(axis: Axis, line: number, lo: number, hi: number): boolean {
     const box = axis === "h" ? { left: lo, right: hi, top: line, bottom: line } : { left: line, right: line, top: lo, bottom: hi };
-    for (const rect of this.grid.query(box)) {
+    let enters = false;
+    this.grid.visit(box, (rect) => {
       const s = spans(rect, axis);
-      if (s.alongLo < hi && s.alongHi > lo && s.crossLo < line && line < s.crossHi) return true;
-    }
-    return false;
+      enters = s.alongLo < hi && s.alongHi > lo && s.crossLo < line && line < s.crossHi;
+      return enters;
+    });
+    return enters;
   }
 
   /** Distance from `line` to the nearest block overlapping lo..hi (infinite when none does). */
   clearance(axis: Axis, line: number, lo: number, hi: number): number {
     let nearest = Infinity;
+    const horizontal = axis === "h";
     for (const rect of this.rects) {
-      const s = spans(rect, axis);
-      if (!(s.alongLo < hi && s.alongHi > lo)) continue;
-      const gap = line < s.crossLo ? s.crossLo - line : line > s.crossHi ? line - s.crossHi : 0;
+      // The spans of `spans`, read in place: this runs over every block.
+      const alongLo = horizontal ? rect.left : rect.top;
+      const alongHi = horizontal ? rect.right : rect.bottom;
+      if (!(alongLo < hi && alongHi > lo)) continue;
+      const crossLo = horizontal ? rect.top : rect.left;
+      const crossHi = horizontal ? rect.bottom : rect.right;
+      const gap = line < crossLo ? crossLo - line : line > crossHi ? line - crossHi : 0;
       if (gap < nearest) nearest = gap;
     }
     return nearest;

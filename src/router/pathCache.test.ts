@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { PATH_CACHE_GENERATION, PathCache, pathKey, sameKey } from "./pathCache";
+import type { Run } from "./polyline";
 
-const key = (n: number) => Float64Array.of(n);
+const key = (n: number) => pathKey({ x: n, y: 0 }, { x: 0, y: 0 }, [], []);
 const path = (n: number) => [{ x: n, y: 0 }];
 
 describe("the path cache", () => {
@@ -32,26 +33,38 @@ describe("the path cache", () => {
 
   it("tells keys apart as their texts would: negative zero, every digit, the order of the runs", () => {
     const box = { left: 0, top: 0, right: 10, bottom: 10 };
-    const startingAt = (x: number) => pathKey({ x, y: 0 }, { x: 5, y: 5 }, [box], [{ axis: "h", line: 3, lo: 0, hi: 1 }]).slice();
+    const startingAt = (x: number) => pathKey({ x, y: 0 }, { x: 5, y: 5 }, [box], [{ axis: "h", line: 3, lo: 0, hi: 1 }]);
     expect(sameKey(startingAt(0), startingAt(0))).toBe(true);
     expect(sameKey(startingAt(0), startingAt(-0))).toBe(false);
     expect(sameKey(startingAt(0.1 + 0.2), startingAt(0.3))).toBe(false);
-    const runs = [
-      { axis: "h" as const, line: 1, lo: 0, hi: 2 },
-      { axis: "v" as const, line: 1, lo: 0, hi: 2 },
+    expect(sameKey(startingAt(NaN), startingAt(-NaN))).toBe(true);
+    // Equal numbers in other objects are the same key.
+    expect(sameKey(startingAt(1), pathKey({ x: 1, y: 0 }, { x: 5, y: 5 }, [{ ...box }], [{ axis: "h", line: 3, lo: 0, hi: 1 }]))).toBe(true);
+    const runs: Run[] = [
+      { axis: "h", line: 1, lo: 0, hi: 2 },
+      { axis: "v", line: 1, lo: 0, hi: 2 },
     ];
-    const inOrder = pathKey({ x: 0, y: 0 }, { x: 1, y: 1 }, [], runs).slice();
+    const inOrder = pathKey({ x: 0, y: 0 }, { x: 1, y: 1 }, [], runs);
     expect(sameKey(inOrder, pathKey({ x: 0, y: 0 }, { x: 1, y: 1 }, [], [...runs].reverse()))).toBe(false);
     // An obstacle is not a run, even with the same numbers.
-    const asRun = pathKey({ x: 0, y: 0 }, { x: 1, y: 1 }, [], [{ axis: "h", line: 0, lo: 0, hi: 10 }]).slice();
+    const asRun = pathKey({ x: 0, y: 0 }, { x: 1, y: 1 }, [], [{ axis: "h", line: 0, lo: 0, hi: 10 }]);
     const asBox = pathKey({ x: 0, y: 0 }, { x: 1, y: 1 }, [{ left: 0, top: 0, right: 0, bottom: 10 }], []);
     expect(sameKey(asRun, asBox)).toBe(false);
+    const otherAxis = pathKey({ x: 0, y: 0 }, { x: 1, y: 1 }, [], [{ axis: "v", line: 0, lo: 0, hi: 10 }]);
+    expect(sameKey(asRun, otherAxis)).toBe(false);
   });
 
   it("never hands one search's path to another whose key shares its hash", () => {
     const cache = new PathCache(PATH_CACHE_GENERATION, () => 7);
-    const keys = [Float64Array.of(1, 2), Float64Array.of(1, 2, 0), Float64Array.of(-0, 2), Float64Array.of(0, 2)];
+    const box = { left: 1, top: 2, right: 3, bottom: 4 };
+    const keys = [
+      pathKey({ x: 1, y: 2 }, { x: 0, y: 0 }, [], []),
+      pathKey({ x: 1, y: 2 }, { x: 0, y: 0 }, [box], []),
+      pathKey({ x: -0, y: 2 }, { x: 0, y: 0 }, [], []),
+      pathKey({ x: 0, y: 2 }, { x: 0, y: 0 }, [], []),
+      pathKey({ x: 1, y: 2 }, { x: 0, y: 0 }, [{ ...box, bottom: 5 }], []),
+    ];
     keys.forEach((k, i) => cache.lookup(k, () => path(i)));
-    expect(keys.map((k) => cache.lookup(k, () => path(-1))[0]!.x)).toEqual([0, 1, 2, 3]);
+    expect(keys.map((k) => cache.lookup(k, () => path(-1))[0]!.x)).toEqual([0, 1, 2, 3, 4]);
   });
 });

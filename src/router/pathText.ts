@@ -1,7 +1,7 @@
 // The SVG path text of a cable: rounded corners, and a small hop where it jumps over an earlier
 // cable.
 import type { Point } from "../model/records";
-import { lineTurn, withoutCollinear } from "./polyline";
+import { hypot, lineTurn, withoutCollinear } from "./polyline";
 
 const CORNER_RADIUS = 8;
 const SHORT_RUN = 16;
@@ -14,7 +14,7 @@ const ON_PIECE = 1e-6;
 const num = (value: number) => String(value);
 
 function distance(a: Point, b: Point): number {
-  return Math.hypot(b.x - a.x, b.y - a.y);
+  return hypot(b.x - a.x, b.y - a.y);
 }
 
 function unit(a: Point, b: Point): Point {
@@ -22,24 +22,50 @@ function unit(a: Point, b: Point): Point {
   return length > 0 ? { x: (b.x - a.x) / length, y: (b.y - a.y) / length } : { x: 0, y: 0 };
 }
 
-// Distance along a→b of a hop lying on that piece, or -1.
-function alongPiece(a: Point, b: Point, hop: Point): number {
-  const length = distance(a, b);
-  if (!(length > 0)) return -1;
-  const d = unit(a, b);
-  const t = (hop.x - a.x) * d.x + (hop.y - a.y) * d.y;
-  const off = Math.abs((hop.x - a.x) * d.y - (hop.y - a.y) * d.x);
-  return off <= ON_PIECE && t >= -ON_PIECE && t <= length + ON_PIECE ? t : -1;
+// A straight piece a→b measured once for all the hops tested against it.
+class Piece {
+  readonly length: number;
+  readonly ux: number;
+  readonly uy: number;
+  // Its bounding box grown by 1: a hop outside lies far off the piece.
+  private readonly left: number;
+  private readonly top: number;
+  private readonly right: number;
+  private readonly bottom: number;
+
+  constructor(readonly a: Point, b: Point) {
+    this.length = distance(a, b);
+    const d = unit(a, b);
+    this.ux = d.x;
+    this.uy = d.y;
+    this.left = Math.min(a.x, b.x) - 1;
+    this.top = Math.min(a.y, b.y) - 1;
+    this.right = Math.max(a.x, b.x) + 1;
+    this.bottom = Math.max(a.y, b.y) + 1;
+  }
+
+  /** Distance along the piece of a hop lying on it, or -1. */
+  along(hop: Point): number {
+    if (!(this.length > 0)) return -1;
+    if (!(hop.x >= this.left && hop.x <= this.right && hop.y >= this.top && hop.y <= this.bottom)) return -1;
+    const a = this.a;
+    const t = (hop.x - a.x) * this.ux + (hop.y - a.y) * this.uy;
+    const off = Math.abs((hop.x - a.x) * this.uy - (hop.y - a.y) * this.ux);
+    return off <= ON_PIECE && t >= -ON_PIECE && t <= this.length + ON_PIECE ? t : -1;
+  }
 }
 
 function straightPiece(out: string[], from: Point, to: Point, hops: readonly Point[]): void {
-  const length = distance(from, to);
-  const along = hops
-    .map((hop) => alongPiece(from, to, hop))
-    .filter((t) => t >= 0)
-    .sort((a, b) => a - b);
-  if (along.length > 0) {
-    const d = unit(from, to);
+  if (hops.length > 0) {
+    const piece = new Piece(from, to);
+    const along: number[] = [];
+    for (const hop of hops) {
+      const t = piece.along(hop);
+      if (t >= 0) along.push(t);
+    }
+    if (along.length > 1) along.sort((a, b) => a - b);
+    const length = piece.length;
+    const d = { x: piece.ux, y: piece.uy };
     // A quarter turn clockwise on screen (y down): +x bumps towards +y, +y towards -x.
     const normal = { x: -d.y, y: d.x };
     along.forEach((t, k) => {
@@ -78,9 +104,11 @@ export function pathText(points: readonly Point[], hops: readonly Point[] = []):
     let radius = 0;
     if (!sharp[i] && lineTurn(pen, corner, next) !== -1) {
       radius = Math.min(CORNER_RADIUS, distance(pen, corner) / 2, distance(corner, next) / 2);
-      for (const hop of hops) {
-        if (alongPiece(pts[i - 1]!, corner, hop) >= 0 || alongPiece(corner, next, hop) >= 0) {
-          radius = Math.min(radius, distance(hop, corner) - HOP_CLEARANCE);
+      if (hops.length > 0) {
+        const into = new Piece(pts[i - 1]!, corner);
+        const out = new Piece(corner, next);
+        for (const hop of hops) {
+          if (into.along(hop) >= 0 || out.along(hop) >= 0) radius = Math.min(radius, distance(hop, corner) - HOP_CLEARANCE);
         }
       }
       radius = Math.max(0, radius);

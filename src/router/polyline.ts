@@ -4,6 +4,14 @@ import type { Point } from "../model/records";
 const SAME_POINT = 0.01;
 const ON_LINE = 1e-6;
 
+/**
+ * Math.hypot of two numbers. When one is zero it is the other's magnitude, exactly as hypot
+ * gives it, without the call (which allocates): most pieces of a route are straight.
+ */
+export function hypot(dx: number, dy: number): number {
+  return dx === 0 ? Math.abs(dy) : dy === 0 ? Math.abs(dx) : Math.hypot(dx, dy);
+}
+
 export function nearlySame(a: Point, b: Point): boolean {
   return Math.abs(a.x - b.x) <= SAME_POINT && Math.abs(a.y - b.y) <= SAME_POINT;
 }
@@ -15,7 +23,7 @@ export function lineTurn(a: Point, b: Point, c: Point): -1 | 0 | 1 {
   const vx = c.x - b.x;
   const vy = c.y - b.y;
   const cross = ux * vy - uy * vx;
-  if (Math.abs(cross) > ON_LINE * Math.hypot(ux, uy) * Math.hypot(vx, vy)) return 0;
+  if (Math.abs(cross) > ON_LINE * hypot(ux, uy) * hypot(vx, vy)) return 0;
   const dot = ux * vx + uy * vy;
   return dot > 0 ? 1 : dot < 0 ? -1 : 0;
 }
@@ -85,7 +93,7 @@ export function runsOf(points: readonly Point[]): Run[] {
 
 export function polylineLength(points: readonly Point[]): number {
   let total = 0;
-  for (let i = 0; i + 1 < points.length; i += 1) total += Math.hypot(points[i + 1]!.x - points[i]!.x, points[i + 1]!.y - points[i]!.y);
+  for (let i = 0; i + 1 < points.length; i += 1) total += hypot(points[i + 1]!.x - points[i]!.x, points[i + 1]!.y - points[i]!.y);
   return total;
 }
 
@@ -98,7 +106,7 @@ export function pointAtFraction(points: readonly Point[], fraction: number): Poi
   for (let i = 0; i + 1 < points.length; i += 1) {
     const a = points[i]!;
     const b = points[i + 1]!;
-    const length = Math.hypot(b.x - a.x, b.y - a.y);
+    const length = hypot(b.x - a.x, b.y - a.y);
     if (remaining <= length && length > 0) {
       const t = remaining / length;
       return { x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t };
@@ -119,7 +127,7 @@ export function subPolyline(points: readonly Point[], from: number, to: number):
   const out: Point[] = [start];
   let walked = 0;
   for (let i = 1; i + 1 < points.length; i += 1) {
-    walked += Math.hypot(points[i]!.x - points[i - 1]!.x, points[i]!.y - points[i - 1]!.y);
+    walked += hypot(points[i]!.x - points[i - 1]!.x, points[i]!.y - points[i - 1]!.y);
     const at = walked / total;
     if (at > from && at < to) out.push({ x: points[i]!.x, y: points[i]!.y });
   }
@@ -139,7 +147,7 @@ export function pointOnPath(points: readonly Point[], point: Point): PointOnPath
   if (points.length === 0) return { fraction: 0, projectedPoint: { x: point.x, y: point.y }, distancePx: Infinity, totalLength: 0 };
   const first = points[0]!;
   if (points.length === 1) {
-    return { fraction: 0, projectedPoint: { x: first.x, y: first.y }, distancePx: Math.hypot(point.x - first.x, point.y - first.y), totalLength: 0 };
+    return { fraction: 0, projectedPoint: { x: first.x, y: first.y }, distancePx: hypot(point.x - first.x, point.y - first.y), totalLength: 0 };
   }
   const total = polylineLength(points);
   let best = { along: 0, projected: { x: first.x, y: first.y }, distance: Infinity };
@@ -152,7 +160,7 @@ export function pointOnPath(points: readonly Point[], point: Point): PointOnPath
     const length2 = dx * dx + dy * dy;
     const t = length2 > 0 ? Math.min(1, Math.max(0, ((point.x - a.x) * dx + (point.y - a.y) * dy) / length2)) : 0;
     const projected = { x: a.x + dx * t, y: a.y + dy * t };
-    const distance = Math.hypot(point.x - projected.x, point.y - projected.y);
+    const distance = hypot(point.x - projected.x, point.y - projected.y);
     if (distance < best.distance) best = { along: walked + Math.sqrt(length2) * t, projected, distance };
     walked += Math.sqrt(length2);
   }

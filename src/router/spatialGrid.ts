@@ -9,12 +9,15 @@ export class SpatialGrid<T> {
   private readonly cells = new Map<number, number[]>();
   private readonly items: T[] = [];
   private seen = new Uint32Array(64);
+  private passed = new Uint32Array(64);
   private found = new Int32Array(64);
   private stamp = 0;
 
   private static key(cx: number, cy: number): number {
-    // Cells of a schematic stay far inside ±2^20 in each direction.
-    return (cx + 0x100000) * 0x200000 + (cy + 0x100000);
+    // Near the origin (±2^14 cells each way, far beyond a schematic) the key is a small integer,
+    // which a Map looks up without boxing; farther cells (up to ±2^20) get negative keys of their own.
+    if (cx >= -0x4000 && cx < 0x4000 && cy >= -0x4000 && cy < 0x4000) return ((cx + 0x4000) << 15) | (cy + 0x4000);
+    return -1 - ((cx + 0x100000) * 0x200000 + (cy + 0x100000));
   }
 
   /** Enters an item under every cell its box touches; returns its number. */
@@ -25,6 +28,9 @@ export class SpatialGrid<T> {
       const seen = new Uint32Array(this.seen.length * 2);
       seen.set(this.seen);
       this.seen = seen;
+      const passed = new Uint32Array(this.passed.length * 2);
+      passed.set(this.passed);
+      this.passed = passed;
     }
     const x0 = Math.floor(box.left / CELL);
     const x1 = Math.floor(box.right / CELL);
@@ -42,12 +48,14 @@ export class SpatialGrid<T> {
     return id;
   }
 
-  // The numbers of the items under the box's cells, once each, unordered; `count` of them in `found`.
-  private collect(box: Box): number {
+  // The numbers of the items under the box's cells that pass the test, once each, unordered;
+  // `count` of them in `found`.
+  private collect(box: Box, test?: (item: T) => boolean): number {
     this.stamp += 1;
     if (this.stamp === 0xffffffff) {
       this.stamp = 1;
       this.seen.fill(0);
+      this.passed.fill(0);
     }
     let count = 0;
     const x0 = Math.floor(box.left / CELL);
@@ -62,6 +70,8 @@ export class SpatialGrid<T> {
         for (const id of cell) {
           if (this.seen[id] === this.stamp) continue;
           this.seen[id] = this.stamp;
+          if (test && !test(this.items[id]!)) continue;
+          this.passed[id] = this.stamp;
           if (count === this.found.length) {
             const found = new Int32Array(count * 2);
             found.set(this.found);
@@ -74,12 +84,29 @@ export class SpatialGrid<T> {
     return count;
   }
 
-  /** Every item entered under a cell the box touches, once each, in the order entered. */
-  query(box: Box): T[] {
-    const count = this.collect(box);
-    const ids = this.found.subarray(0, count).sort();
+  /** Every item entered under a cell the box touches (and passing the test), once each, in the order entered. */
+  query(box: Box, test?: (item: T) => boolean): T[] {
+    const count = this.collect(box, test);
     const out = new Array<T>(count);
-    for (let i = 0; i < count; i += 1) out[i] = this.items[ids[i]!]!;
+    if (count === 0) return out;
+    const found = this.found;
+    if (count * 16 < this.items.length) {
+      const ids = found.subarray(0, count).sort();
+      for (let i = 0; i < count; i += 1) out[i] = this.items[ids[i]!]!;
+      return out;
+    }
+    // Many found: walk the numbers between the least and the greatest found instead of sorting,
+    // taking those marked found (and not failed) by this query.
+    let least = found[0]!;
+    let greatest = least;
+    for (let i = 1; i < count; i += 1) {
+      const id = found[i]!;
+      if (id < least) least = id;
+      else if (id > greatest) greatest = id;
+    }
+    const passed = this.passed;
+    let k = 0;
+    for (let id = least; id <= greatest; id += 1) if (passed[id] === this.stamp) out[k++] = this.items[id]!;
     return out;
   }
 
