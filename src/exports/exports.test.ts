@@ -5,6 +5,7 @@ import { csvField, csvText } from "./csv";
 import { readCsv } from "./csv.fixture";
 import { device, deviceType, typeLookup } from "./dxf/dxf.fixture";
 import { exportFileName, type ExportItem } from "./fileNames";
+import { frontPanelPagePlan, type FrontPanelScope } from "./frontPanelPages";
 import { rackBomCsv } from "./rackBom";
 
 describe("the CSV encoder", () => {
@@ -96,4 +97,27 @@ describe("export file names", () => {
     [{ kind: "rackDxf" }, "", "rack.dxf"],
     [{ kind: "frontPanelDxf" }, "", "front-panel.dxf"],
   ])("names %j of %j as %j", (item, project, name) => expect(exportFileName(item, project)).toBe(name));
+});
+
+describe("the I/O mapping pages", () => {
+  const switches = [
+    device("s1", "sw", { label: "Core", zoneId: "z1", zone: "Regia" }),
+    device("s2", "sw", { label: "Accesso", zone: "" }),
+    device("s3", "sw", { label: "Piano", zoneId: "z2", zone: "Sala" }),
+  ];
+  const zones = [
+    { id: "z1", name: "Regia" },
+    { id: "z2", name: "Sala" },
+  ];
+
+  it.each<[FrontPanelScope, string | null, string[]]>([
+    [{ kind: "all" }, "I/O Mapping", ["Core — Regia", "Accesso", "Piano — Sala"]],
+    [null, "I/O Mapping", ["Core — Regia", "Accesso", "Piano — Sala"]],
+    [{ kind: "switch", id: "s3" }, null, ["Piano — Sala"]],
+    [{ kind: "zone", zone: "z1" }, null, ["Core — Regia"]],
+    [{ kind: "zone", zone: "nessuna" }, null, []],
+  ])("plans %j with section %j and pages %j", (scope, section, titles) => {
+    const plan = frontPanelPagePlan(switches, scope, zones);
+    expect([plan.sectionTitle, plan.pages.map((page) => page.title)]).toEqual([section, titles]);
+  });
 });
