@@ -8,7 +8,7 @@ import { physicalCableTypeLabel, type PhysicalCableType, type Zone } from "../..
 import { isRecord, type Connection, type Device, type DeviceType, type Point } from "../../model/records";
 import type { TitleBlock } from "../../model/titleBlock";
 import { createCableLayoutJob } from "../../router/cableLayoutCore";
-import { withBlockSizes } from "../../router/cableLayout";
+import { withBlockSizes } from "../../router/blockSizes";
 import { pointAtFraction } from "../../router/polyline";
 import type { CableRoute } from "../../router/types";
 import { fitContent } from "../../sheets/fit";
