@@ -165,7 +165,9 @@ export default defineConfig(() => {
     },
     worker: {
       format: "es" as const,
-      rolldownOptions: { output },
+      // A worker's build makes chunks of its own (its language tables among them): named apart, so
+      // that each of the page's chunks, one table per language, stays the only one of its name.
+      rolldownOptions: { output: { ...output, chunkFileNames: "assets/worker-[name]-[hash:8].js" } },
       plugins: () => [notices.worker()],
     },
     test: {

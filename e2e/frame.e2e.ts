@@ -258,6 +258,108 @@ describe("the application frame against the backend stand-in", () => {
     await page.setViewportSize({ width: 1280, height: 800 });
   });
 
+  it("works the schematic: devices from the sidebar, a cable, a refused cable, a move undone, a zone drop, zoom and fit", async () => {
+    await closeProject(page);
+    await page.setViewportSize({ width: 1600, height: 1000 });
+    await page.getByLabel("Nome del nuovo progetto").fill("Schema prova");
+    await page.getByRole("button", { name: "Nuovo progetto" }).click();
+    await workspace(page).waitFor();
+    await page.locator('[data-view-id="schematic"]').click();
+    const canvas = page.locator('[data-role="schematic-canvas"]');
+    await canvas.waitFor();
+    expect(await canvas.getAttribute("data-schematic-canvas")).toBe("");
+    const box = await canvas.boundingBox();
+    if (!box) throw new Error("no canvas");
+
+    // Two types dragged from the library onto the canvas.
+    await page.locator('[data-library-type="switch-24p"]').dragTo(canvas, { targetPosition: { x: box.width * 0.3, y: box.height * 0.3 } });
+    await page.locator('[data-library-type="ptz-camera"]').dragTo(canvas, { targetPosition: { x: box.width * 0.75, y: box.height * 0.55 } });
+    const devices = canvas.locator('g[data-role="device"]');
+    await expect.poll(() => devices.count()).toBe(2);
+    const [switchId, cameraId] = await devices.evaluateAll((groups) => groups.map((group) => group.getAttribute("data-device-id") ?? ""));
+    const port = (device: string, id: string) => canvas.locator(`[data-role="port"][data-device-id="${device}"][data-port-id="${id}"]`);
+    const centre = async (locator: Locator) => {
+      const b = await locator.boundingBox();
+      if (!b) throw new Error("not drawn");
+      return { x: b.x + b.width / 2, y: b.y + b.height / 2 };
+    };
+    const drag = async (from: { x: number; y: number }, to: { x: number; y: number }) => {
+      await page.mouse.move(from.x, from.y);
+      await page.mouse.down();
+      await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2, { steps: 5 });
+      await page.mouse.move(to.x, to.y, { steps: 5 });
+      await page.mouse.up();
+    };
+    const cables = canvas.locator('g[data-role="cable-group"]');
+
+    // A cable between two network ports.
+    await drag(await centre(port(switchId!, "uplink-1")), await centre(port(cameraId!, "lan")));
+    await expect.poll(() => cables.count()).toBe(1);
+    expect(await port(cameraId!, "lan").getAttribute("data-occupied")).toBe("true");
+
+    // Network to video is refused with the notice, and no cable is added.
+    await drag(await centre(port(switchId!, "uplink-2")), await centre(port(cameraId!, "hdmi")));
+    await expect.poll(() => page.locator('[data-role="canvas-notice"]').textContent()).toBe("Connessione non valida: LAN / Rete non può collegarsi a Video (HDMI)");
+    expect(await cables.count()).toBe(1);
+
+    // A device dragged, and one undo step brings it back.
+    const cameraBlock = canvas.locator(`g[data-role="device"][data-device-id="${cameraId}"]`);
+    const placedAt = await cameraBlock.getAttribute("transform");
+    const body = await centre(canvas.locator(`[data-role="device-body"][data-device-id="${cameraId}"]`));
+    await drag(body, { x: body.x - 40, y: body.y + 110 });
+    await expect.poll(() => cameraBlock.getAttribute("transform")).not.toBe(placedAt);
+    await page.keyboard.press("Control+z");
+    await expect.poll(() => cameraBlock.getAttribute("transform")).toBe(placedAt);
+
+    // A device dropped on a zone row goes to that zone and stays where it was.
+    await page.getByRole("tab", { name: "Progetto · Zone" }).click();
+    await page.getByLabel("Nome nuova zona (es. Sala Regia)").fill("Sala Regia");
+    await page.keyboard.press("Enter");
+    const row = page.locator('[data-zone-drop-target]', { hasText: "Sala Regia" });
+    await row.waitFor();
+    await drag(await centre(canvas.locator(`[data-role="device-body"][data-device-id="${switchId}"]`)), await centre(row.locator(".zones-row-label")));
+    await expect.poll(() => row.locator(".zones-row-count").textContent()).toBe("1");
+    await row.getByTitle("Espandi zona").click();
+    expect(await row.locator(".zones-device-label").allTextContents()).toEqual(["Switch 24 porte PoE"]);
+
+    // Zoom in, then fit: both blocks and the cable in view.
+    await canvas.getByRole("button", { name: "Aumenta zoom" }).click();
+    await expect.poll(() => canvas.locator('[data-role="zoom-readout"]').textContent()).toBe("120%");
+    await canvas.getByRole("button", { name: "Adatta" }).click();
+    await expect.poll(() => canvas.locator('[data-role="zoom-readout"]').textContent()).not.toBe("120%");
+    const inside = async (locator: Locator) => {
+      const b = await locator.boundingBox();
+      const c = await canvas.boundingBox();
+      return !!b && !!c && b.x >= c.x && b.y >= c.y && b.x + b.width <= c.x + c.width && b.y + b.height <= c.y + c.height;
+    };
+    expect(await inside(canvas.locator(`[data-role="device-body"][data-device-id="${switchId}"]`))).toBe(true);
+    expect(await inside(canvas.locator(`[data-role="device-body"][data-device-id="${cameraId}"]`))).toBe(true);
+
+    // A print area drawn over the canvas and named; Escape first cancels an armed tool.
+    const drawArea = canvas.getByTitle("▭ Disegna un rettangolo…");
+    await drawArea.click();
+    await canvas.locator('[data-role="print-area-banner"]').waitFor();
+    await page.keyboard.press("Escape");
+    await expect.poll(() => canvas.locator('[data-role="print-area-banner"]').count()).toBe(0);
+    await drawArea.click();
+    await drag({ x: box.x + 20, y: box.y + 60 }, { x: box.x + box.width / 2, y: box.y + box.height - 20 });
+    const nameForm = canvas.locator('[data-role="print-area-name"]');
+    await expect.poll(() => nameForm.getByRole("button", { name: "Salva" }).isDisabled()).toBe(true);
+    await nameForm.getByLabel("Nome della nuova area di stampa:").fill("Rack regia");
+    await page.keyboard.press("Enter");
+    await canvas.locator('[data-role="print-areas"]').click();
+    expect(await canvas.locator('[data-role="print-area-list"] li').allTextContents()).toEqual(["Rack regia"]);
+    await canvas.locator('[data-role="print-areas"]').click();
+    expect(await nameForm.count()).toBe(0);
+    expect(await cables.count()).toBe(1);
+    await page.mouse.click(box.x + box.width - 4, box.y + box.height / 2);
+    await saveScreenshot(page, "schematic");
+    expect(errors).toEqual([]);
+    await closeProject(page);
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await openFromDashboard(page, "Villa Rossi");
+  });
+
   it("reports a failing final save and keeps the project open, then closes once the save goes through", async () => {
     await failSaves(page, true);
     await page.getByRole("button", { name: "Progetti", exact: true }).click();

@@ -72,8 +72,13 @@ describe("the interface language in the web application", () => {
 
   it("ships each table as a hashed chunk of its own, kept out of the entry module", async () => {
     const files = await readdir(join(distDir, "assets"));
+    // The page has one; a worker that translates is a bundle of its own and carries its own copy,
+    // the same table however the two builds spelt its declaration.
+    const table = async (file: string) => (await readFile(join(distDir, "assets", file), "utf8")).replace(/^(?:const|let|var) /, "");
     for (const id of TABLE_IDS) {
-      expect(files.filter((file) => new RegExp(`^${id}-[a-z0-9]{8}\\.js$`).test(file)), id).toHaveLength(1);
+      const chunks = files.filter((file) => new RegExp(`^${id}-[a-z0-9]{8}\\.js$`).test(file));
+      expect(chunks.length, id).toBeGreaterThanOrEqual(1);
+      expect(new Set(await Promise.all(chunks.map(table))).size, id).toBe(1);
     }
     const html = await readFile(join(distDir, "index.html"), "utf8");
     const entry = /<script type="module" crossorigin src="\/(assets\/[^"]+\.js)"/.exec(html)?.[1];

@@ -10,19 +10,29 @@ async function fillDevice(page: Page, databases: readonly string[], flag: boolea
   await page.evaluate(
     async ({ names, flag }) => {
       for (const name of names) {
+        const open = (version?: number) =>
+          new Promise<IDBDatabase>((resolve, reject) => {
+            const request = version === undefined ? indexedDB.open(name) : indexedDB.open(name, version);
+            request.onupgradeneeded = () => {
+              if (!request.result.objectStoreNames.contains("kv")) request.result.createObjectStore("kv", { keyPath: "key" });
+            };
+            request.onsuccess = () => resolve(request.result);
+            request.onerror = () => reject(request.error!);
+          });
+        let db = await open();
+        // One the page made already (the consent database, where the start-up reads the agent
+        // access switch) gets the store in a new version.
+        if (!db.objectStoreNames.contains("kv")) {
+          const version = db.version;
+          db.close();
+          db = await open(version + 1);
+        }
+        const filled = db;
         await new Promise<void>((resolve, reject) => {
-          const request = indexedDB.open(name);
-          request.onupgradeneeded = () => {
-            if (!request.result.objectStoreNames.contains("kv")) request.result.createObjectStore("kv", { keyPath: "key" });
-          };
-          request.onsuccess = () => {
-            const db = request.result;
-            const tx = db.transaction("kv", "readwrite");
-            tx.objectStore("kv").put({ key: "zunta-library-v2:user:u1:meta", value: "{}" });
-            tx.oncomplete = () => (db.close(), resolve());
-            tx.onerror = () => reject(tx.error!);
-          };
-          request.onerror = () => reject(request.error!);
+          const tx = filled.transaction("kv", "readwrite");
+          tx.objectStore("kv").put({ key: "zunta-library-v2:user:u1:meta", value: "{}" });
+          tx.oncomplete = () => (filled.close(), resolve());
+          tx.onerror = () => reject(tx.error!);
         });
       }
       for (const storage of [localStorage, sessionStorage]) {
@@ -53,20 +63,34 @@ describe("the page's start-up", () => {
     await page.reload();
     await started(page);
     expect(await wipeResult(page)).toEqual({ ok: true, failed: [] });
-    // The library cache opens again after the wipe, empty.
-    const left = await page.evaluate(async () => (await indexedDB.databases()).map((db) => db.name).sort());
-    expect(left).toEqual(["someone-else", "zunta-library-cache"]);
-    const cacheRows = await page.evaluate(
-      () =>
-        new Promise<number>((resolve) => {
-          const request = indexedDB.open("zunta-library-cache");
-          request.onsuccess = () => {
-            const count = request.result.transaction("kv").objectStore("kv").count();
-            count.onsuccess = () => resolve(count.result);
-          };
-        }),
-    );
-    expect(cacheRows).toBe(0);
+    // The library cache opens again after the wipe, and the consent database when the start-up
+    // reads the agent access switch: both empty.
+    await expect
+      .poll(() => page.evaluate(async () => (await indexedDB.databases()).map((db) => db.name).sort()))
+      .toEqual(["someone-else", "zunta-agent-consents", "zunta-library-cache"]);
+    for (const name of ["zunta-library-cache", "zunta-agent-consents"]) {
+      const rows = await page.evaluate(
+        (database) =>
+          new Promise<number>((resolve, reject) => {
+            const request = indexedDB.open(database);
+            request.onsuccess = () => {
+              const db = request.result;
+              const stores = [...db.objectStoreNames];
+              const tx = db.transaction(stores);
+              let total = 0;
+              for (const store of stores) {
+                const count = tx.objectStore(store).count();
+                count.onsuccess = () => (total += count.result);
+              }
+              tx.oncomplete = () => (db.close(), resolve(total));
+              tx.onerror = () => reject(tx.error!);
+            };
+            request.onerror = () => reject(request.error!);
+          }),
+        name,
+      );
+      expect(rows, name).toBe(0);
+    }
     // Of the program's keys only the tab's id is there again: the page that started after the wipe set it.
     expect(await storedKeys(page)).toEqual([["other-app"], ["other-app", "zunta-tab-id"]]);
     expect(errors).toEqual([]);

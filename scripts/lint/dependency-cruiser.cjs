@@ -9,8 +9,8 @@
 // |          |                                                | document model; no React, no DOM in   |
 // |          |                                                | the model                             |
 // | domain   | library, utils, drawing, audit,                | pure rules over the model, each its   |
-// |          | deviceRenderer, router, sheets, pdf, exports   | own folder (engines go here); no React|
-// |          |                                                | at run time (type-only imports pass)  |
+// |          | deviceRenderer, router, sheets, pdf,           | own folder (engines go here); no React|
+// |          | organizations, symbols, schematic, exports     | at run time (type-only imports pass)  |
 // | stores   | stores                                         | the open project's catalog lists      |
 // | project  | project, storage, cloud, accounts, planModel   | the reducer and history, browser      |
 // |          |                                                | databases, the backend client, the    |
@@ -33,7 +33,7 @@
 // src/ gets a row here before it can import anything.
 const LAYERS = [
   ["ground", ["i18n", "platform", "model", "data"]],
-  ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf", "exports"]],
+  ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf", "organizations", "symbols", "schematic", "exports"]],
   ["stores", ["stores"]],
   ["project", ["project", "storage", "cloud", "accounts", "planModel"]],
   ["provider", ["provider", "providers", "agent", "updates", "support", "sync"]],

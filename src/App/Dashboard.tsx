@@ -1,11 +1,14 @@
 // The dashboard while no project is open, in its first, minimal form: the local projects (list,
-// new, open, delete), the account's profile, support, updates (desktop build) and about. The full
-// dashboard (cloud lists, section menu, search) is still to come; until then this is where
-// projects are created and opened.
+// new, open, delete), organisations and clients, the account's profile, support, updates and
+// preferences (desktop build) and about. The full dashboard (cloud lists, section menu, search) is
+// still to come; until then this is where projects are created and opened.
 import { useCallback, useEffect, useState } from "react";
 import { AboutView } from "../components/Dashboard/AboutView";
 import { useConfirm } from "../components/ConfirmProvider";
 import { AccountMenu } from "../components/Dashboard/AccountMenu";
+import { ClientsView } from "../components/Dashboard/ClientsView";
+import { OrganizationsView } from "../components/Dashboard/OrganizationsView";
+import { PreferencesView } from "../components/Dashboard/PreferencesView";
 import { ProfileView } from "../components/Dashboard/ProfileView";
 import { ProjectsView } from "../components/Dashboard/ProjectsView";
 import { SupportView } from "../components/Dashboard/SupportView";
@@ -15,19 +18,27 @@ import { Placeholder } from "../components/Placeholder";
 import { translate } from "../i18n";
 import { errorMessage } from "../platform/errorMessage";
 import { isDesktop, isStoreBuild } from "../platform/runtimeInfo";
+import { getLocalDataOwner } from "../storage/localDataOwner";
 import { createProject, deleteProject, listProjects, sweepUnreferencedAttachments, type ProjectMeta } from "../storage/projectStore";
+import { linkBelongsTo } from "../sync/cloudSession";
 import { BuildInfo, useAppVersion } from "./BuildInfo";
 import type { OpenResult } from "./App";
 
-export type DashboardSection = "projects" | "profile" | "support" | "updates" | "about";
+export type DashboardSection = "projects" | "organizations" | "clients" | "profile" | "preferences" | "support" | "updates" | "about";
 
-/** The sections this build has; the account menu offers only those. Updates only where the program updates itself. */
+/**
+ * The sections this build has; the account menu offers only those. Updates only where the program
+ * updates itself; the preferences (agent access) only in the desktop build.
+ */
 export const SECTIONS: ReadonlySet<string> = new Set<DashboardSection>([
   "projects",
+  "organizations",
+  "clients",
   "profile",
   "support",
   "about",
   ...(isDesktop() && !isStoreBuild() ? (["updates"] as const) : []),
+  ...(isDesktop() ? (["preferences"] as const) : []),
 ]);
 
 /** A section this build has, else the projects. */
@@ -97,6 +108,21 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
     await open(id);
   };
 
+  // The local copy of a cloud project that this account linked; downloading one is still to come.
+  const openCloudProject = async (cloudProjectId: string): Promise<string | null> => {
+    const userId = getLocalDataOwner();
+    let copy: ProjectMeta | undefined;
+    try {
+      copy = (await listProjects()).find((meta) => meta.cloudProjectId === cloudProjectId && linkBelongsTo(meta, userId));
+    } catch (cause) {
+      return errorMessage(cause);
+    }
+    if (!copy) return translate("Questo progetto non ha una copia su questo dispositivo, e scaricarlo dal cloud non è ancora possibile.");
+    const result = await onOpenProject(copy.id);
+    if (result === "opened") return null;
+    return result === "missing" ? translate("Progetto non trovato.") : result.error;
+  };
+
   const remove = async (project: ProjectMeta) => {
     const agreed = await confirm(translate("Eliminare il progetto \"{0}\"? L'operazione non è reversibile.", [project.name]));
     if (agreed !== true) return;
@@ -123,6 +149,12 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
         </button>
         <div className="dashboard-top-actions">
           <UpdateNotices onOpenUpdates={() => go("updates")} />
+          <button type="button" className="link" data-role="open-organizations" onClick={() => go("organizations")}>
+            {translate("Organizzazione")}
+          </button>
+          <button type="button" className="link" data-role="open-clients" onClick={() => go("clients")}>
+            {translate("Clienti")}
+          </button>
           <button type="button" className="link" data-role="open-support" onClick={() => go("support")}>
             {translate("Supporto")}
           </button>
@@ -130,8 +162,14 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
         </div>
       </header>
       <main className="dashboard-content">
-        {section === "profile" ? (
+        {section === "organizations" ? (
+          <OrganizationsView onOpenCloudProject={openCloudProject} />
+        ) : section === "clients" ? (
+          <ClientsView onOpenCloudProject={openCloudProject} />
+        ) : section === "profile" ? (
           <ProfileView confirm={async (message) => (await confirm(message)) === true} />
+        ) : section === "preferences" ? (
+          <PreferencesView />
         ) : section === "support" ? (
           <SupportView onOpenAbout={() => go("about")} />
         ) : section === "updates" ? (
@@ -150,7 +188,7 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
               onOpen={(project) => void open(project.id)}
               onDelete={(project) => void remove(project)}
             />
-            <Placeholder name={translate("Libreria dispositivi, organizzazione e clienti")} />
+            <Placeholder name={translate("Libreria dispositivi")} />
           </>
         )}
       </main>

@@ -3,8 +3,11 @@
 // views until the project navigation exists, the view toolbar, and each view or the honest
 // placeholder of a view that is not built yet.
 import { useCallback, useEffect, useMemo, useState } from "react";
+import { SchematicCanvas } from "../components/Canvas/SchematicCanvas";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
+import { Sidebar } from "../components/Sidebar/Sidebar";
 import { Placeholder } from "../components/Placeholder";
+import { OverviewCards } from "../components/ProjectOverview/OverviewCards";
 import { SidePanel } from "../components/SidePanel/SidePanel";
 import { shellBridge } from "../agent/shellBridge";
 import { translate, translatePlural } from "../i18n";
@@ -163,7 +166,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
             </div>
           )}
           <div className="workspace-view">
-            <ViewContent view={view} projectId={projectId} propertiesSignal={propertiesSignal} />
+            <ViewContent view={view} projectId={projectId} propertiesSignal={propertiesSignal} onOpenInField={() => onViewChange("field")} />
           </div>
         </div>
         {portShapeEditorShown && (
@@ -240,16 +243,23 @@ function PalettePlaceholder({ onClose }: { onClose(): void }) {
   );
 }
 
-function ViewContent({ view, projectId, propertiesSignal }: { view: ViewId; projectId: string; propertiesSignal: number | null }) {
-  if (view === "overview") return <OverviewPlaceholder />;
+function ViewContent({ view, projectId, propertiesSignal, onOpenInField }: { view: ViewId; projectId: string; propertiesSignal: number | null; onOpenInField(): void }) {
+  if (view === "overview") {
+    return (
+      <>
+        <OverviewPlaceholder />
+        <OverviewCards projectId={projectId} />
+      </>
+    );
+  }
   if (view === "schematic") {
     return (
       <div className="schematic-layout">
-        <SidePanel label={translate("Libreria e zone")} side="left" resetKey={projectId} desktopCollapsible>
-          <Placeholder name={translate("Libreria e zone")} />
+        <SidePanel label={translate("Libreria e zone")} side="left" resetKey={projectId} desktopCollapsible className="sidebar-panel">
+          <Sidebar />
         </SidePanel>
         <div className="schematic-canvas-area">
-          <Placeholder name={viewLabel("schematic")} />
+          <SchematicCanvas projectId={projectId} onOpenInField={onOpenInField} />
         </div>
         <SidePanel label={translate("Proprietà")} side="right" resetKey={projectId} openSignal={propertiesSignal} desktopCollapsible>
           <PropertiesPanel />

@@ -16,14 +16,6 @@ import { createOpenFlagsReader } from "./openProject";
 import { createLocalAdapter, createOpenAdapter, type OpenAdapter } from "./readSources";
 import type { LocalAdapter } from "./readModel";
 
-export interface PageReadSources {
-  local: LocalAdapter;
-  /** Null when the build names no backend. */
-  cloud: CloudProjectReader | null;
-  open: OpenAdapter;
-  liveLookup: (typeId: string) => unknown;
-}
-
 export const readOpenProjectFlags = createOpenFlagsReader({
   persistence: getPersistenceState,
   sessionLocalId: getSessionLocalId,
@@ -31,31 +23,37 @@ export const readOpenProjectFlags = createOpenFlagsReader({
   hasUnsentAfterFailure,
 });
 
-export function pageReadSources(options: { epoch: string; limits: AgentLimits }): PageReadSources {
-  let cloud: CloudProjectReader | null = null;
+/** The local project store, as the read model reads it. */
+export function pageLocalAdapter(): LocalAdapter {
+  return createLocalAdapter({ listProjects, getProjectMeta, loadProjectBundle });
+}
+
+/** The backend with the user's own session, or null when the build names no backend. */
+export function pageCloudReader(limits: AgentLimits): CloudProjectReader | null {
   try {
     const { client, settings } = backend();
-    cloud = createSupabaseCloud({
+    return createSupabaseCloud({
       supabase: client,
       apiKey: settings.publishableKey,
       supabaseUrl: settings.backendUrl,
       supportedSchemaVersion: SUPPORTED_SCHEMA_VERSION,
-      limits: options.limits,
+      limits,
     });
   } catch {
-    cloud = null;
+    return null;
   }
-  return {
-    local: createLocalAdapter({ listProjects, getProjectMeta, loadProjectBundle }),
-    cloud,
-    open: createOpenAdapter({
-      currentHydration,
-      persistBlockReason,
-      committed: committedProject,
-      buildBundle: (state) => buildProjectBundle(state as Parameters<typeof buildProjectBundle>[0]),
-      readFlags: readOpenProjectFlags,
-      epoch: options.epoch,
-    }),
-    liveLookup: getLiveDeviceType,
-  };
 }
+
+/** The open project of this page, read for one agent host (its epoch). */
+export function pageOpenAdapter(epoch: string): OpenAdapter {
+  return createOpenAdapter({
+    currentHydration,
+    persistBlockReason,
+    committed: committedProject,
+    buildBundle: (state) => buildProjectBundle(state as Parameters<typeof buildProjectBundle>[0]),
+    readFlags: readOpenProjectFlags,
+    epoch,
+  });
+}
+
+export { getLiveDeviceType as pageLiveLookup };

@@ -2,9 +2,10 @@
 // and SHA-256, download (signed address), all through the local file cache. The access token goes
 // to the file service only; the signed addresses carry their own authority and get no token.
 import { translate } from "../i18n";
-import { isRecord, storedText, type AnyRecord } from "../model/records";
+import { storedText, type AnyRecord } from "../model/records";
 import { getCachedFile, putCachedFile } from "../storage/fileCache";
 import { backend, currentAccessToken } from "./backendClient";
+import { createFileServiceCaller, type FileServiceTransport } from "./fileService";
 import { sha256Hex } from "../platform/digest";
 import { readFileAsDataUrl } from "../platform/fileBridge";
 
@@ -24,10 +25,7 @@ export class FileStoreError extends Error {
 /** A Blob, or a File with its name. */
 export type UploadFile = Blob & { name?: string };
 
-export interface ProjectFileDeps {
-  endpoint(): string;
-  accessToken(): Promise<string | null>;
-  fetch(input: string, init?: RequestInit): Promise<Response>;
+export interface ProjectFileDeps extends FileServiceTransport {
   /** Lower-case hexadecimal SHA-256 of the bytes. */
   digest(bytes: ArrayBuffer): Promise<string>;
   getCached(fileId: string): Promise<Blob | null>;
@@ -44,15 +42,6 @@ export const pageProjectFileDeps: ProjectFileDeps = {
   putCached: putCachedFile,
 };
 
-async function replyObject(response: Response): Promise<AnyRecord> {
-  try {
-    const body: unknown = await response.json();
-    return isRecord(body) ? body : {};
-  } catch {
-    return {};
-  }
-}
-
 export interface ProjectFiles {
   /** One call of the file service: POST of a JSON body with the session's token. */
   callFileService(path: string, body: unknown): Promise<AnyRecord>;
@@ -62,26 +51,10 @@ export interface ProjectFiles {
 }
 
 export function createProjectFiles(deps: ProjectFileDeps): ProjectFiles {
-  async function callFileService(path: string, body: unknown): Promise<AnyRecord> {
-    const token = await deps.accessToken();
-    if (!token) throw new FileStoreError(translate("Accedi per gestire i file del progetto."), 401);
-    let response: Response;
-    try {
-      response = await deps.fetch(`${deps.endpoint().replace(/\/+$/, "")}${path}`, {
-        method: "POST",
-        headers: { "Content-Type": "application/json", Authorization: `Bearer ${token}` },
-        body: JSON.stringify(body),
-      });
-    } catch {
-      throw new FileStoreError(translate("Impossibile contattare il server dei file — controlla la connessione."), 0);
-    }
-    const reply = await replyObject(response);
-    if (!response.ok) {
-      const message = typeof reply.error === "string" && reply.error !== "" ? reply.error : translate("Errore imprevisto.");
-      throw new FileStoreError(message, response.status);
-    }
-    return reply;
-  }
+  const callFileService = createFileServiceCaller(deps, {
+    signInMessage: () => translate("Accedi per gestire i file del progetto."),
+    errorClass: FileStoreError,
+  });
 
   async function uploadProjectFile(projectId: string, fileKind: FileKind, file: UploadFile) {
     const started = await callFileService("/upload", {

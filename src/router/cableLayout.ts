@@ -5,7 +5,7 @@ import { languageWorkerName, translate } from "../i18n";
 import type { Connection } from "../model/records";
 import { createCableLayoutJob, installDeviceTypeResolver } from "./cableLayoutCore";
 import { deviceTypeOfDevice } from "./blockSizes";
-import { fromWire, layoutRequest, type LayoutRequest, type WorkerAnswer } from "./protocol";
+import { fromWire, layoutRequest, type PageRequest, type WorkerAnswer } from "./protocol";
 import type { CableLayoutJob, CableRoute, DeviceTypeResolver, LayoutDevice, LayoutProgress } from "./types";
 
 export { deviceTypeOfDevice, withBlockSizes, type BlockSizeProvider } from "./blockSizes";
@@ -24,7 +24,7 @@ export class LayoutCancelledError extends Error {
 
 /** What the router needs of a worker; a real `Worker` is one. */
 export interface LayoutWorker {
-  postMessage(message: LayoutRequest): void;
+  postMessage(message: PageRequest): void;
   terminate(): void;
   addEventListener(type: "message", listener: (event: MessageEvent<WorkerAnswer>) => void): void;
   addEventListener(type: "error", listener: (event: ErrorEvent) => void): void;

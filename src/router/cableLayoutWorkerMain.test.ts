@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { layoutCables } from "./cableLayoutCore";
 import { createLayoutWorker } from "./cableLayoutWorkerMain";
-import { fromWire, layoutRequest, type WorkerAnswer } from "./protocol";
+import { dragRequest, fromWire, layoutRequest, type WorkerAnswer } from "./protocol";
+import { dragUpdate } from "./updates";
 import { blockType, generatedSchematic } from "./schematic.fixture";
 
 // A worker main on a hand-turned clock: each slice routes one cable and takes 50 ms.
@@ -59,5 +60,31 @@ describe("the layout worker", () => {
     worker.handleMessage({ data: { type: "layout", id: "bad", devices: null, connections: [], types: [] } });
     runAll();
     expect(posted).toEqual([{ type: "error", id: "bad", message: expect.any(String) }]);
+  });
+
+  it("answers a drag over its finished layout with the cables it routed again, and misses another base", () => {
+    const { worker, posted, queue, runAll } = manualWorker();
+    worker.handleMessage(request("r1"));
+    runAll();
+    const base = fromWire((posted.at(-1) as Extract<WorkerAnswer, { type: "done" }>).result, connections);
+    const device = devices[0]!;
+    const moved = { ...device, x: device.x + 25 };
+    const shown = devices.map((d) => (d === device ? moved : d));
+    worker.handleMessage({ data: dragRequest("d1", "r1", [moved], blockType) });
+    const answer = posted.at(-1) as Extract<WorkerAnswer, { type: "drag" }>;
+    expect(answer.type).toBe("drag");
+    const expected = dragUpdate(shown, base, connections, [device.id], blockType).filter((route) => !base.includes(route));
+    expect(expected.length).toBeGreaterThan(0);
+    expect(fromWire(answer.routes, connections)).toEqual(expected);
+
+    worker.handleMessage({ data: dragRequest("d2", "other", [moved], blockType) });
+    expect(posted.at(-1)).toEqual({ type: "dragMiss", id: "d2" });
+    // A drag ends a layout under way, and a new layout forgets the old base.
+    worker.handleMessage(request("r2"));
+    queue.shift()!();
+    worker.handleMessage({ data: dragRequest("d3", "r1", [moved], blockType) });
+    runAll();
+    expect(posted.at(-1)).toEqual({ type: "dragMiss", id: "d3" });
+    expect(posted.some((message) => message.type === "done" && message.id === "r2")).toBe(false);
   });
 });

@@ -1,8 +1,12 @@
 // The layout worker's main module: one current request; its job runs in 30 ms slices with a
-// zero-delay timer between them, so a newer request ends an older one at its next slice.
+// zero-delay timer between them, so a newer request ends an older one at its next slice. It keeps
+// its last finished layout, over which it answers drag updates, so that a drag's quick routing
+// leaves the page's thread free.
+import type { Connection } from "../model/records";
 import { createCableLayoutJob } from "./cableLayoutCore";
-import { tableResolver, thrownMessage, toWire, type LayoutRequest, type WorkerAnswer } from "./protocol";
-import type { CableLayoutJob } from "./types";
+import { tableResolver, thrownMessage, toWire, type DragRequest, type LayoutRequest, type WorkerAnswer } from "./protocol";
+import type { CableLayoutJob, CableRoute, DeviceTypeResolver, LayoutDevice } from "./types";
+import { dragUpdate } from "./updates";
 
 export const SLICE_MS = 30;
 export const PROGRESS_EVERY_MS = 120;
@@ -16,10 +20,12 @@ export interface LayoutWorkerEnvironment {
 
 export function createLayoutWorker(env: LayoutWorkerEnvironment): { handleMessage(event: { data: unknown }): void } {
   let current: string | null = null;
+  let last: { id: string; devices: LayoutDevice[]; connections: Connection[]; types: LayoutRequest["types"]; routes: CableRoute[] } | null = null;
 
   function start(request: LayoutRequest): void {
     const { id } = request;
     current = id;
+    last = null;
     let job: CableLayoutJob;
     try {
       job = createCableLayoutJob(request.devices, request.connections, tableResolver(request.types));
@@ -39,6 +45,7 @@ export function createLayoutWorker(env: LayoutWorkerEnvironment): { handleMessag
         return;
       }
       if (finished) {
+        last = { id, devices: request.devices, connections: request.connections, types: request.types, routes: job.result! };
         env.post({ type: "done", id, result: job.result!.map(toWire) });
         return;
       }
@@ -65,11 +72,33 @@ export function createLayoutWorker(env: LayoutWorkerEnvironment): { handleMessag
     env.later(slice);
   }
 
+  // The cables a drag routes again, over the last finished layout; the kept ones stay with the page.
+  function drag(request: DragRequest): void {
+    // A drag ends any layout under way: the page asks for a new one when the drag ends.
+    current = null;
+    const base = last;
+    if (!base || base.id !== request.baseId) {
+      env.post({ type: "dragMiss", id: request.id });
+      return;
+    }
+    try {
+      const moved = new Map(request.moved.map((device) => [device.id, device]));
+      const devices = base.devices.map((device) => moved.get(device.id) ?? device);
+      const resolver: DeviceTypeResolver = tableResolver([...request.types, ...base.types]);
+      const kept = new Set<CableRoute>(base.routes);
+      const routes = dragUpdate(devices, base.routes, base.connections, moved.keys(), resolver).filter((route) => !kept.has(route));
+      env.post({ type: "drag", id: request.id, routes: routes.map(toWire) });
+    } catch {
+      env.post({ type: "dragMiss", id: request.id });
+    }
+  }
+
   return {
     handleMessage(event) {
-      const data = event.data as Partial<LayoutRequest> | null;
-      if (data === null || typeof data !== "object" || data.type !== "layout") return;
-      start(data as LayoutRequest);
+      const data = event.data as Partial<LayoutRequest | DragRequest> | null;
+      if (data === null || typeof data !== "object") return;
+      if (data.type === "layout") start(data as LayoutRequest);
+      else if (data.type === "drag") drag(data as DragRequest);
     },
   };
 }

@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { layoutCables } from "./cableLayoutCore";
 import { CanvasLayoutSession, SYNC_LAYOUT_LIMIT, type CanvasLayoutOptions } from "./canvasLayout";
 import { toWire } from "./protocol";
+import { dragUpdate } from "./updates";
 import { blockType, generatedSchematic, type Block } from "./schematic.fixture";
 import { InProcessWorker, ScriptedWorker, type Script } from "./testWorkers.fixture";
 import type { Connection } from "../model/records";
@@ -109,5 +110,58 @@ describe("the canvas layout", () => {
     expect(s.view(devices, connections, blockType).exact).toBeNull();
     expect((await settled(s, devices, connections)).exact).toEqual(layoutCables(devices, connections, blockType));
     expect(log).toHaveBeenCalledWith("[cableLayoutWorker] unavailable, laying out on the main thread", expect.any(Error));
+  });
+
+  it("quick-routes a drag over the finished layout in the worker, the newest position next, and here otherwise", async () => {
+    const { devices, connections } = large;
+    const worker = new InProcessWorker();
+    const s = session({ workers: () => worker });
+    s.request(devices, connections, blockType);
+    const base = (await settled(s, devices, connections)).exact!;
+    // The device with the most cables moves: the page's thread answers the base routes at once.
+    const counts = devices.map((device) => connections.filter((c) => c.fromDeviceId === device.id || c.toDeviceId === device.id).length);
+    const moving = devices[counts.indexOf(Math.max(...counts))]!;
+    const at = (dx: number) => devices.map((device) => (device === moving ? { ...device, x: device.x + dx } : device));
+    s.request(null, connections, blockType);
+    const told = vi.fn();
+    s.subscribeDrag(told);
+    const whole = vi.fn();
+    s.subscribe(whole);
+    const first = at(30);
+    expect(s.dragRoutes(first, connections, base, [moving.id], blockType)).toBe(base);
+    // Two more positions before the answer: only the newest is sent next.
+    s.dragRoutes(at(60), connections, base, [moving.id], blockType);
+    const last = at(90);
+    s.dragRoutes(last, connections, base, [moving.id], blockType);
+    await vi.waitFor(() => expect(worker.requests.filter((r) => r.type === "drag")).toHaveLength(2));
+    await vi.waitFor(() => expect(s.dragRoutes(last, connections, base, [moving.id], blockType)).toEqual(dragUpdate(last, base, connections, [moving.id], blockType)));
+    const shown = s.dragRoutes(last, connections, base, [moving.id], blockType);
+    // The answers are told to the drag layer alone.
+    expect(s.getDragSnapshot()).toBe(shown);
+    expect(told).toHaveBeenCalled();
+    expect(whole).not.toHaveBeenCalled();
+    // Cables away from the device keep their route objects.
+    const away = shown.filter((route) => route.connection.fromDeviceId !== moving.id && route.connection.toDeviceId !== moving.id);
+    expect(away.every((route) => base.includes(route))).toBe(true);
+    expect(worker.requests.filter((r) => r.type === "drag").map((r) => (r.type === "drag" ? r.moved[0]!.x : 0))).toEqual([moving.x + 30, moving.x + 90]);
+
+    // Another device changed meanwhile: the update runs here, at once.
+    const other = at(90).map((device, i) => (i === (devices.indexOf(moving) + 1) % devices.length ? { ...device, y: device.y + 5 } : device));
+    expect(s.dragRoutes(other, connections, base, [moving.id], blockType)).toEqual(dragUpdate(other, base, connections, [moving.id], blockType));
+    expect(worker.requests.filter((r) => r.type === "drag")).toHaveLength(2);
+  });
+
+  it("drags here when the worker holds another layout", async () => {
+    const { devices, connections } = large;
+    const expected = layoutCables(devices, connections, blockType);
+    const worker = new ScriptedWorker((request, w) => w.answer({ type: "done", id: request.id, result: expected.map(toWire) }));
+    const s = session({ workers: () => worker });
+    s.request(devices, connections, blockType);
+    const base = (await settled(s, devices, connections)).exact!;
+    const moved = devices.map((device, i) => (i === 0 ? { ...device, x: device.x + 40 } : device));
+    s.request(null, connections, blockType);
+    expect(s.dragRoutes(moved, connections, base, [devices[0]!.id], blockType)).toBe(base);
+    // The scripted worker answers that it lacks the base: from then on the drag runs here.
+    await vi.waitFor(() => expect(s.dragRoutes(moved, connections, base, [devices[0]!.id], blockType)).toEqual(dragUpdate(moved, base, connections, [devices[0]!.id], blockType)));
   });
 });

@@ -22,13 +22,30 @@ export interface LayoutRequest {
   types: [string, LayoutType][];
 }
 
+/**
+ * A drag update over the worker's last finished layout (`baseId`): the moved devices with their
+ * new positions and types. The worker answers the cables it routed again, or `dragMiss` when that
+ * layout is not the one it holds.
+ */
+export interface DragRequest {
+  type: "drag";
+  id: string;
+  baseId: string;
+  moved: LayoutDevice[];
+  types: [string, LayoutType][];
+}
+
+export type PageRequest = LayoutRequest | DragRequest;
+
 export type CableLayoutMessage =
-  | LayoutRequest
+  | PageRequest
   | { type: "progress"; id: string; routed: ProgressEntry[] }
   | { type: "done"; id: string; result: WireRoute[] }
-  | { type: "error"; id: string; message: string };
+  | { type: "error"; id: string; message: string }
+  | { type: "drag"; id: string; routes: WireRoute[] }
+  | { type: "dragMiss"; id: string };
 
-export type WorkerAnswer = Exclude<CableLayoutMessage, LayoutRequest>;
+export type WorkerAnswer = Exclude<CableLayoutMessage, PageRequest>;
 
 /** The request for a layout: devices as position only, and each device's resolved type. */
 export function layoutRequest<D extends LayoutDevice>(
@@ -52,6 +69,20 @@ export function layoutRequest<D extends LayoutDevice>(
     devices: devices.map((device) => ({ id: device.id, x: device.x, y: device.y, rotation: device.rotation })),
     connections: [...connections],
     types,
+  };
+}
+
+/** Positions and types of the devices a drag moves. */
+export function dragRequest<D extends LayoutDevice>(id: string, baseId: string, moved: readonly D[], resolver: DeviceTypeResolver<D>): DragRequest {
+  return {
+    type: "drag",
+    id,
+    baseId,
+    moved: moved.map((device) => ({ id: device.id, x: device.x, y: device.y, rotation: device.rotation })),
+    types: moved.map((device) => {
+      const type = resolver(device);
+      return [device.id, { width: type.width, height: type.height, ports: type.ports ? [...type.ports] : [] }];
+    }),
   };
 }
 

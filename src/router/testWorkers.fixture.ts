@@ -2,12 +2,12 @@
 // later tasks as a worker does, and one that answers with a script.
 import { createLayoutWorker } from "./cableLayoutWorkerMain";
 import type { LayoutWorker } from "./cableLayout";
-import type { LayoutRequest, WorkerAnswer } from "./protocol";
+import type { DragRequest, LayoutRequest, PageRequest, WorkerAnswer } from "./protocol";
 
 type Listener = (event: never) => void;
 
 class ListenedWorker {
-  readonly requests: LayoutRequest[] = [];
+  readonly requests: PageRequest[] = [];
   terminated = false;
   private readonly listeners = new Map<string, Listener[]>();
 
@@ -34,7 +34,7 @@ export class InProcessWorker extends ListenedWorker implements LayoutWorker {
     later: (run) => setTimeout(() => this.terminated || run()),
   });
 
-  postMessage(message: LayoutRequest): void {
+  postMessage(message: PageRequest): void {
     this.requests.push(message);
     const data = structuredClone(message);
     setTimeout(() => this.terminated || this.main.handleMessage({ data }));
@@ -49,10 +49,14 @@ export class ScriptedWorker extends ListenedWorker implements LayoutWorker {
     super();
   }
 
-  postMessage(message: LayoutRequest): void {
+  postMessage(message: PageRequest): void {
     this.requests.push(message);
-    setTimeout(() => this.script(message, this));
+    // Scripts answer layouts; a drag is answered as missing the base unless the script says more.
+    if (message.type === "layout") setTimeout(() => this.script(message, this));
+    else setTimeout(() => (this.onDrag ?? ((request) => this.answer({ type: "dragMiss", id: request.id })))(message, this));
   }
+
+  onDrag: ((request: DragRequest, worker: ScriptedWorker) => void) | null = null;
 
   answer(message: WorkerAnswer): void {
     this.emit("message", { data: message });

@@ -9,7 +9,15 @@ namespace zunta::backend::signed_address {
 
 namespace {
 
-const char* action_name(Action action) { return action == Action::upload ? "upload" : "download"; }
+const char* action_name(Action action) {
+  switch (action) {
+    case Action::upload: return "upload";
+    case Action::download: return "download";
+    case Action::brand_upload: return "brand-upload";
+    case Action::brand_download: return "brand-download";
+  }
+  return "download";
+}
 
 std::string signature(const Grant& grant, std::string_view secret) {
   std::string input = action_name(grant.action);

@@ -12,7 +12,8 @@
 
 namespace zunta::backend::signed_address {
 
-enum class Action { upload, download };
+// Project files and brand logos have addresses of their own: one kind's grant never opens the other.
+enum class Action { upload, download, brand_upload, brand_download };
 
 struct Grant {
   Action action = Action::download;
@@ -22,7 +23,7 @@ struct Grant {
   std::string nonce;
 };
 
-// "/object/upload/<file id>" or "/object/download/<file id>".
+// "/object/<action>/<file id>": upload, download, brand-upload, brand-download.
 std::string path(Action action, std::string_view file_id);
 // "expires=…&max=…&nonce=…&sig=…".
 std::string query(const Grant& grant, std::string_view secret);

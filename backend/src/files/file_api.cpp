@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -25,6 +26,10 @@ namespace {
 
 constexpr std::string_view kUploadPrefix = "/object/upload/";
 constexpr std::string_view kDownloadPrefix = "/object/download/";
+constexpr std::string_view kBrandUploadPrefix = "/object/brand-upload/";
+constexpr std::string_view kBrandDownloadPrefix = "/object/brand-download/";
+
+bool starts_with(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
 
 Response failure(int status, const std::string& message) { return Response::json(status, {{"error", message}}); }
 
@@ -73,6 +78,33 @@ bool is_sha256_hex(const std::string& s) {
   return s.size() == 64 && std::all_of(s.begin(), s.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
+// Logos are PNG or JPEG images, and must be so by their bytes: a browser shown the file trusts
+// the declared type only together with nosniff.
+bool brand_mime(const std::string& s) { return s == "image/png" || s == "image/jpeg"; }
+
+bool bytes_are(const std::string& mime, const std::string& head) {
+  static const std::string png("\x89PNG\r\n\x1a\n", 8);
+  static const std::string jpeg("\xff\xd8\xff", 3);
+  const std::string& magic = mime == "image/png" ? png : jpeg;
+  return head.size() >= magic.size() && head.compare(0, magic.size(), magic) == 0;
+}
+
+// What finalize checks a stored logo against: its digest and its first bytes.
+struct StoredLogo {
+  crypto::FileDigest digest;
+  std::string head;
+};
+
+std::optional<StoredLogo> read_stored_logo(const std::filesystem::path& path) {
+  auto digest = crypto::sha256_file(path);
+  if (!digest) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  std::string head(8, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return StoredLogo{std::move(*digest), std::move(head)};
+}
+
 }  // namespace
 
 FileApi::FileApi(const Settings& settings, db::Pools& requests, net::any_io_executor blocking, std::string public_url)
@@ -83,15 +115,20 @@ std::filesystem::path FileApi::object_path(const std::string& file_id) const {
   return settings_.files_dir / "objects" / file_id.substr(0, 2) / file_id;
 }
 
+std::filesystem::path FileApi::brand_object_path(const std::string& asset_id) const {
+  return settings_.files_dir / "brand" / asset_id.substr(0, 2) / asset_id;
+}
+
 Response FileApi::too_large(std::uint64_t limit) const {
   return failure(413, "TOO_LARGE: il corpo supera il limite di " + std::to_string(limit) + " byte.");
 }
 
 std::variant<http::BodyPlan, Response> FileApi::plan(const Request& head) {
-  if (head.method == "PUT" && head.path.rfind(kUploadPrefix, 0) == 0) {
-    const std::string file_id = head.path.substr(kUploadPrefix.size());
-    auto verified = signed_address::verify(signed_address::Action::upload, file_id, head.params,
-                                           settings_.file_signing_secret, auth::unix_now());
+  const bool brand = starts_with(head.path, kBrandUploadPrefix);
+  if (head.method == "PUT" && (brand || starts_with(head.path, kUploadPrefix))) {
+    const std::string file_id = head.path.substr((brand ? kBrandUploadPrefix : kUploadPrefix).size());
+    auto verified = signed_address::verify(brand ? signed_address::Action::brand_upload : signed_address::Action::upload,
+                                           file_id, head.params, settings_.file_signing_secret, auth::unix_now());
     if (std::holds_alternative<signed_address::Failure>(verified)) {
       return failure(403, "Questo indirizzo di caricamento non è valido o è scaduto.");
     }
@@ -106,22 +143,28 @@ std::variant<http::BodyPlan, Response> FileApi::plan(const Request& head) {
 
 net::awaitable<Response> FileApi::handle(Request& request) {
   try {
-    if (request.method == "PUT" && request.path.rfind(kUploadPrefix, 0) == 0) co_return co_await put_object(request);
-    if ((request.method == "GET" || request.method == "HEAD") && request.path.rfind(kDownloadPrefix, 0) == 0) {
-      co_return co_await get_object(request);
+    if (request.method == "PUT" && starts_with(request.path, kUploadPrefix)) co_return co_await put_object(request, false);
+    if (request.method == "PUT" && starts_with(request.path, kBrandUploadPrefix)) co_return co_await put_object(request, true);
+    if (request.method == "GET" || request.method == "HEAD") {
+      if (starts_with(request.path, kDownloadPrefix)) co_return co_await get_object(request, false);
+      if (starts_with(request.path, kBrandDownloadPrefix)) co_return co_await get_object(request, true);
     }
     if (request.method != "POST") co_return failure(405, "Metodo non ammesso.");
-    if (request.path != "/upload" && request.path != "/finalize" && request.path != "/download") {
+    const bool brand = request.path == "/brand-upload" || request.path == "/brand-finalize" || request.path == "/brand-download";
+    if (!brand && request.path != "/upload" && request.path != "/finalize" && request.path != "/download") {
       co_return failure(404, "Servizio non trovato.");
     }
     auto who = auth::request_identity(request, settings_, auth::unix_now());
     if (std::holds_alternative<jwt::Failure>(who) || std::get<db::Identity>(who).role != "authenticated") {
-      co_return failure(401, "Accedi per gestire i file del progetto.");
+      co_return failure(401, brand ? "Accedi per gestire i loghi." : "Accedi per gestire i file del progetto.");
     }
     const db::Identity& identity = std::get<db::Identity>(who);
     if (request.path == "/upload") co_return co_await upload(request, identity);
     if (request.path == "/finalize") co_return co_await finalize(request, identity);
-    co_return co_await download(request, identity);
+    if (request.path == "/download") co_return co_await download(request, identity);
+    if (request.path == "/brand-upload") co_return co_await brand_upload(request, identity);
+    if (request.path == "/brand-finalize") co_return co_await brand_finalize(request, identity);
+    co_return co_await brand_download(request, identity);
   } catch (const db::Error& e) {
     co_return from_db_error(e);
   }
@@ -172,17 +215,18 @@ net::awaitable<Response> FileApi::upload(const Request& request, const db::Ident
   co_return Response::json(200, {{"fileId", grant.file_id}, {"objectKey", std::string(row.get(0, 1))}, {"uploadUrl", url}});
 }
 
-net::awaitable<Response> FileApi::put_object(const Request& request) {
-  const std::string file_id = request.path.substr(kUploadPrefix.size());
+net::awaitable<Response> FileApi::put_object(const Request& request, bool brand) {
+  const std::string file_id = request.path.substr((brand ? kBrandUploadPrefix : kUploadPrefix).size());
   // plan() accepted the signature; read the nonce again to spend it.
   const std::string* nonce = http::find_param(request.params, "nonce");
   if (!nonce || request.body_file.empty()) co_return failure(400, "Caricamento non valido.");
-  const auto target = object_path(file_id);
+  const auto target = brand ? brand_object_path(file_id) : object_path(file_id);
   std::filesystem::create_directories(target.parent_path());
 
   auto lease = co_await requests_.at(request.loop).acquire();
   db::RequestTx tx(*lease, auth::anonymous_identity(), false);
-  const auto accepted = co_await tx.exec("select files.accept_upload($1, $2)", db::params(file_id, crypto::sha256_hex(*nonce)));
+  const std::string accept = brand ? "select files.accept_brand_upload($1, $2)" : "select files.accept_upload($1, $2)";
+  const auto accepted = co_await tx.exec(accept, db::params(file_id, crypto::sha256_hex(*nonce)));
   if (!accepted.boolean(0, 0)) {
     co_return failure(403, "Questo indirizzo di caricamento è già stato usato, è scaduto o non vale più.");
   }
@@ -244,16 +288,94 @@ net::awaitable<Response> FileApi::download(const Request& request, const db::Ide
   co_return Response::json(200, {{"downloadUrl", url}, {"mimeType", std::string(row.get(0, 0))}});
 }
 
-net::awaitable<Response> FileApi::get_object(const Request& request) {
-  const std::string file_id = request.path.substr(kDownloadPrefix.size());
-  auto verified = signed_address::verify(signed_address::Action::download, file_id, request.params,
-                                         settings_.file_signing_secret, auth::unix_now());
+net::awaitable<Response> FileApi::brand_upload(const Request& request, const db::Identity& identity) {
+  auto parsed = body_object(request, static_cast<std::size_t>(settings_.max_json_depth));
+  if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
+  const json& body = std::get<json>(parsed);
+  const auto scope = body.find("scopeKey");
+  if (scope == body.end() || !scope->is_string() || scope->get_ref<const std::string&>().size() > 100) {
+    co_return failure(400, "scopeKey deve essere \"org:\" o \"client:\" seguito da un identificativo.");
+  }
+  const auto mime = body.find("mimeType");
+  if (mime == body.end() || !mime->is_string()) co_return failure(400, "mimeType deve essere un tipo MIME.");
+  if (!brand_mime(mime->get<std::string>())) co_return failure(415, "Il logo deve essere un'immagine PNG o JPEG.");
+
+  signed_address::Grant grant;
+  grant.action = signed_address::Action::brand_upload;
+  grant.expires = auth::unix_now() + settings_.upload_address_seconds;
+  grant.max_bytes = settings_.max_upload_bytes;
+  grant.nonce = crypto::random_token(18);
+
+  auto lease = co_await requests_.at(request.loop).acquire();
+  db::RequestTx tx(*lease, identity, false);
+  const auto row = co_await tx.exec(
+      "select asset_id from files.begin_brand_upload($1, $2, $3, to_timestamp($4::bigint))",
+      db::params(scope->get<std::string>(), mime->get<std::string>(), crypto::sha256_hex(grant.nonce), std::to_string(grant.expires)));
+  co_await tx.commit();
+  grant.file_id = std::string(row.get(0, 0));
+  const std::string url = public_url_ + signed_address::path(grant.action, grant.file_id) + "?" +
+                          signed_address::query(grant, settings_.file_signing_secret);
+  co_return Response::json(200, {{"assetId", grant.file_id}, {"uploadUrl", url}});
+}
+
+net::awaitable<Response> FileApi::brand_finalize(const Request& request, const db::Identity& identity) {
+  auto parsed = body_object(request, static_cast<std::size_t>(settings_.max_json_depth));
+  if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
+  const std::string* asset_id = uuid_field(std::get<json>(parsed), "assetId");
+  if (!asset_id) co_return failure(400, "assetId deve essere l'identificativo di un logo.");
+
+  // Digest and first bytes before a connection is taken; the bytes cannot change once uploaded.
+  const auto path = brand_object_path(*asset_id);
+  auto reading = [path] { return read_stored_logo(path); };
+  const auto stored = co_await on_blocking_pool(blocking_, std::move(reading));
+  auto lease = co_await requests_.at(request.loop).acquire();
+  db::RequestTx tx(*lease, identity, false);
+  const auto row = co_await tx.exec("select mime_type from files.begin_brand_finalize($1)", db::params(*asset_id));
+  if (!stored) co_return failure(409, "CONFLICT: i byte del logo non sono stati caricati.");
+  const std::string mime(row.get(0, 0));
+  if (!bytes_are(mime, stored->head)) {
+    co_await tx.exec("select files.drop_brand_asset($1)", db::params(*asset_id));
+    co_await tx.commit();
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    co_return failure(415, "Il file caricato non è un'immagine " + std::string(mime == "image/png" ? "PNG" : "JPEG") +
+                               ": il logo è stato scartato.");
+  }
+  co_await tx.exec("select files.complete_brand_finalize($1, $2, $3)",
+                   db::params(*asset_id, std::to_string(stored->digest.size), stored->digest.sha256));
+  co_await tx.commit();
+  co_return Response::json(200, {{"assetId", *asset_id}, {"sizeBytes", stored->digest.size}, {"mimeType", mime}});
+}
+
+net::awaitable<Response> FileApi::brand_download(const Request& request, const db::Identity& identity) {
+  auto parsed = body_object(request, static_cast<std::size_t>(settings_.max_json_depth));
+  if (auto* r = std::get_if<Response>(&parsed)) co_return *r;
+  const std::string* asset_id = uuid_field(std::get<json>(parsed), "assetId");
+  if (!asset_id) co_return failure(400, "assetId deve essere l'identificativo di un logo.");
+  auto lease = co_await requests_.at(request.loop).acquire();
+  const auto row = co_await db::RequestTx::read_once(*lease, identity, "select mime_type from files.brand_download_target($1)",
+                                                     db::params(*asset_id));
+  signed_address::Grant grant;
+  grant.action = signed_address::Action::brand_download;
+  grant.file_id = *asset_id;
+  grant.expires = auth::unix_now() + settings_.download_address_seconds;
+  grant.nonce = crypto::random_token(12);
+  const std::string url = public_url_ + signed_address::path(grant.action, grant.file_id) + "?" +
+                          signed_address::query(grant, settings_.file_signing_secret);
+  co_return Response::json(200, {{"downloadUrl", url}, {"mimeType", std::string(row.get(0, 0))}});
+}
+
+net::awaitable<Response> FileApi::get_object(const Request& request, bool brand) {
+  const std::string file_id = request.path.substr((brand ? kBrandDownloadPrefix : kDownloadPrefix).size());
+  auto verified = signed_address::verify(brand ? signed_address::Action::brand_download : signed_address::Action::download,
+                                         file_id, request.params, settings_.file_signing_secret, auth::unix_now());
   if (std::holds_alternative<signed_address::Failure>(verified)) {
     co_return failure(403, "Questo indirizzo di scaricamento non è valido o è scaduto.");
   }
   auto lease = co_await requests_.at(request.loop).acquire();
-  const auto row = co_await db::RequestTx::read_once(*lease, auth::anonymous_identity(), "select mime_type from files.signed_download($1)", db::params(file_id));
-  const auto path = object_path(file_id);
+  std::string lookup = brand ? "select mime_type from files.signed_brand_download($1)" : "select mime_type from files.signed_download($1)";
+  const auto row = co_await db::RequestTx::read_once(*lease, auth::anonymous_identity(), std::move(lookup), db::params(file_id));
+  const auto path = brand ? brand_object_path(file_id) : object_path(file_id);
   if (row.rows() == 0 || !std::filesystem::exists(path)) co_return failure(404, "File non trovato.");
   Response r;
   r.status = 200;

@@ -1,6 +1,7 @@
-// The file service of project files: signed single-use upload addresses, finalize with a check of
-// the stored bytes, signed download addresses. Rights are the project's, decided in SQL under the
-// caller's identity; bytes live on local disk under the files folder.
+// The file service of project files and brand logos: signed single-use upload addresses, finalize
+// with a check of the stored bytes, signed download addresses. Rights are the project's (or the
+// logo's organisation's), decided in SQL under the caller's identity; bytes live on local disk
+// under the files folder.
 #pragma once
 
 #include <filesystem>
@@ -27,10 +28,14 @@ class FileApi {
   boost::asio::awaitable<http::Response> upload(const http::Request& request, const db::Identity& identity);
   boost::asio::awaitable<http::Response> finalize(const http::Request& request, const db::Identity& identity);
   boost::asio::awaitable<http::Response> download(const http::Request& request, const db::Identity& identity);
-  boost::asio::awaitable<http::Response> put_object(const http::Request& request);
-  boost::asio::awaitable<http::Response> get_object(const http::Request& request);
+  boost::asio::awaitable<http::Response> brand_upload(const http::Request& request, const db::Identity& identity);
+  boost::asio::awaitable<http::Response> brand_finalize(const http::Request& request, const db::Identity& identity);
+  boost::asio::awaitable<http::Response> brand_download(const http::Request& request, const db::Identity& identity);
+  boost::asio::awaitable<http::Response> put_object(const http::Request& request, bool brand);
+  boost::asio::awaitable<http::Response> get_object(const http::Request& request, bool brand);
 
   std::filesystem::path object_path(const std::string& file_id) const;
+  std::filesystem::path brand_object_path(const std::string& asset_id) const;
 
   const Settings& settings_;
   db::Pools& requests_;

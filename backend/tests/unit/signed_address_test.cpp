@@ -32,6 +32,7 @@ TEST(SignedAddress, AnIssuedAddressVerifiesToItsGrant) {
   EXPECT_EQ(g.max_bytes, 1024);
   EXPECT_EQ(g.nonce, "nonce-abc_123");
   EXPECT_EQ(signed_address::path(Action::upload, kFile), "/object/upload/" + kFile);
+  EXPECT_EQ(signed_address::path(Action::brand_download, kFile), "/object/brand-download/" + kFile);
 }
 
 TEST(SignedAddress, RefusesChangedExpiredAndMalformedAddresses) {
@@ -56,6 +57,7 @@ TEST(SignedAddress, RefusesChangedExpiredAndMalformedAddresses) {
       {"another signature", replace("sig", std::string(64, '0')), Action::upload, kFile, kNow, Failure::bad_signature},
       {"another file", good, Action::upload, "6f1b1b5e-7a3c-4f0e-9a51-2f2d0c6f9e11", kNow, Failure::bad_signature},
       {"an upload address used to download", good, Action::download, kFile, kNow, Failure::bad_signature},
+      {"a file's upload address used for a logo", good, Action::brand_upload, kFile, kNow, Failure::bad_signature},
       {"the moment it expires", good, Action::upload, kFile, kNow + 600, Failure::expired},
       {"a file id that is a path", good, Action::upload, "../../etc/passwd", kNow, Failure::malformed},
       {"a missing signature", good.substr(0, good.find("&sig=")), Action::upload, kFile, kNow, Failure::malformed},

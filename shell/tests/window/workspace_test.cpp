@@ -1,7 +1,8 @@
 // The application frame in the real program: against a backend stand-in on the addresses the
 // embedded page was built with, the injected probe signs up, signs out and in, creates a project,
-// switches through its views, closes it and opens it again; the test then takes a screenshot of the
-// open workspace and closes the window.
+// switches through its views, closes it and opens it again, and works the schematic (two devices
+// from the library, a cable, a refused one, a move undone, a zone drop, zoom and fit); the test then
+// takes a screenshot of the open workspace and closes the window.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -74,6 +75,13 @@ TEST(WorkspaceTest, SignsUpOpensAProjectAndFindsItAgain) {
   EXPECT_EQ(probe_value(report, "views"), kViews);
   EXPECT_EQ(probe_value(report, "reopened"), (json{{"view", "overview"}, {"devices", "0 dispositivi"}, {"name", "Villa desktop"}}));
   EXPECT_EQ(probe_value(report, "schematic"), "hint");
+  EXPECT_EQ(probe_value(report, "schematicWorked"),
+            (json{{"devices", 2},
+                  {"cables", 1},
+                  {"refused", "Connessione non valida: LAN / Rete non può collegarsi a Video (HDMI)"},
+                  {"inZone", "1"},
+                  {"fitted", true}}))
+      << "the schematic worked as in the browser test";
   EXPECT_GT(colours, kPaintedColours) << "the screenshot shows the painted workspace: " << shot;
   fs::remove_all(home);
 }

@@ -14,9 +14,19 @@ export function useCableLayout<D extends LayoutDevice, C extends Connection>(
   resolver: DeviceTypeResolver<D>,
   options?: CanvasLayoutOptions,
 ): CanvasLayout<C> {
+  return useCableLayoutSession(devices, connections, resolver, options)[0];
+}
+
+/** The same, with the session, whose `dragRoutes` gives the routes during a drag. */
+export function useCableLayoutSession<D extends LayoutDevice, C extends Connection>(
+  devices: readonly D[] | null,
+  connections: readonly C[],
+  resolver: DeviceTypeResolver<D>,
+  options?: CanvasLayoutOptions,
+): [CanvasLayout<C>, CanvasLayoutSession<D, C>] {
   const [session] = useState(() => new CanvasLayoutSession<D, C>(options));
   useEffect(() => () => session.stop(), [session]);
   useEffect(() => session.request(devices, connections, resolver), [session, devices, connections, resolver]);
   useSyncExternalStore(session.subscribe, session.getSnapshot, session.getSnapshot);
-  return session.view(devices, connections, resolver);
+  return [session.view(devices, connections, resolver), session];
 }

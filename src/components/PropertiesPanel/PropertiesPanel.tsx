@@ -1,43 +1,16 @@
 // The schematic's right-hand panel: the section that edits the current selection, with a handle
 // on its inner edge that sets the panel's width (kept between sessions).
-import { useEffect, useRef, useState, type MouseEvent as ReactMouseEvent } from "react";
 import { translate } from "../../i18n";
 import { rearImageAvailable } from "../../library/deviceLibrary";
 import { useProject } from "../../provider/ProjectProvider";
 import { Placeholder } from "../Placeholder";
-import { draggedPropertiesWidth, readPropertiesWidth, storePropertiesWidth } from "./panelWidth";
+import { usePanelWidth } from "../panelWidth";
+import { propertiesWidth } from "./panelWidth";
 import { chooseSection, rearImageToggle, type PropertiesSection } from "./sectionChoice";
 
 export function PropertiesPanel() {
   const project = useProject();
-  const [width, setWidth] = useState(readPropertiesWidth);
-  const drag = useRef<{ startWidth: number; startX: number; width: number } | null>(null);
-  const stopDrag = useRef<() => void>(() => {});
-  useEffect(() => () => stopDrag.current(), []);
-
-  const startResize = (event: ReactMouseEvent) => {
-    if (event.button !== 0) return;
-    event.preventDefault();
-    drag.current = { startWidth: width, startX: event.clientX, width };
-    const move = (moved: MouseEvent) => {
-      if (!drag.current) return;
-      drag.current.width = draggedPropertiesWidth(drag.current.startWidth, drag.current.startX, moved.clientX);
-      setWidth(drag.current.width);
-    };
-    const release = () => {
-      stopDrag.current();
-      if (!drag.current) return;
-      storePropertiesWidth(drag.current.width);
-      drag.current = null;
-    };
-    stopDrag.current = () => {
-      window.removeEventListener("mousemove", move);
-      window.removeEventListener("mouseup", release);
-      stopDrag.current = () => {};
-    };
-    window.addEventListener("mousemove", move);
-    window.addEventListener("mouseup", release);
-  };
+  const { width, startResize } = usePanelWidth(propertiesWidth);
 
   const section = chooseSection(project);
   return (

@@ -25,7 +25,7 @@ import {
 } from "../../../../src/cloud/cloudProjects";
 import { emptyProjectBundle, type ProjectBundle } from "../../../../src/model/bundle";
 import { client, mailLink, newUser, PASSWORD, startServer, type OwnServer, type User } from "../harness";
-import { failure, openPage, signUpOnPage, type PageUser } from "./pageHarness";
+import { failure, signInOnPage, signUpOnPage, type PageUser } from "./pageHarness";
 
 const SESSION_KEY = "sb-127-auth-token";
 
@@ -36,11 +36,6 @@ function bundle(label: string, state = "draft"): ProjectBundle {
 }
 
 const NOT_YOURS = "Progetto cloud non trovato (o non è più tuo).";
-
-async function signInOnPage(user: PageUser): Promise<void> {
-  user.storages = openPage();
-  expect((await signIn(user.email, PASSWORD)).error).toBeNull();
-}
 
 describe("accounts through the page", () => {
   it("signs up, signs out and in again, keeping the session where the remember choice says", async () => {

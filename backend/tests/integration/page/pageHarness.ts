@@ -2,7 +2,7 @@
 // client is pointed at the server under test, with storages the test can look into.
 import { randomUUID } from "node:crypto";
 import { expect } from "vitest";
-import { signUp } from "../../../../src/accounts/authService";
+import { signIn, signUp } from "../../../../src/accounts/authService";
 import { getCurrentTerms } from "../../../../src/accounts/terms";
 import { createAuthSessionStorage, type AuthSessionStorage, type KeyValueStorage } from "../../../../src/cloud/authSessionStorage";
 import { connectBackend } from "../../../../src/cloud/backendClient";
@@ -61,6 +61,12 @@ export async function signUpOnPage(label: string, target: Server = server, optio
   const id = await currentCloudUserId();
   expect(id).toBe(answer.data?.user.id);
   return { id, email, storages };
+}
+
+/** Signs an existing page account in again on a fresh page (another browser profile). */
+export async function signInOnPage(user: PageUser, target: Server = server): Promise<void> {
+  user.storages = openPage(target);
+  expect((await signIn(user.email, PASSWORD)).error).toBeNull();
 }
 
 export function termsVersion(): { version: string; sha: string } {

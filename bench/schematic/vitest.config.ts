@@ -1,0 +1,12 @@
+import { fileURLToPath } from "node:url";
+import { defineConfig } from "vitest/config";
+
+export default defineConfig({
+  root: fileURLToPath(new URL("../..", import.meta.url)),
+  test: {
+    environment: "node",
+    hookTimeout: 300_000,
+    testTimeout: 300_000,
+    include: ["bench/schematic/**/*.measure.ts"],
+  },
+});
