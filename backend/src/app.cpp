@@ -208,7 +208,7 @@ int serve(const Settings& settings) {
   net::thread_pool blocking(4);
 
   std::unique_ptr<http::Server> api_server, file_server;
-  auto file_api = std::make_unique<files::FileApi>(settings, request_pools, blocking.get_executor(), "");
+  auto file_api = std::make_unique<files::FileApi>(settings, request_pools, admin_pools, blocking.get_executor(), "");
   std::unique_ptr<auth::AuthApi> auth_api;
   std::unique_ptr<rest::RestApi> rest_api;
   auto realtime_service = std::make_unique<realtime::Service>(settings, request_pools, admin_pools, loops.executors(),
@@ -240,6 +240,7 @@ int serve(const Settings& settings) {
   boost::asio::signal_set signals(loops.first(), SIGINT, SIGTERM);
   signals.async_wait([&](const boost::system::error_code&, int) { loops.stop(); });
 
+  file_api->resume_conversions(loops.executors().front());
   std::cout << "zunta-backend ready api=" << api_url << " files=" << file_url << std::endl;
   loops.run();
   // Requests still in flight hold leases on pools whose connections belong to the loops: neither

@@ -18,9 +18,10 @@
 // |          |                                                | operations write the stores and take  |
 // |          |                                                | the project API                       |
 // | provider | provider, providers, agent, updates, support,  | the React owners of project, session, |
-// |          | sync                                           | theme; beside them the agent host,    |
-// |          |                                                | the update flow, support reports and  |
-// |          |                                                | the cloud sync engine                 |
+// |          | sync, drawingCloud                             | theme; beside them the agent host,    |
+// |          |                                                | the update flow, support reports, the |
+// |          |                                                | cloud sync engine and drawings' files |
+// |          |                                                | in the cloud                          |
 // | views    | components, views, print                       | what the user sees and works; the     |
 // |          |                                                | printed pages and their render host   |
 // | frame    | App                                            | the application frame                 |
@@ -36,7 +37,7 @@ const LAYERS = [
   ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf", "organizations", "symbols", "schematic", "exports"]],
   ["stores", ["stores"]],
   ["project", ["project", "storage", "cloud", "accounts", "planModel"]],
-  ["provider", ["provider", "providers", "agent", "updates", "support", "sync"]],
+  ["provider", ["provider", "providers", "agent", "updates", "support", "sync", "drawingCloud"]],
   ["views", ["components", "views", "print"]],
   ["frame", ["App"]],
   ["entry", ["boot", "testing", "entry.ts", "main.tsx"]],

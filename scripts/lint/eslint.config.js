@@ -27,6 +27,7 @@ export default defineConfig(
           "bench/plan-model/tsconfig.json",
           "bench/pdf/tsconfig.json",
           "bench/schematic/tsconfig.json",
+          "bench/drawing-import/tsconfig.json",
           "bench/realtime/tsconfig.json",
           "bench/cloud-sync/tsconfig.json",
           "bench/exports/tsconfig.json",

@@ -3,6 +3,7 @@
 import { translate } from "../i18n";
 import { newId } from "../model/ids";
 import { entityBounds, expandEntityRanges, translateEntity } from "./entityGeometry";
+import { packEntities, type PackedEntities } from "./entityPacking";
 import type {
   Drawing,
   DrawingImportProfile,
@@ -53,7 +54,7 @@ export function newDrawingId(): string {
   return newId("drawing");
 }
 
-const EMPTY_SIZE = 100;
+export const EMPTY_SIZE = 100;
 
 function importProfile(sourceType: DrawingSourceType): DrawingImportProfile {
   return {
@@ -109,11 +110,39 @@ export function createDrawingRecord(content: DrawingContent): Drawing {
   };
 }
 
+/** Whether every number that places or sizes the entity is finite; a kind this version does not know passes. */
+export function hasFiniteGeometry(entity: VectorEntity): boolean {
+  const e = entity;
+  switch (e.kind) {
+    case "line":
+      return Number.isFinite(e.x1) && Number.isFinite(e.y1) && Number.isFinite(e.x2) && Number.isFinite(e.y2);
+    case "polyline":
+      return Array.isArray(e.points) && e.points.every((point) => Number.isFinite(point?.x) && Number.isFinite(point?.y));
+    case "circle":
+      return Number.isFinite(e.cx) && Number.isFinite(e.cy) && Number.isFinite(e.r);
+    case "arc":
+      return Number.isFinite(e.cx) && Number.isFinite(e.cy) && Number.isFinite(e.r) && Number.isFinite(e.startAngle) && Number.isFinite(e.endAngle);
+    case "text":
+      return Number.isFinite(e.x) && Number.isFinite(e.y) && Number.isFinite(e.height) && Number.isFinite(e.rotation);
+    default:
+      return true;
+  }
+}
+
+/** The entities without those carrying a non-finite number (one would size the whole drawing NaN); the same list when none does. */
+export function dropNonFiniteEntities(entities: readonly VectorEntity[]): VectorEntity[] {
+  for (let i = 0; i < entities.length; i += 1) {
+    if (!hasFiniteGeometry(entities[i]!)) return entities.filter(hasFiniteGeometry);
+  }
+  return entities as VectorEntity[];
+}
+
 /**
- * Moves the entities so their extent starts at a margin from (0, 0) and sizes the drawing around
- * them. The margin comes from the width alone (2 %, at least 1) and is used on both axes.
+ * Where the entities move and the drawing's size: their extent starts at a margin from (0, 0); the
+ * margin comes from the width alone (2 %, at least 1) and is used on both axes. Null when no
+ * entity has an extent.
  */
-export function normalizeEntities(entities: readonly VectorEntity[]): { entities: VectorEntity[]; width: number; height: number } {
+export function entityExtent(entities: readonly VectorEntity[]): { dx: number; dy: number; width: number; height: number } | null {
   let minX = Infinity;
   let minY = Infinity;
   let maxX = -Infinity;
@@ -123,19 +152,24 @@ export function normalizeEntities(entities: readonly VectorEntity[]): { entities
     const bounds = entityBounds(entity);
     if (!bounds) continue;
     found = true;
-    minX = Math.min(minX, bounds.minX);
-    minY = Math.min(minY, bounds.minY);
-    maxX = Math.max(maxX, bounds.maxX);
-    maxY = Math.max(maxY, bounds.maxY);
+    if (bounds.minX < minX) minX = bounds.minX;
+    if (bounds.minY < minY) minY = bounds.minY;
+    if (bounds.maxX > maxX) maxX = bounds.maxX;
+    if (bounds.maxY > maxY) maxY = bounds.maxY;
   }
-  if (!found) return { entities: [], width: EMPTY_SIZE, height: EMPTY_SIZE };
+  if (!found) return null;
   const margin = Math.max(1, (maxX - minX) * 0.02);
-  const dx = margin - minX;
-  const dy = margin - minY;
+  return { dx: margin - minX, dy: margin - minY, width: maxX - minX + 2 * margin, height: maxY - minY + 2 * margin };
+}
+
+/** Moves the entities to their margin from (0, 0) and sizes the drawing around them (`entityExtent`). */
+export function normalizeEntities(entities: readonly VectorEntity[]): { entities: VectorEntity[]; width: number; height: number } {
+  const extent = entityExtent(entities);
+  if (!extent) return { entities: [], width: EMPTY_SIZE, height: EMPTY_SIZE };
   return {
-    entities: entities.map((entity) => translateEntity(entity, dx, dy)),
-    width: maxX - minX + 2 * margin,
-    height: maxY - minY + 2 * margin,
+    entities: entities.map((entity) => translateEntity(entity, extent.dx, extent.dy)),
+    width: extent.width,
+    height: extent.height,
   };
 }
 
@@ -162,7 +196,7 @@ export function normalizeImportResult(result: DrawingImportResult): Drawing {
     }
     case "svg":
     case "dxf": {
-      const moved = normalizeEntities(result.vectorEntities ?? []);
+      const moved = normalizeEntities(dropNonFiniteEntities(result.vectorEntities ?? []));
       return createDrawingRecord({
         sourceType: result.sourceType,
         width: moved.width,
@@ -180,4 +214,29 @@ export function normalizeImportResult(result: DrawingImportResult): Drawing {
       throw new Error(translate('normalizeImportResult: nessun normalizzatore per sourceType "{0}"', [String(sourceType)]));
     }
   }
+}
+
+/**
+ * `normalizeImportResult` of a vector result for a worker: the record without its entities, and
+ * the entities moved into place on the way into their packed form (no moved copy of each).
+ * Unpacked, the two are what `normalizeImportResult` gives.
+ */
+export function normalizeVectorResultPacked(result: {
+  sourceType: "svg" | "dxf";
+  vectorEntities: VectorEntity[];
+  layers: DrawingLayer[];
+  fileName: string;
+}): { drawing: Drawing; packed: PackedEntities } {
+  const finite = dropNonFiniteEntities(result.vectorEntities ?? []);
+  const extent = entityExtent(finite);
+  const placed = extent ? finite : [];
+  const packed = packEntities(placed, extent ? { dx: extent.dx, dy: extent.dy } : {});
+  const drawing = createDrawingRecord({
+    sourceType: result.sourceType,
+    width: extent ? extent.width : EMPTY_SIZE,
+    height: extent ? extent.height : EMPTY_SIZE,
+    name: result.fileName,
+    layers: mergeEntityLayers(result.layers ?? [], placed),
+  });
+  return { drawing, packed };
 }

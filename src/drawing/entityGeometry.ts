@@ -39,25 +39,69 @@ export function arcBounds(arc: ArcEntity): Bounds {
   return boxOf(points)!;
 }
 
-/** The entity's extent; a text is its insertion point; null for a kind this version does not know. */
-export function entityBounds(entity: VectorEntity): Bounds | null {
+/**
+ * Writes the entity's extent (minX, minY, maxX, maxY) into `out` from `at`, without making a record:
+ * the entity grid does this for millions of entities. False, and nothing written, where
+ * `entityBounds` answers null.
+ */
+export function writeEntityBounds(entity: VectorEntity, out: Float64Array, at: number): boolean {
   switch (entity.kind) {
     case "line":
-      return boxOf([
-        { x: entity.x1, y: entity.y1 },
-        { x: entity.x2, y: entity.y2 },
-      ]);
-    case "polyline":
-      return boxOf(entity.points ?? []);
+      out[at] = Math.min(entity.x1, entity.x2);
+      out[at + 1] = Math.min(entity.y1, entity.y2);
+      out[at + 2] = Math.max(entity.x1, entity.x2);
+      out[at + 3] = Math.max(entity.y1, entity.y2);
+      return true;
+    case "polyline": {
+      const points = entity.points ?? [];
+      if (points.length === 0) return false;
+      let minX = Infinity;
+      let minY = Infinity;
+      let maxX = -Infinity;
+      let maxY = -Infinity;
+      for (const { x, y } of points) {
+        minX = Math.min(minX, x);
+        minY = Math.min(minY, y);
+        maxX = Math.max(maxX, x);
+        maxY = Math.max(maxY, y);
+      }
+      out[at] = minX;
+      out[at + 1] = minY;
+      out[at + 2] = maxX;
+      out[at + 3] = maxY;
+      return true;
+    }
     case "circle":
-      return { minX: entity.cx - entity.r, minY: entity.cy - entity.r, maxX: entity.cx + entity.r, maxY: entity.cy + entity.r };
-    case "arc":
-      return arcBounds(entity);
+      out[at] = entity.cx - entity.r;
+      out[at + 1] = entity.cy - entity.r;
+      out[at + 2] = entity.cx + entity.r;
+      out[at + 3] = entity.cy + entity.r;
+      return true;
+    case "arc": {
+      const box = arcBounds(entity);
+      out[at] = box.minX;
+      out[at + 1] = box.minY;
+      out[at + 2] = box.maxX;
+      out[at + 3] = box.maxY;
+      return true;
+    }
     case "text":
-      return { minX: entity.x, minY: entity.y, maxX: entity.x, maxY: entity.y };
+      out[at] = entity.x;
+      out[at + 1] = entity.y;
+      out[at + 2] = entity.x;
+      out[at + 3] = entity.y;
+      return true;
     default:
-      return null;
+      return false;
   }
+}
+
+const scratch = new Float64Array(4);
+
+/** The entity's extent; a text is its insertion point; null for a kind this version does not know. */
+export function entityBounds(entity: VectorEntity): Bounds | null {
+  if (!writeEntityBounds(entity, scratch, 0)) return null;
+  return { minX: scratch[0]!, minY: scratch[1]!, maxX: scratch[2]!, maxY: scratch[3]! };
 }
 
 /** A moved copy; an entity of unknown kind comes back unchanged. */

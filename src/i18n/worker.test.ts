@@ -83,4 +83,21 @@ describe("startTranslatedWorker", () => {
       vi.useRealTimers();
     }
   });
+
+  it("a main module that cannot load is reported through the hook when one is given, and nothing is thrown", async () => {
+    vi.useFakeTimers();
+    try {
+      const { scope } = fixture();
+      const failures: unknown[] = [];
+      await startTranslatedWorker(() => Promise.reject(new Error("chunk missing")), {
+        scope,
+        loadLanguage: () => Promise.resolve(),
+        onStartFailure: (error) => failures.push(error),
+      });
+      expect(failures.map((error) => (error as Error).message)).toEqual(["chunk missing"]);
+      expect(() => vi.runAllTimers()).not.toThrow();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });

@@ -15,6 +15,8 @@ export interface MessageScope {
 export interface TranslatedWorkerOptions {
   scope?: MessageScope;
   loadLanguage?: () => Promise<void>;
+  /** Called instead of the thrown report when the main module cannot be loaded (to tell the page in a message). */
+  onStartFailure?: (error: unknown) => void;
 }
 
 // Thrown from a task of its own, so the page's `error` listener on the worker sees it and a
@@ -54,6 +56,7 @@ export function startTranslatedWorker(
     })
     .catch((error: unknown) => {
       waiting.length = 0;
-      reportLater(error);
+      if (options.onStartFailure) options.onStartFailure(error);
+      else reportLater(error);
     });
 }

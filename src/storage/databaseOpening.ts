@@ -9,6 +9,8 @@ export interface StoreSchema {
 
 export interface DatabaseSchema {
   name: string;
+  /** Raised when a store is added: opening at a higher version creates the stores that are missing. */
+  version?: number;
   stores: readonly StoreSchema[];
 }
 
@@ -31,7 +33,7 @@ function databaseFactory(): IDBFactory {
 export function openDatabase(schema: DatabaseSchema, factory?: IDBFactory): Promise<IDBDatabase> {
   return new Promise((resolve, reject) => {
     let settled = false;
-    const request = (factory ?? databaseFactory()).open(schema.name, VERSION);
+    const request = (factory ?? databaseFactory()).open(schema.name, schema.version ?? VERSION);
     request.onupgradeneeded = () => {
       const db = request.result;
       for (const store of schema.stores) {

@@ -3,16 +3,21 @@
 // transaction, so another write cannot slip in between.
 import { translate } from "../i18n";
 import { isRecord } from "../model/records";
-import { getAllRecords, getRecord, runTransaction, withDatabase, type DatabaseSchema } from "./database";
+import { getAllRecords, getRecord, runTransaction, withDatabase, type DatabaseSchema, type TransactionScope } from "./database";
+import { ENTITIES_STORE, entityRecord, joinDocument, referencedKeys, rememberStored, splitDocument, type SplitDocument } from "./drawingEntities";
 
 const META = "projects";
 const DATA = "projectData";
+const ENTITIES = ENTITIES_STORE;
 
 export const PROJECTS_DATABASE: DatabaseSchema = {
   name: "av-schematic-projects",
+  // 2: drawings' entities apart from the document (drawingEntities.ts).
+  version: 2,
   stores: [
     { name: META, keyPath: "id" },
     { name: DATA, keyPath: "id" },
+    { name: ENTITIES, keyPath: "key", indexes: [{ name: "projectId", keyPath: "projectId" }] },
   ],
 };
 
@@ -70,8 +75,8 @@ export interface CreateMode {
 export interface ProjectStoreBackend {
   allMeta(): Promise<ProjectMeta[]>;
   getMeta(id: string): Promise<ProjectMeta | undefined>;
-  /** The stored document as it was written, or null. */
-  getData(id: string): Promise<unknown>;
+  /** The stored document as it was written, or null; without `withEntities` false, drawings get their entities back. */
+  getData(id: string, options?: { withEntities?: boolean }): Promise<unknown>;
   create(meta: ProjectMeta, bundle: unknown, mode: CreateMode): Promise<void>;
   /** `change` answers the new entry, or null to leave it; answers whether it wrote. */
   update(id: string, change: (meta: ProjectMeta) => ProjectMeta | null): Promise<boolean>;
@@ -91,7 +96,7 @@ const isKeyConstraint = (error: unknown) => (error as { name?: unknown } | null)
 function decideOnEntry(
   id: string,
   stores: string[],
-  decide: (meta: ProjectMeta, tx: IDBTransaction) => boolean,
+  decide: (meta: ProjectMeta, scope: TransactionScope) => boolean,
 ): Promise<boolean> {
   return withDatabase(PROJECTS_DATABASE, async (db) => {
     let wrote = false;
@@ -99,14 +104,57 @@ function decideOnEntry(
       db,
       stores,
       "readwrite",
-      ({ tx, onResult }) =>
-        onResult(tx.objectStore(META).get(id), (meta) => {
-          if (isMeta(meta)) wrote = decide(meta, tx);
+      (scope) =>
+        scope.onResult(scope.tx.objectStore(META).get(id), (meta) => {
+          if (isMeta(meta)) wrote = decide(meta, scope);
         }),
       saveCancelled,
     );
     return wrote;
   });
+}
+
+/**
+ * Inside a write: the document, the entity lists not stored yet, and the project's entity records
+ * brought in line with the document (unreferenced ones deleted; a referenced one that went missing,
+ * say under another tab's save, written again from the list in hand).
+ */
+function writeDocument(scope: TransactionScope, id: string, split: SplitDocument, put: (store: string, record: unknown) => void): void {
+  const entities = scope.tx.objectStore(ENTITIES);
+  put(DATA, { id, data: split.document });
+  const written = new Set<string>();
+  for (const { key, entities: list } of split.writes) {
+    put(ENTITIES, entityRecord(id, key, list));
+    written.add(key);
+  }
+  scope.onResult(entities.index("projectId").getAllKeys(id), (keys) => {
+    const present = new Set(keys.map(String));
+    for (const key of present) if (!split.referenced.has(key)) entities.delete(key);
+    for (const { key, entities: list } of split.kept) {
+      if (!present.has(key) && !written.has(key)) {
+        entities.put(entityRecord(id, key, list));
+        written.add(key);
+      }
+    }
+  });
+}
+
+async function readDocument(db: IDBDatabase, id: string, withEntities: boolean): Promise<unknown> {
+  let document: unknown = null;
+  const records = new Map<string, unknown>();
+  await runTransaction(
+    db,
+    withEntities ? [DATA, ENTITIES] : [DATA],
+    "readonly",
+    ({ tx, onResult }) =>
+      onResult(tx.objectStore(DATA).get(id), (record) => {
+        document = isRecord(record) && record.data !== undefined ? record.data : null;
+        if (!withEntities) return;
+        for (const key of referencedKeys(document)) onResult(tx.objectStore(ENTITIES).get(key), (value) => records.set(key, value));
+      }),
+    saveCancelled,
+  );
+  return withEntities ? joinDocument(id, document, records) : document;
 }
 
 export function browserProjectBackend(): ProjectStoreBackend {
@@ -119,25 +167,22 @@ export function browserProjectBackend(): ProjectStoreBackend {
         return isMeta(meta) ? meta : undefined;
       }),
 
-    getData: (id) =>
-      withDatabase(PROJECTS_DATABASE, async (db) => {
-        const record = await getRecord(db, DATA, id, saveCancelled);
-        return isRecord(record) && record.data !== undefined ? record.data : null;
-      }),
+    getData: (id, options) => withDatabase(PROJECTS_DATABASE, (db) => readDocument(db, id, options?.withEntities ?? true)),
 
     create: (meta, bundle, { insertOnly, guard }) =>
       withDatabase(PROJECTS_DATABASE, async (db) => {
         // Asked only now: the account may have changed, or the caller given up, while it opened.
         if (!guard()) throw new ProjectWriteAborted();
+        const split = splitDocument(meta.id, bundle);
         try {
           await runTransaction(
             db,
-            [META, DATA],
+            [META, DATA, ENTITIES],
             "readwrite",
-            ({ tx }) => {
+            (scope) => {
               const write = (store: string, record: unknown) =>
-                insertOnly ? tx.objectStore(store).add(record) : tx.objectStore(store).put(record);
-              write(DATA, { id: meta.id, data: bundle });
+                insertOnly && store !== ENTITIES ? scope.tx.objectStore(store).add(record) : scope.tx.objectStore(store).put(record);
+              writeDocument(scope, meta.id, split, write);
               write(META, meta);
             },
             saveCancelled,
@@ -146,30 +191,38 @@ export function browserProjectBackend(): ProjectStoreBackend {
           if (insertOnly && isKeyConstraint(error)) throw new ProjectIdTakenError();
           throw error;
         }
+        rememberStored(meta.id, [...split.writes, ...split.kept]);
       }),
 
     update: (id, change) =>
-      decideOnEntry(id, [META], (meta, tx) => {
+      decideOnEntry(id, [META], (meta, { tx }) => {
         const next = change(meta);
         if (!next) return false;
         tx.objectStore(META).put(next);
         return true;
       }),
 
-    saveData: (id, bundle, allowed) =>
-      decideOnEntry(id, [META, DATA], (meta, tx) => {
+    saveData: async (id, bundle, allowed) => {
+      // Outside the transaction: packing a list that came without its packed form takes a while.
+      const split = splitDocument(id, bundle);
+      const wrote = await decideOnEntry(id, [META, DATA, ENTITIES], (meta, scope) => {
         if (!allowed(meta)) return false;
         // Entry first: when the (far larger) document cannot be written, the new time goes too.
-        tx.objectStore(META).put({ ...meta, updatedAt: Date.now() });
-        tx.objectStore(DATA).put({ id, data: bundle });
+        scope.tx.objectStore(META).put({ ...meta, updatedAt: Date.now() });
+        writeDocument(scope, id, split, (store, record) => scope.tx.objectStore(store).put(record));
         return true;
-      }),
+      });
+      if (wrote) rememberStored(id, [...split.writes, ...split.kept]);
+      return wrote;
+    },
 
     remove: (id, allowed) =>
-      decideOnEntry(id, [META, DATA], (meta, tx) => {
+      decideOnEntry(id, [META, DATA, ENTITIES], (meta, scope) => {
         if (!allowed(meta)) return false;
-        tx.objectStore(META).delete(id);
-        tx.objectStore(DATA).delete(id);
+        scope.tx.objectStore(META).delete(id);
+        scope.tx.objectStore(DATA).delete(id);
+        const entities = scope.tx.objectStore(ENTITIES);
+        scope.onResult(entities.index("projectId").getAllKeys(id), (keys) => keys.forEach((key) => entities.delete(key)));
         return true;
       }),
   };

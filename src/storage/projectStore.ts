@@ -265,7 +265,8 @@ export function recordLegacyOwnership(): Promise<void> {
  */
 export async function sweepUnreferencedAttachments(): Promise<number> {
   const referenced = new Set<string>();
-  for (const meta of await backend.allMeta()) collectAttachmentBlobIds([await backend.getData(meta.id)], referenced);
+  // Attachments are named by the document itself: the drawings' entities need not be read.
+  for (const meta of await backend.allMeta()) collectAttachmentBlobIds([await backend.getData(meta.id, { withEntities: false })], referenced);
   const collect = (document: unknown) => collectAttachmentBlobIds([document], referenced);
   await visitRecoveryCopyDocuments(collect);
   await visitRevisionSnapshotDocuments(collect);

@@ -96,6 +96,26 @@ Settings parse_settings(const std::string& text, const std::string& source) {
     }
   }
 
+  if (const json* converter = r.find("dwgConverter")) {
+    if (!converter->is_object()) r.fail("dwgConverter", "must be an object");
+    const Reader c{*converter, source, "dwgConverter."};
+    if (const json* command = c.find("command")) {
+      if (!command->is_array()) c.fail("command", "must be a list of strings");
+      for (const auto& part : *command) {
+        if (!part.is_string() || part.get_ref<const std::string&>().empty()) c.fail("command", "must be a list of non-empty strings");
+        s.dwg_converter.command.push_back(part.get<std::string>());
+      }
+      // Run without a shell and without a search path: the program is named exactly.
+      if (!s.dwg_converter.command.empty() && s.dwg_converter.command.front().front() != '/') {
+        c.fail("command", "must start with an absolute program path");
+      }
+    }
+    c.number("timeoutSeconds", s.dwg_converter.timeout_seconds, 1, 24 * 3600);
+    c.number("maxOutputBytes", s.dwg_converter.max_output_bytes, 1, 1ll << 40);
+    c.number("memoryLimitBytes", s.dwg_converter.memory_limit_bytes, 0, 1ll << 44);
+    c.number("parallel", s.dwg_converter.parallel, 1, 64);
+  }
+
   const json* db = r.find("database");
   if (!db || !db->is_object()) r.fail("database", "must be an object");
   const Reader d{*db, source, "database."};

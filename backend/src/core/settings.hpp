@@ -21,6 +21,17 @@ struct DatabaseSettings {
   int statement_timeout_ms = 15000;
 };
 
+// The DWG converter: an engine program run on each finalized drawing source. None by default: the
+// stand-in then marks every DWG `unsupported`.
+struct DwgConverterSettings {
+  // An absolute program path and its first arguments; the input and output paths follow them.
+  std::vector<std::string> command;
+  int timeout_seconds = 300;
+  std::int64_t max_output_bytes = 192ll * 1024 * 1024;
+  std::int64_t memory_limit_bytes = 0;  // 0: no limit of the converter's own
+  int parallel = 2;
+};
+
 struct Settings {
   std::string listen_address = "127.0.0.1";
   int api_port = 54321;   // 0 picks a free port (tests)
@@ -57,6 +68,7 @@ struct Settings {
   // Bytes a socket may have waiting to be written (limits::kRealtimeQueueBytes by default).
   std::int64_t realtime_queue_bytes = 0;
   bool log_requests = false;
+  DwgConverterSettings dwg_converter;
 };
 
 // Throws std::runtime_error naming the file and the offending key.

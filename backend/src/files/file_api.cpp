@@ -5,6 +5,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/this_coro.hpp>
 
 #include "auth/identity.hpp"
 #include "blocking.hpp"
@@ -14,6 +17,7 @@
 #include "core/limits.hpp"
 #include "core/signed_address.hpp"
 #include "errors.hpp"
+#include "files/objects.hpp"
 
 namespace zunta::backend::files {
 
@@ -107,12 +111,21 @@ std::optional<StoredLogo> read_stored_logo(const std::filesystem::path& path) {
 
 }  // namespace
 
-FileApi::FileApi(const Settings& settings, db::Pools& requests, net::any_io_executor blocking, std::string public_url)
-    : settings_(settings), requests_(requests), blocking_(std::move(blocking)), public_url_(std::move(public_url)) {}
+FileApi::FileApi(const Settings& settings, db::Pools& requests, db::Pools& admin, net::any_io_executor blocking,
+                 std::string public_url)
+    : settings_(settings),
+      requests_(requests),
+      blocking_(std::move(blocking)),
+      public_url_(std::move(public_url)),
+      converter_(settings, admin) {}
+
+void FileApi::resume_conversions(const net::any_io_executor& first_loop) {
+  net::co_spawn(first_loop, converter_.convert_waiting(0), net::detached);
+}
 
 std::filesystem::path FileApi::object_path(const std::string& file_id) const {
   // The id was checked to be a UUID: it cannot leave the folder.
-  return settings_.files_dir / "objects" / file_id.substr(0, 2) / file_id;
+  return object_file_path(settings_.files_dir, file_id);
 }
 
 std::filesystem::path FileApi::brand_object_path(const std::string& asset_id) const {
@@ -251,23 +264,38 @@ net::awaitable<Response> FileApi::finalize(const Request& request, const db::Ide
     claimed_hash = lower_hex(it->get<std::string>());
   }
 
-  // The digest first, with no connection held: up to the upload limit of bytes is read. The bytes
+  // The right first, cheaply: a read-only check without a lock, its connection back in the pool
+  // before a byte is read, so nobody who may not finalize the file makes the service read it.
+  std::string kind;
+  {
+    auto lease = co_await requests_.at(request.loop).acquire();
+    const auto right = co_await db::RequestTx::read_once(*lease, identity, "select files.check_finalize($1)", db::params(*file_id));
+    kind = std::string(right.get(0, 0));
+  }
+  // Then the digest, with no connection held: up to the upload limit of bytes is read. The bytes
   // cannot change once the file counts as uploaded, which begin_finalize checks under its lock.
   auto digesting = [path = object_path(*file_id)] { return crypto::sha256_file(path); };
   const auto stored = co_await on_blocking_pool(blocking_, std::move(digesting));
-  auto lease = co_await requests_.at(request.loop).acquire();
-  db::RequestTx tx(*lease, identity, false);
-  co_await tx.exec("select object_key from files.begin_finalize($1)", db::params(*file_id));  // locks the row, checks the right
-  if (!stored) co_return failure(409, "CONFLICT: i byte del file non sono stati caricati.");
-  if (stored->size != static_cast<std::uint64_t>(*size)) {
-    co_return failure(400, "La dimensione indicata (" + std::to_string(*size) + " byte) non corrisponde ai byte caricati (" +
-                            std::to_string(stored->size) + " byte).");
+  {
+    auto lease = co_await requests_.at(request.loop).acquire();
+    db::RequestTx tx(*lease, identity, false);
+    co_await tx.exec("select object_key from files.begin_finalize($1)", db::params(*file_id));  // locks the row, checks the right again
+    if (!stored) co_return failure(409, "CONFLICT: i byte del file non sono stati caricati.");
+    if (stored->size != static_cast<std::uint64_t>(*size)) {
+      co_return failure(400, "La dimensione indicata (" + std::to_string(*size) + " byte) non corrisponde ai byte caricati (" +
+                              std::to_string(stored->size) + " byte).");
+    }
+    if (claimed_hash && *claimed_hash != stored->sha256) {
+      co_return failure(400, "L'impronta SHA-256 indicata non corrisponde ai byte caricati.");
+    }
+    co_await tx.exec("select files.complete_finalize($1, $2, $3)", db::params(*file_id, std::to_string(stored->size), stored->sha256));
+    co_await tx.commit();
   }
-  if (claimed_hash && *claimed_hash != stored->sha256) {
-    co_return failure(400, "L'impronta SHA-256 indicata non corrisponde ai byte caricati.");
+  // A drawing source goes to the converter once it counts as finalized; the answer does not wait.
+  if (kind == "drawing_source") {
+    const auto loop = co_await net::this_coro::executor;
+    net::co_spawn(loop, converter_.convert(request.loop, *file_id), net::detached);
   }
-  co_await tx.exec("select files.complete_finalize($1, $2, $3)", db::params(*file_id, std::to_string(stored->size), stored->sha256));
-  co_await tx.commit();
   co_return Response::json(200, {{"fileId", *file_id}, {"sizeBytes", stored->size}, {"contentHash", stored->sha256}});
 }
 

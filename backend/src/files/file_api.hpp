@@ -10,19 +10,24 @@
 
 #include "core/settings.hpp"
 #include "db/db.hpp"
+#include "files/dwg_converter.hpp"
 #include "http/message.hpp"
 
 namespace zunta::backend::files {
 
 class FileApi {
  public:
-  FileApi(const Settings& settings, db::Pools& requests, boost::asio::any_io_executor blocking, std::string public_url);
+  // `admin`: the privileged connections the DWG converter records its outcomes on.
+  FileApi(const Settings& settings, db::Pools& requests, db::Pools& admin, boost::asio::any_io_executor blocking,
+          std::string public_url);
 
   std::variant<http::BodyPlan, http::Response> plan(const http::Request& head);
   boost::asio::awaitable<http::Response> handle(http::Request& request);
   http::Response too_large(std::uint64_t limit) const;
   // The address the signed addresses start with, known once the port is bound.
   void set_public_url(std::string url) { public_url_ = std::move(url); }
+  // Converts the drawing sources left waiting by an earlier run, on the first loop.
+  void resume_conversions(const boost::asio::any_io_executor& first_loop);
 
  private:
   boost::asio::awaitable<http::Response> upload(const http::Request& request, const db::Identity& identity);
@@ -41,6 +46,7 @@ class FileApi {
   db::Pools& requests_;
   boost::asio::any_io_executor blocking_;
   std::string public_url_;
+  DwgConverter converter_;
 };
 
 }  // namespace zunta::backend::files

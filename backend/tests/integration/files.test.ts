@@ -1,6 +1,9 @@
 // The project-file service as the page calls it: upload, PUT to the signed address, finalize,
 // download; and the refusals around single use, signatures, expiry and content checks.
+import { execFileSync } from "node:child_process";
 import { createHash, randomUUID } from "node:crypto";
+import { rmSync } from "node:fs";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createProject, newUser, raw, server, startServer, type OwnServer, type Server, type User } from "./harness";
 
@@ -134,6 +137,31 @@ describe("refusals", () => {
     await put(uploadUrl);
     expect((await call("/finalize", { fileId, sizeBytes: bytes.length, contentHash: sha }, owner.accessToken)).status).toBe(200);
     expect((await call("/finalize", { fileId, sizeBytes: bytes.length, contentHash: sha }, owner.accessToken)).status).toBe(409);
+  });
+
+  it("refuses a finalize by someone who may not make it before reading the stored bytes", async () => {
+    const { fileId, uploadUrl } = await uploaded();
+    await put(uploadUrl);
+    // The stored bytes become a pipe that nobody writes: a read of them would never end.
+    const stored = join(server.settings.filesDir, "objects", fileId.slice(0, 2), fileId);
+    rmSync(stored);
+    execFileSync("mkfifo", [stored]);
+    try {
+      for (const [who, status] of [
+        [stranger, 404],
+        [member, 403],
+      ] as const) {
+        const answer = await raw(`${server.fileUrl}/finalize`, {
+          method: "POST",
+          headers: { "content-type": "application/json", authorization: `Bearer ${who.accessToken}` },
+          body: JSON.stringify({ fileId, sizeBytes: bytes.length, contentHash: sha }),
+          signal: AbortSignal.timeout(5_000),
+        });
+        expect(answer.status).toBe(status);
+      }
+    } finally {
+      rmSync(stored);
+    }
   });
 
   it.each([

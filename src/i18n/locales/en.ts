@@ -178,6 +178,7 @@ const en: TranslationTable = {
   "{n} selezionato": "{n} selected",
   "° (ruota di)": "° (rotate by)",
   "+39 ...": "+39 ...",
+  "☁ Salva nel cloud": "☁ Save to the cloud",
   "∠ libero": "∠ free",
   "🪄 Traccia automaticamente": "🪄 Route automatically",
   "{0} La richiesta non risulta inviata; il testo è conservato su questo dispositivo.": "{0} The request does not appear to have been sent; the text is kept on this device.",
@@ -380,6 +381,9 @@ const en: TranslationTable = {
   "Controllo": "Control",
   "Controllo (RS232 / IR)": "Control (RS232 / IR)",
   "Controllo dei dati…": "Checking the data…",
+  "Conversione completata — sto importando il disegno…": "Conversion complete — importing the drawing…",
+  "Conversione DWG non riuscita": "DWG conversion failed",
+  "Conversione DWG non supportata per questo file": "DWG conversion not supported for this file",
   "Copia": "Copy",
   "Copia (Ctrl/Cmd+C)": "Copy (Ctrl/Cmd+C)",
   "Copia la configurazione ora: il token non sarà più mostrato.": "Copy the configuration now: the token will not be shown again.",
@@ -450,6 +454,7 @@ const en: TranslationTable = {
   "Documentazione": "Documentation",
   "Documenti, diritti sui tuoi dati e chiusura dell’account.":
     "Documents, rights over your data and closing the account.",
+  "Download del DXF convertito non riuscito.": "Download of the converted DXF failed.",
   "Domanda copiata dall’assistente: controlla il testo prima di inviare. Non è stato inviato nulla e la diagnostica è disattivata.": "Question copied from the assistant: check the text before sending. Nothing has been sent and diagnostics are off.",
   "Download in corso…": "Downloading…",
   "DP": "DP",
@@ -507,10 +512,13 @@ const en: TranslationTable = {
   "Fibra Ottica": "Optical fiber",
   "Fibra SC": "SC fiber",
   "Fibra ST": "ST fiber",
+  "File DWG in conversione — anteprima a breve": "DWG file being converted — preview soon",
   "Fisso": "Fixed",
   "File CAD": "CAD file",
   "Foglio": "Sheet",
   "Foglio {0} di {1}": "Sheet {0} of {1}",
+  "Formato asset geometria non riconosciuto (kind: {0}).": "Unrecognised geometry asset format (kind: {0}).",
+  "Formato non supportato: \"{0}\". Formati importabili: immagini PNG/JPG, PDF, SVG, DXF, DWG (convertito automaticamente in background).": "Unsupported format: \"{0}\". Importable formats: PNG/JPG images, PDF, SVG, DXF, DWG (converted automatically in the background).",
   "Funzionalità richiesta": "Requested feature",
   "GEN": "GEN",
   "generico": "generic",
@@ -544,10 +552,13 @@ const en: TranslationTable = {
   "I/O allarme / relè (morsetti)": "Alarm I/O / relay (terminals)",
   "I/O Mapping": "I/O Mapping",
   "ID account": "Account ID",
+  "Il disegno \"{0}\" contiene troppi oggetti per essere importato (oltre {1}).": "The drawing \"{0}\" contains too many objects to be imported (over {1}).",
   "Il disegno {0} personalizzato di questo dispositivo verrà sostituito con quello attuale del tipo \"{1}\" in libreria (che non ha un disegno: verrà mostrato il blocco semplice). Le modifiche fatte al disegno solo su questo dispositivo andranno perse. Posizione nel rack, collegamenti, codici e altri dati non cambiano.":
     "This device's custom {0} drawing will be replaced with the current one of the type \"{1}\" in the library (which has no drawing: the plain block will be shown). Changes made to the drawing on this device only will be lost. Rack position, connections, codes and other data do not change.",
   "Il disegno {0} personalizzato di questo dispositivo verrà sostituito con quello attuale del tipo \"{1}\" in libreria. Le modifiche fatte al disegno solo su questo dispositivo andranno perse. Posizione nel rack, collegamenti, codici e altri dati non cambiano.":
     "This device's custom {0} drawing will be replaced with the current one of the type \"{1}\" in the library. Changes made to the drawing on this device only will be lost. Rack position, connections, codes and other data do not change.",
+  "Il disegno richiede più risorse del previsto per essere convertito. Riprova tra poco oppure contatta il supporto se il problema persiste.": "The drawing needs more resources than expected to be converted. Try again shortly, or contact support if the problem persists.",
+  "Il file DXF \"{0}\" è troppo grande per essere importato (oltre {1} MB).": "The DXF file \"{0}\" is too large to be imported (over {1} MB).",
   "Il progetto è stato modificato da un altro client.": "The project was changed by another client.",
   "Il progetto è troppo grande per il salvataggio cloud ({0} MB, limite {1} MB).":
     "The project is too large for cloud saving ({0} MB, limit {1} MB).",
@@ -582,6 +593,8 @@ const en: TranslationTable = {
   "Impossibile creare il cavo: manca il codice per \"{0}\".": "Cannot create the cable: the code for \"{0}\" is missing.",
   "Impossibile creare l’autorizzazione.": "The authorisation could not be created.",
   "Impossibile decodificare un'immagine necessaria all'esportazione PDF": "Cannot decode an image needed for the PDF export",
+  "Impossibile leggere il file DXF \"{0}\".": "Cannot read the DXF file \"{0}\".",
+  "Impossibile verificare lo stato della conversione — controlla la connessione. Il tentativo continua automaticamente.": "Cannot check the state of the conversion — check the connection. It keeps trying automatically.",
   "Impossibile eliminare l'organizzazione.": "The organization could not be deleted.",
   "Impossibile salvare la revoca. L’autorizzazione è già bloccata; riprova o disattiva l’opzione.": "The revocation could not be saved. The authorisation is already blocked; try again or switch the option off.",
   "Impostazioni applicate ai nuovi progetti creati con gli standard di {0}. Un valore indicato dal modello o dal progetto ha la precedenza. I progetti esistenti non vengono modificati.":
@@ -626,6 +639,7 @@ const en: TranslationTable = {
   "L’autorizzazione vale solo per i progetti scelti ora; per aggiungerne altri ne crei una nuova.": "The authorisation covers only the projects chosen now; to add others, create a new one.",
   "L’invio delle richieste di supporto non è ancora disponibile su questo server.": "Sending support requests is not yet available on this server.",
   "La bozza resta su questo dispositivo finché non la invii.": "The draft stays on this device until you send it.",
+  "La conversione sta impiegando più del previsto. Il tentativo continua automaticamente.": "The conversion is taking longer than expected. It keeps trying automatically.",
   "La condivisione con ruoli (Editor, Visualizzatore, Tecnico) è disponibile per i progetti di un’organizzazione salvati nel cloud.":
     "Sharing with roles (Editor, Viewer, Technician) is available for an organization's projects saved in the cloud.",
   "La documentazione online è in preparazione. Nel frattempo puoi usare “Chiedi aiuto”: ti risponderemo direttamente.": "The online documentation is being prepared. Meanwhile you can use “Ask for help”: we will answer you directly.",
@@ -692,6 +706,7 @@ const en: TranslationTable = {
   "Mostra / nascondi la griglia": "Show / hide the grid",
   "Mostra immagine retro ({0})": "Show rear image ({0})",
   "Mostra password": "Show password",
+  "n/d": "n/a",
   "Nascondi immagine retro ({0})": "Hide rear image ({0})",
   "Nascondi password": "Hide password",
   "Navigazione del progetto provvisoria: la barra completa non è ancora disponibile.":
@@ -819,6 +834,7 @@ const en: TranslationTable = {
   "Per chiudere l’account o esercitare i tuoi diritti scrivi a": "To close the account or exercise your rights write to",
   "Per continuare a usare Zunta con questo account devi accettare le {0} (versione {1}). Leggi i documenti prima di accettare:":
     "To keep using Zunta with this account you must accept the {0} (version {1}). Read the documents before accepting:",
+  "Per convertire un file DWG, salva prima il progetto nel cloud.": "To convert a DWG file, first save the project to the cloud.",
   "Per creare l’account accetta le Condizioni d’uso.": "Accept the Terms of use to create the account.",
   "Per creare un account Zunta devi avere almeno 18 anni.": "You must be at least 18 years old to create a Zunta account.",
   "Per esempio: Claude Code": "For example: Claude Code",
