@@ -1,10 +1,9 @@
 // Stands in for App in the browser test of the exports (e2e/exports.e2e.ts); the product never
 // imports it. It stores a small project (two zones, three racks, two switches, cables) as a local
 // project, opens it in the real workspace with the view named by ?view=, and carries out print
-// requests as the frame does. Until the schematic's print sheets and symbols land, it registers
+// requests as the frame does. Until the schematic's and racks' print sheets land, it registers
 // page builders of its own (one vector page per rack zone or schematic zone, naming it, held back
-// while the test says so) and plain symbols, so the queue, the indicator and the DXF path run for
-// real on them.
+// while the test says so), so the queue and the indicator run for real on them.
 import { useEffect, useState } from "react";
 import "../App/frame.css";
 import { PrintRequestRunner } from "../App/printRunner";
@@ -15,7 +14,6 @@ import type { ViewId } from "../App/workspaceViews";
 import { cableScheduleXlsx } from "../components/CableList/cableExports";
 import { buildCableRows, CABLE_COLUMNS } from "../components/CableList/cableColumns";
 import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
-import { installSchematicSymbols } from "../exports/dxf/schematicSymbols";
 import { registerPageBuilder, type PdfScope } from "../exports/pageBuilders";
 import { getPortTypes } from "../library/signalTypes";
 import { emptyProjectBundle, type ProjectBundle } from "../model/bundle";
@@ -98,11 +96,6 @@ registerPageBuilder("schematicAllZones", (scope: PdfScope) => {
   return twoPagesPerZone(keys.map((key) => names[key] ?? key))();
 });
 registerPageBuilder("rack", twoPagesPerZone(["Regia", "Sala"]));
-installSchematicSymbols({
-  blockSize: (_device, type) => ({ width: type.width ?? 120, height: type.height ?? 60 }),
-  fitLabel: (request) => ({ nameLines: [request.name], codeLines: request.code ? [request.code] : [], codeScale: 1, gapFactor: 1 }),
-  captionSide: () => "above",
-});
 
 let opening: Promise<{ id: string; bundle: ProjectBundle | null }> | null = null;
 const openFixture = () => (opening ??= open());

@@ -8,7 +8,6 @@ import { completeDxf } from "../../exports/dxf/complete";
 import { frontPanelDxf } from "../../exports/dxf/frontPanel";
 import { rackDxf } from "../../exports/dxf/rack";
 import { schematicDxf } from "../../exports/dxf/schematic";
-import { schematicSymbols } from "../../exports/dxf/schematicSymbols";
 import { dxfBlob } from "../../exports/dxf/writer";
 import { rackBomCsv } from "../../exports/rackBom";
 import { canvasTextMeasure } from "../../exports/textMeasure";
@@ -43,12 +42,12 @@ function fileOf(kind: FileExport, input: FileExportInput): Blob {
     case "rackBom":
       return csvBlob(rackBomCsv(input.racks, input.devices, input.accessories));
     case "schematicDxf":
-      return dxfBlob(schematicDxf({ ...input, measure, symbols: schematicSymbols() }));
+      return dxfBlob(schematicDxf({ ...input, measure }));
     case "rackDxf":
       return dxfBlob(rackDxf({ ...input, measure }));
     case "frontPanelDxf":
       return dxfBlob(frontPanelDxf({ ...input, measure }));
     case "completeDxf":
-      return dxfBlob(completeDxf({ ...input, measure, symbols: schematicSymbols() }));
+      return dxfBlob(completeDxf({ ...input, measure }));
   }
 }

@@ -1,13 +1,12 @@
 import { describe, expect, it } from "vitest";
 import type { Rack } from "../../model/catalogRecords";
 import type { RackAccessory } from "../../model/records";
-import { FeatureUnavailableError } from "../unavailable";
 import { completeDxf } from "./complete";
 import { connection, device, deviceType, fixedMeasure, plainSymbols, port, readDxf, texts, typeLookup } from "./dxf.fixture";
 import { frontPanelDxf } from "./frontPanel";
 import { rackDxf, rackSegments } from "./rack";
 import { schematicDxf } from "./schematic";
-import { installSchematicSymbols } from "./schematicSymbols";
+import { drawingSymbols } from "./schematicSymbols";
 import { cableVertices, QUARTER_BULGE, roundedRect, runSpans } from "./shapes";
 import { cleanLayerName, DxfWriter, escapeDxfText, nearestColorIndex } from "./writer";
 
@@ -256,10 +255,48 @@ describe("the schematic drawing", () => {
     expect(fixedMeasure(name.replace("\\U+2026", "…"), "600 4.2px x")).toBeLessThanOrEqual(110);
   });
 
-  it("is not available until the schematic installs its symbols", () => {
-    installSchematicSymbols(null);
-    const { symbols: _symbols, ...withoutSymbols } = base;
-    expect(() => schematicDxf({ ...withoutSymbols, devices, connections: [], zoneFilter: null })).toThrow(FeatureUnavailableError);
+  it("draws with the schematic's own symbols when given none: a long name wraps at the drawing's sizes", () => {
+    const { symbols: _plain, ...own } = base;
+    const named = [device("a", "box", { label: "Amplificatore di sala principale", uniqueCode: "A-01" }), devices[1]!];
+    const text = schematicDxf({ ...own, devices: named, connections: [connection("c1", "a.p1", "b.p2")], zoneFilter: null });
+    expectWellFormed(text);
+    const lines = texts(readDxf(text), "TEXT-DEVICE").map((entity) => entity.text);
+    expect(lines.length).toBeGreaterThan(4);
+    expect(lines.join(" ")).toContain("Amplificatore");
+    expect(lines).toContain("A-01");
+  });
+});
+
+describe("the schematic's own symbols in the drawing", () => {
+  const symbols = drawingSymbols(fixedMeasure);
+  const type = deviceType("box", { ports: [port("t1", "top", 0.3), port("t2", "top", 0.7)] });
+
+  it("grows a printed block only when its label would be cut", () => {
+    expect(symbols.blockSize(device("a", "box", { label: "Mixer" }), type)).toEqual({ width: 120, height: 60 });
+    // Three name lines at the type's width, two once 6 wider.
+    expect(symbols.blockSize(device("b", "box", { label: "Switch di rete regia AV", uniqueCode: "SW-01" }), type)).toEqual({ width: 126, height: 60 });
+    // Cut at every growth tried: drawn at its own size.
+    expect(symbols.blockSize(device("c", "box", { label: "Processore audio della regia", uniqueCode: "DSP-REGIA-01" }), type)).toEqual({ width: 120, height: 60 });
+  });
+
+  it("fits name and code at the drawing's sizes, narrowing the gap and the code before cutting", () => {
+    const request = { name: "Amplificatore di sala", code: "PN-1", width: 60, corridorHeight: 15, relaxedHeight: 23, nameSize: 8, nameLine: 9, codeSize: 5, codeLine: 6, gap: 3 };
+    const fitted = symbols.fitLabel(request, fixedMeasure);
+    expect(fitted.nameLines).toEqual(["Amplificatore", "di sala"]);
+    expect(fitted.codeLines).toEqual(["PN-1"]);
+    expect(fitted.codeScale).toBeCloseTo(0.8);
+    expect(fitted.gapFactor).toBe(0);
+    expect(symbols.fitLabel({ ...request, corridorHeight: 30, relaxedHeight: 38 }, fixedMeasure)).toMatchObject({ codeScale: 1, gapFactor: 1 });
+  });
+
+  const box = { x: 0, y: 0, w: 120, h: 60 };
+  const page = { x: -500, y: -500, w: 1000, h: 1000 };
+  it.each([
+    ["no ports", [], [], "above"],
+    ["ports on top", [{ point: { x: 40, y: 0 }, side: "top" }], [], "right"],
+    ["ports on top, a block to the right", [{ point: { x: 40, y: 0 }, side: "top" }], [{ x: 140, y: -10, w: 200, h: 80 }], "below"],
+  ] as const)("puts a guest caption with %s %s", (_case, ports, obstacles, side) => {
+    expect(symbols.captionSide({ box, text: "Prestito da Regia", ports, obstacles, page })).toBe(side);
   });
 });
 

@@ -12,6 +12,7 @@ import { withBlockSizes } from "../../router/blockSizes";
 import { pointAtFraction } from "../../router/polyline";
 import type { CableRoute } from "../../router/types";
 import { fitContent } from "../../sheets/fit";
+import { blockCode } from "../../symbols/blockLabel";
 import { connectionSegmentBase } from "../../utils/cableSegments";
 import {
   isGuestOnly,
@@ -25,7 +26,7 @@ import {
   type ZoneFilter,
 } from "../../utils/zones";
 import { type TextMeasure } from "../textMeasure";
-import { schematicSymbols, type SchematicSymbols } from "./schematicSymbols";
+import { drawingSymbols, type SchematicSymbols } from "./schematicSymbols";
 import { drawRun, roundedRect } from "./shapes";
 import { dxfSheet, drawTitleBlock, TITLE_LINES_LAYER, TITLE_TEXTS_LAYER, zoneCountText, type PageInfo } from "./titleBlock";
 import { DxfWriter, type DxfSink, type Extents, type Vertex } from "./writer";
@@ -43,7 +44,7 @@ export interface SchematicDxfInput {
   measure: TextMeasure;
   /** Routes laid out beforehand (the export router's, for the same devices and cables); else laid out here. */
   routes?: readonly CableRoute[];
-  /** The schematic's symbols; the installed ones by default. */
+  /** The schematic's symbols with `measure` by default. */
   symbols?: SchematicSymbols;
   typeOf?: DeviceTypeOf;
 }
@@ -170,7 +171,7 @@ function drawDevice(
   const bottom = band("bottom");
   const corridor = Math.max(15, rect.h - top - bottom);
   const relaxed = Math.max(15, corridor + 8);
-  const code = (typeof device.uniqueCode === "string" && device.uniqueCode.trim()) || (typeof type.partNumber === "string" ? type.partNumber : "");
+  const code = blockCode(device.uniqueCode, type.partNumber);
   const fitted = symbols.fitLabel(
     { name: device.label, code, width: Math.max(15, rect.w - 12 - 2 * Math.max(0, inset)), corridorHeight: corridor, relaxedHeight: relaxed, nameSize: 8, nameLine: 9, codeSize: 5, codeLine: 6, gap: 3 },
     input.measure,
@@ -238,7 +239,7 @@ function layoutRoutes(devices: readonly Device[], connections: readonly Connecti
 export function schematicDxf(input: SchematicDxfInput): string;
 export function schematicDxf(input: SchematicDxfInput, into: { writer: DxfSink; dx: number; dy: number }): { maxX: number; maxY: number };
 export function schematicDxf(input: SchematicDxfInput, into?: { writer: DxfSink; dx: number; dy: number }): string | { maxX: number; maxY: number } {
-  const symbols = input.symbols ?? schematicSymbols();
+  const symbols = input.symbols ?? drawingSymbols(input.measure);
   const typeOf = input.typeOf ?? getEffectiveDeviceTypeCached;
   const writer = into ? into.writer.offset(into.dx, into.dy) : new DxfWriter();
   const sheet = dxfSheet();

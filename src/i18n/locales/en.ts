@@ -1324,7 +1324,6 @@ const en: TranslationTable = {
   "{0} (U{1}-U{2}) — {3}U totali — Zona: {4}": "{0} (U{1}-U{2}) — {3}U total — Zone: {4}",
   "{0} (U{1}-U{2}) — {3}U totali": "{0} (U{1}-U{2}) — {3}U total",
   "{0} — {1}U — Zona: {2}": "{0} — {1}U — Zone: {2}",
-  "export DXF dello schema": "schematic DXF export",
   "REVISIONE": "REVISION",
   "CLIENTE": "CLIENT",
   "PROGETTISTA": "DESIGNER",
