@@ -15,8 +15,12 @@ import { openPage, saveScreenshot, serveAppReplacedBy, useBrowser } from "./harn
 const menu = (page: Page) => page.locator('[data-role="export-menu"]');
 const menuList = (page: Page) => menu(page).getByRole("menu");
 const indicator = (page: Page) => page.locator('[data-role="print-jobs"]');
-const probe = (page: Page, call: "hold" | "release") =>
-  page.evaluate((name) => (window as unknown as { __zuntaExportsProbe: Record<string, () => void> }).__zuntaExportsProbe[name]!(), call);
+const probe = (page: Page, call: "hold" | "release" | "dense" | "sparse") =>
+  page.evaluate((name) => {
+    const kit = (window as unknown as { __zuntaExportsProbe: Record<string, (on?: boolean) => void> }).__zuntaExportsProbe;
+    if (name === "dense" || name === "sparse") kit.dense!(name === "dense");
+    else kit[name]!();
+  }, call);
 
 async function openMenu(page: Page): Promise<void> {
   if (!(await menuList(page).isVisible())) await menu(page).getByRole("button", { name: "🖨 Esporta / Stampa" }).click();
@@ -127,6 +131,46 @@ describe("exports in the browser", () => {
     expect(downloads[2]!.suggestedFilename()).toBe("Impianto A-V_zone-selezionate.pdf");
     const chosen = await readBack(await readFile((await downloads[2]!.path())));
     expect(chosen.map((entry) => strings(entry).join(" "))).toEqual(["Zona Sala pagina 1", "Zona Sala pagina 2"]);
+    expect(errors).toEqual([]);
+  });
+
+  it("checks all zones for readability first: cancelled, it prints nothing; a dense zone's tiles turn the print into a PDF", async () => {
+    const { page, errors } = await openPage(session.browser, `${session.server.url}?view=schematic`);
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await menu(page).waitFor();
+    await probe(page, "dense");
+    const downloads: Download[] = [];
+    page.on("download", (download) => downloads.push(download));
+    const dialog = page.getByRole("dialog", { name: "Zone troppo grandi per una sola pagina" });
+    const confirm = dialog.locator('[data-role="readability-confirm"]');
+
+    await openMenu(page);
+    await menuList(page).locator('[data-row="zones"]').getByTitle("Stampa: tutte le zone").click();
+    await dialog.waitFor();
+    await dialog.getByRole("button", { name: "Annulla" }).click();
+    await dialog.waitFor({ state: "hidden" });
+
+    await openMenu(page);
+    await menuList(page).locator('[data-row="zones"]').getByTitle("Stampa: tutte le zone").click();
+    await dialog.waitFor();
+    const sala = dialog.locator('[data-zone="z-sala"]');
+    expect(await sala.getByText("Cavi: 50").textContent()).toBe("Cavi: 50 · su una pagina il testo sarebbe a 1,2 mm");
+    expect(await sala.getByLabel("Riquadri automatici (circa 3 fogli)").isChecked()).toBe(true);
+    expect(await sala.getByLabel("Un export separato per tipo di cavo: LAN (30), Audio (20)").isChecked()).toBe(true);
+    expect(await sala.getByText("1 dispositivo non si può evitare e verrà attraversato da un taglio.").count()).toBe(1);
+    await sala.getByLabel("Riquadri manuali").check();
+    expect(await confirm.textContent()).toBe("Chiudi e crea le aree");
+    await sala.getByLabel("Riquadri automatici (circa 3 fogli)").check();
+    expect(await confirm.textContent()).toBe("Esporta PDF");
+    expect(await dialog.locator('[data-role="readability-note"]').textContent()).toBe("I riquadri si producono solo in PDF: la stampa diretta diventa un export PDF.");
+    await saveScreenshot(page, "exports-readability");
+    await confirm.click();
+    await expect.poll(() => downloads.length, { timeout: 20_000 }).toBe(1);
+    expect(downloads[0]!.suggestedFilename()).toMatch(/^Impianto A-V_tutte-le-zone\.pdf$/);
+    expect(await readBack(await readFile((await downloads[0]!.path())))).toHaveLength(4);
+    const scopes = await page.evaluate(() => (window as unknown as { __zuntaExportsProbe: { scopes: unknown[] } }).__zuntaExportsProbe.scopes);
+    expect(scopes).toMatchObject([{ kind: "schematicAllZones", zoneKeys: null, choices: { "z-sala": { mode: "boxes", groups: ["lan", "audio"] } } }]);
+    await probe(page, "sparse");
     expect(errors).toEqual([]);
   });
 

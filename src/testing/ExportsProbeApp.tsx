@@ -3,7 +3,8 @@
 // project, opens it in the real workspace with the view named by ?view=, and carries out print
 // requests as the frame does. Until the schematic's and racks' print sheets land, it registers
 // page builders of its own (one vector page per rack zone or schematic zone, naming it, held back
-// while the test says so), so the queue and the indicator run for real on them.
+// while the test says so) and, when the test asks, a readability analysis that finds a zone too
+// dense, so the queue, the indicator and the readability dialog run for real on them.
 import { useEffect, useState } from "react";
 import "../App/frame.css";
 import { PrintRequestRunner } from "../App/printRunner";
@@ -15,6 +16,7 @@ import { cableScheduleXlsx } from "../components/CableList/cableExports";
 import { buildCableRows, CABLE_COLUMNS } from "../components/CableList/cableColumns";
 import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
 import { registerPageBuilder, type PdfScope } from "../exports/pageBuilders";
+import { registerReadabilityAnalysis } from "../exports/zoneReadability";
 import { getPortTypes } from "../library/signalTypes";
 import { emptyProjectBundle, type ProjectBundle } from "../model/bundle";
 import type { PageDescriptor } from "../pdf/descriptors";
@@ -26,7 +28,7 @@ import { beginProjectHydration } from "../stores/projectHydration";
 
 declare global {
   interface Window {
-    __zuntaExportsProbe?: { hold(): void; release(): void; xlsx(): Promise<number[]> };
+    __zuntaExportsProbe?: { hold(): void; release(): void; xlsx(): Promise<number[]>; dense(on: boolean): void; scopes: PdfScope[] };
   }
 }
 
@@ -63,7 +65,31 @@ function fixture(): ProjectBundle {
 // Pages of the probe's builders wait while the test holds them.
 let held: Promise<void> | null = null;
 let release = () => {};
+let removeDense = () => {};
+// While the test says so, the analysis finds Sala too dense for one page.
+const denseSala = () =>
+  Promise.resolve([
+    {
+      rowKey: "z-sala",
+      label: "Sala",
+      cables: 50,
+      textMm: 1.2,
+      tiles: 3,
+      cutDevices: 1,
+      groups: [
+        { id: "lan", label: "LAN", count: 30 },
+        { id: "audio", label: "Audio", count: 20 },
+      ],
+      dense: true,
+      areas: null,
+    },
+  ]);
 window.__zuntaExportsProbe = {
+  scopes: [],
+  dense: (on) => {
+    removeDense();
+    removeDense = on ? registerReadabilityAnalysis(denseSala) : () => {};
+  },
   hold: () => {
     held = new Promise((resolve) => (release = resolve));
   },
@@ -91,6 +117,7 @@ function zonePage(zone: string, n: number): PageDescriptor {
 }
 const twoPagesPerZone = (zones: string[]) => () => Promise.resolve(zones.flatMap((zone) => [zonePage(zone, 1), zonePage(zone, 2)]));
 registerPageBuilder("schematicAllZones", (scope: PdfScope) => {
+  window.__zuntaExportsProbe!.scopes.push(scope);
   const names: Record<string, string> = { "z-sala": "Sala", "z-regia": "Regia" };
   const keys = Array.isArray(scope.zoneKeys) ? (scope.zoneKeys as string[]) : ["z-sala", "z-regia"];
   return twoPagesPerZone(keys.map((key) => names[key] ?? key))();

@@ -9,7 +9,8 @@ import { errorMessage } from "../../platform/errorMessage";
 import { saveFileAs } from "../../platform/fileBridge";
 import { useProject } from "../../provider/ProjectProvider";
 import { useDinPanels, useFloors, usePhysicalCableTypes, useRacks, useZones } from "../../stores/hooks";
-import { hasPageBuilder, pageBuildersVersion, subscribePageBuilders } from "../../exports/pageBuilders";
+import { hasPageBuilder, pageBuildersVersion, subscribePageBuilders, type PdfScope } from "../../exports/pageBuilders";
+import { readabilityAnalysisFor } from "../../exports/zoneReadability";
 import { subscribeViewExportActions, viewExportActions } from "../../exports/viewExportActions";
 import { isSwitchType } from "../../utils/switchPorts";
 import { resolvedDeviceZoneKey, zoneFilterLabel, zoneRows } from "../../utils/zones";
@@ -18,6 +19,8 @@ import { ExportZonePickerDialog } from "../ExportZonePickerDialog/ExportZonePick
 import { useExportHost } from "./exportHost";
 import { writeFileExport, type FileExportInput } from "./fileExports";
 import { exportMenuEntries, type FileRow, type MenuEntry, type PrintPdfRow } from "./menuModel";
+import { ReadabilityDialog, ReadabilityWaitingDialog } from "./ReadabilityDialog";
+import { checkReadability, type FlaggedZone, type ZoneChoice } from "./readability";
 import "./exportMenu.css";
 
 export interface ExportMenuProps {
@@ -29,6 +32,8 @@ export interface ExportMenuProps {
 export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
   const [open, setOpen] = useState(false);
   const [picking, setPicking] = useState(false);
+  const [waiting, setWaiting] = useState(false);
+  const [asking, setAsking] = useState<{ format: "print" | "pdf"; zones: readonly FlaggedZone[]; answer(choices: Record<string, ZoneChoice> | null): void } | null>(null);
   const root = useRef<HTMLDivElement>(null);
   const project = useProject();
   const host = useExportHost();
@@ -104,10 +109,43 @@ export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
       window.alert(translate("Esportazione non riuscita: {0}", [errorMessage(error)]));
     }
   };
+  const send = (scope: PdfScope, filename: string, format: "print" | "pdf") => {
+    if (format === "pdf") host?.exportPdf(scope, filename);
+    else host?.print(scope, filename);
+  };
+  // All zones and the whole project are checked for readability first, when an analysis exists.
+  const request = (scope: PdfScope, filename: string, format: "print" | "pdf") => {
+    const analyse = readabilityAnalysisFor(scope);
+    if (!analyse) {
+      send(scope, filename, format);
+      return;
+    }
+    void checkReadability(format, {
+      analyse,
+      showWaiting: () => {
+        setWaiting(true);
+        return () => setWaiting(false);
+      },
+      ask: (zones) =>
+        new Promise((resolve) =>
+          setAsking({
+            format,
+            zones,
+            answer: (choices) => {
+              setAsking(null);
+              resolve(choices);
+            },
+          }),
+        ),
+      setTimeout: (run, ms) => window.setTimeout(run, ms),
+      clearTimeout: (handle) => window.clearTimeout(handle as number),
+    }).then((checked) => {
+      if (checked) send(checked.choices ? { ...scope, choices: checked.choices } : scope, filename, checked.format);
+    });
+  };
   const runRow = (row: PrintPdfRow, format: "print" | "pdf") => {
     setOpen(false);
-    if (format === "pdf") host?.exportPdf(row.scope, row.filename);
-    else host?.print(row.scope, row.filename);
+    request(row.scope, row.filename, format);
   };
   const setting = (patch: Record<string, unknown>) => project.setTitleBlock(patch);
 
@@ -246,12 +284,12 @@ export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
           onChoose={(format, zoneKeys) => {
             setPicking(false);
             const scope = { kind: "schematicAllZones" as const, zoneKeys, choices: null };
-            const filename = exportFileName({ kind: "chosenZones" }, titleBlock.projectName);
-            if (format === "pdf") host?.exportPdf(scope, filename);
-            else host?.print(scope, filename);
+            request(scope, exportFileName({ kind: "chosenZones" }, titleBlock.projectName), format);
           }}
         />
       )}
+      {waiting && <ReadabilityWaitingDialog />}
+      {asking && <ReadabilityDialog key={asking.zones.map((zone) => zone.rowKey).join("\n")} format={asking.format} zones={asking.zones} onAnswer={asking.answer} />}
     </div>
   );
 }

@@ -2,7 +2,8 @@ import { describe, expect, it, vi } from "vitest";
 import { previewPageCount, canExportPlan } from "../ExportPlanDialog/planPreview";
 import { coverIndexPlan } from "../../pdf/furniture/coverIndex";
 import { initialZoneChoice, zoneChoiceText, zonePickerRows } from "../ExportZonePickerDialog/zonePicker";
-import { checkReadability, defaultChoices, readabilityOutcome, WAITING_DIALOG_MS, type FlaggedZone, type ZoneChoice } from "./readability";
+import { readabilityAnalysisFor, registerReadabilityAnalysis } from "../../exports/zoneReadability";
+import { checkReadability, defaultChoices, readabilityFooter, readabilityOutcome, WAITING_DIALOG_MS, zoneSizeText, type FlaggedZone, type ZoneChoice } from "./readability";
 
 const zone = (rowKey: string, fields: Partial<FlaggedZone> = {}): FlaggedZone => ({
   rowKey,
@@ -73,6 +74,36 @@ describe("the readability check", () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+});
+
+describe("the readability dialog's texts and the analysis it runs", () => {
+  it.each([
+    ["print", { mode: "boxes", groups: null }, "Esporta PDF", true],
+    ["print", { mode: "page" }, "Continua", false],
+    ["pdf", { mode: "areas", areaIds: ["w1"] }, "Continua", false],
+    ["pdf", { mode: "manual" }, "Chiudi e crea le aree", true],
+  ] as const)("a %s request choosing %j confirms with %s", (format, choice, confirm, note) => {
+    const footer = readabilityFooter(format, { a: choice });
+    expect(footer.confirm).toBe(confirm);
+    expect(footer.note !== null).toBe(note);
+  });
+
+  it("writes the text height with one decimal, or a dash without one", () => {
+    expect(zoneSizeText(zone("a", { cables: 40, textMm: 1.25 }), "it-IT")).toBe("Cavi: 40 · su una pagina il testo sarebbe a 1,3 mm");
+    expect(zoneSizeText(zone("a", { textMm: null }), "it-IT")).toMatch(/a – mm$/);
+  });
+
+  it("runs only for all zones and the whole project, and only while an analysis is registered", async () => {
+    expect(readabilityAnalysisFor({ kind: "schematicAllZones" })).toBeNull();
+    const remove = registerReadabilityAnalysis((scope) => Promise.resolve([zone(String(scope.kind))]));
+    try {
+      expect(readabilityAnalysisFor({ kind: "rack" })).toBeNull();
+      await expect(readabilityAnalysisFor({ kind: "fullProject" })!()).resolves.toEqual([zone("fullProject")]);
+    } finally {
+      remove();
+    }
+    expect(readabilityAnalysisFor({ kind: "fullProject" })).toBeNull();
   });
 });
 

@@ -1,28 +1,9 @@
 // The readability check before an all-zones or whole-project request: the choices offered per
 // flagged zone, their defaults, and what the answers make of the request.
-export interface CableGroup {
-  id: string;
-  label: string;
-  count: number;
-}
+import type { FlaggedZone, ZoneChoice } from "../../exports/zoneReadability";
+import { formatNumber, translate } from "../../i18n";
 
-export interface FlaggedZone {
-  rowKey: string;
-  label: string;
-  cables: number;
-  /** Text height on one page in mm, null when unknown. */
-  textMm: number | null;
-  tiles: number;
-  /** Devices a cut cannot avoid. */
-  cutDevices: number;
-  groups: readonly CableGroup[];
-  /** At least 40 cables in more than one group. */
-  dense: boolean;
-  /** Print areas on the zone, and whether they hold all its devices and cables. */
-  areas: { ids: readonly string[]; covers: boolean } | null;
-}
-
-export type ZoneChoice = { mode: "areas"; areaIds: readonly string[] } | { mode: "boxes"; groups: readonly string[] | null } | { mode: "page" } | { mode: "manual" };
+export type { CableGroup, FlaggedZone, ZoneChoice } from "../../exports/zoneReadability";
 
 /** The print areas when they cover the zone, else automatic tiles, one export per cable type when dense. */
 export function defaultChoice(zone: FlaggedZone): ZoneChoice {
@@ -82,4 +63,35 @@ export async function checkReadability(
   const outcome = readabilityOutcome(format, choices);
   if (outcome === "cancel") return null;
   return { format: outcome === "toPdf" ? "pdf" : format, choices };
+}
+
+/** The text size the check asks for, in mm. */
+export const MIN_READABLE_MM = 2;
+
+const oneDecimal = (value: number, locale: string) => new Intl.NumberFormat(locale, { minimumFractionDigits: 1, maximumFractionDigits: 1 }).format(value);
+
+/** "Cavi: {0} · su una pagina il testo sarebbe a {1} mm", one decimal, "–" without a height. */
+export function zoneSizeText(zone: FlaggedZone, locale: string): string {
+  const mm = zone.textMm === null || !Number.isFinite(zone.textMm) ? "–" : oneDecimal(zone.textMm, locale);
+  return translate("Cavi: {0} · su una pagina il testo sarebbe a {1} mm", [formatNumber(zone.cables, locale), mm]);
+}
+
+/** Each cable-type group as its label and its count in brackets. */
+export const groupsText = (zone: FlaggedZone) => zone.groups.map((group) => `${group.label} (${group.count})`).join(", ");
+
+export type ReadabilityFooter = { note: string | null; confirm: string };
+
+/** The note and the confirming button for the choices as they stand. */
+export function readabilityFooter(format: "print" | "pdf", choices: Readonly<Record<string, ZoneChoice>>): ReadabilityFooter {
+  const outcome = readabilityOutcome(format, choices);
+  if (outcome === "cancel") {
+    return {
+      note: translate(
+        "L'export viene annullato: crea le aree di stampa dal pannello 📐 Aree di stampa del canvas, poi riesporta. Se contengono tutta la zona vengono usate al posto della zona.",
+      ),
+      confirm: translate("Chiudi e crea le aree"),
+    };
+  }
+  if (outcome === "toPdf") return { note: translate("I riquadri si producono solo in PDF: la stampa diretta diventa un export PDF."), confirm: translate("Esporta PDF") };
+  return { note: null, confirm: translate("Continua") };
 }
