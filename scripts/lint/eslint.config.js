@@ -31,6 +31,7 @@ export default defineConfig(
           "bench/realtime/tsconfig.json",
           "bench/cloud-sync/tsconfig.json",
           "bench/field-views/tsconfig.json",
+          "bench/exports/tsconfig.json",
           "bench/library-sync/tsconfig.json",
           "backend/tsconfig.json",
           "scripts/i18n/tsconfig.json",

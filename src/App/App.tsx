@@ -13,7 +13,8 @@ import { hydrateCatalogStores } from "../stores/catalogDocument";
 import { beginProjectHydration, endProjectHydration, persistBlockReason } from "../stores/projectHydration";
 import { isPhoneScreen } from "../components/useMediaQuery";
 import { Dashboard, type DashboardSection } from "./Dashboard";
-import { carryOutPrintRequest, PRINT_SLOTS, type PrintHost, type PrintRequest, type PrintRequests, type PrintSlot } from "./printRequests";
+import { PRINT_SLOTS, type PrintRequest, type PrintRequests, type PrintSlot } from "./printRequests";
+import { PrintRequestRunner } from "./printRunner";
 import { useConfirm } from "../components/ConfirmProvider";
 import { endWithOpenProject, finishClose, openProject, saveBeforeClose, saveBeforeSignOut, type OpenedProject } from "./projectLifecycle";
 import { holdSignOut } from "./signOutGuard";
@@ -24,8 +25,9 @@ import { translate } from "../i18n";
 import type { ProjectBundle } from "../model/bundle";
 import { errorMessage } from "../platform/errorMessage";
 import { PdfRenderHost } from "../print/PdfRenderHost";
-import { carriesPages, runPagesRequest } from "../print/pdfRequest";
 import { clearGeometryCache } from "../drawing/geometryCache";
+import { pdfJobs } from "./pdfJobs";
+import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
 
 /** How an opening ended: opened, no such project of this account, or the read failed. */
 export type OpenResult = "opened" | "missing" | { error: string };
@@ -48,19 +50,6 @@ const OPENING = {
 const CLOSING = { persistBlockReason, saveProjectBundle, issueLocalWriteGrant };
 const CLOSED = { endProjectHydration, clearGeometryCache };
 const SESSION_END = { ...CLOSED, unbindSaving: unbindPersistence };
-
-// Until the PDF jobs exist, a PDF request that carries its pages is written at once; any other
-// fails the way a failed job does.
-const PRINT_HOST: PrintHost = {
-  queuePdfJob: (_slot, request) =>
-    carriesPages(request)
-      ? runPagesRequest(request)
-      : Promise.reject(new Error(translate("la coda dei PDF non è ancora disponibile in questa versione"))),
-  printPage: () => window.print(),
-  alert: (message) => window.alert(message),
-  setTimeout: (run, ms) => window.setTimeout(run, ms),
-  clearTimeout: (handle) => window.clearTimeout(handle as number),
-};
 
 interface OpenState extends OpenedProject {
   /** A new provider for every opening, even of the same project. */
@@ -167,7 +156,14 @@ export function App() {
     setPrintRequests((was) => ({ ...was, [slot]: request ?? undefined }));
   }, []);
 
-  if (!active) return <Dashboard section={section} onSectionChange={setSection} onOpenProject={open} />;
+  if (!active) {
+    return (
+      <>
+        <Dashboard section={section} onSectionChange={setSection} onOpenProject={open} />
+        <PrintJobsIndicator queue={pdfJobs} />
+      </>
+    );
+  }
 
   return (
     <>
@@ -184,20 +180,11 @@ export function App() {
         />
         <PdfRenderHost />
       </ProjectProvider>
+      <PrintJobsIndicator queue={pdfJobs} />
       {PRINT_SLOTS.map((slot) => {
         const request = printRequests[slot];
         return request ? <PrintRequestRunner key={slot} slot={slot} request={request} onDone={() => requestPrint(slot, null)} /> : null;
       })}
     </>
   );
-}
-
-/** Carries out one pending print request; a replaced or withdrawn request is abandoned. */
-function PrintRequestRunner({ slot, request, onDone }: { slot: PrintSlot; request: PrintRequest; onDone(): void }) {
-  const done = useRef(onDone);
-  useLayoutEffect(() => {
-    done.current = onDone;
-  });
-  useEffect(() => carryOutPrintRequest(slot, request, PRINT_HOST, () => done.current()), [slot, request]);
-  return null;
 }

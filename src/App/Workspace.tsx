@@ -23,7 +23,14 @@ import { retryLocalSaveNow } from "../provider/mutationBus";
 import { useLocalSaveError } from "../provider/useLocalSave";
 import { useZones } from "../stores/hooks";
 import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
-import type { PrintRequest, PrintSlot } from "./printRequests";
+import { ExportMenu } from "../components/ExportMenu/ExportMenu";
+import { ExportHostContext, type ExportHost } from "../components/ExportMenu/exportHost";
+import { exportMenuShown } from "../components/ExportMenu/menuModel";
+import { PHONE_QUERY, useMediaQuery } from "../components/useMediaQuery";
+import type { PdfScope, ScopeKind } from "../exports/pageBuilders";
+import { errorMessage } from "../platform/errorMessage";
+import { pdfJobs } from "./pdfJobs";
+import { PRINT_DELAY_MS, type PrintRequest, type PrintSlot } from "./printRequests";
 import { WorkspaceNavigationContext, type WorkspaceNavigation } from "../components/GoTo/navigationContext";
 import { OpenProjectIdContext } from "../components/openProject";
 import { useWorkspaceNavigationState, WorkspaceContext, type WorkspaceControls } from "./workspaceContext";
@@ -53,6 +60,37 @@ export function presentDocument(): ProjectBundle | null {
 const AgentProposalsNotice = lazy(() => import("../components/Dashboard/AgentProposals").then((module) => ({ default: module.AgentProposalsNotice })));
 const AgentProposalsInline = lazy(() => import("../components/Dashboard/AgentProposals").then((module) => ({ default: module.AgentProposalsInline })));
 
+// The frame's pending request of each kind; the kinds without one (the current view) go straight on.
+const SLOT_OF: Partial<Record<ScopeKind, PrintSlot>> = {
+  schematicAllZones: "schematicZones",
+  fullProject: "fullProject",
+  deviceLayout: "deviceLayout",
+  rack: "rack",
+  dinPanel: "dinPanel",
+  frontPanel: "frontPanel",
+  cableList: "cableList",
+  schematicCaptureWindow: "printArea",
+};
+
+function workspaceExportHost(requestPrint: WorkspaceProps["requestPrint"]): ExportHost {
+  return {
+    exportPdf(scope: PdfScope, filename: string) {
+      const slot = SLOT_OF[scope.kind];
+      if (slot) return requestPrint(slot, { format: "pdf", filename, scope });
+      const snapshot = presentDocument();
+      if (!snapshot) return;
+      pdfJobs
+        .queuePdfJob({ zoneFilter: presentProjectState()?.zoneFilter ?? null, ...scope }, filename, snapshot)
+        .catch((error: unknown) => window.alert(translate("Esportazione PDF non riuscita: ") + errorMessage(error)));
+    },
+    print(scope: PdfScope, filename: string) {
+      const slot = SLOT_OF[scope.kind];
+      if (slot) return requestPrint(slot, { format: "print", filename, scope });
+      window.setTimeout(() => window.print(), PRINT_DELAY_MS);
+    },
+  };
+}
+
 function viewLabel(view: ViewId): string {
   const { label, asWritten } = VIEW_LABELS[view];
   // i18n-marked: the labels of VIEW_LABELS
@@ -69,6 +107,10 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   const portShapeEditorShown = project.portShapeEditorTypeId !== null;
 
   const exit = useCallback(() => onExit(presentDocument), [onExit]);
+  const phone = useMediaQuery(PHONE_QUERY);
+  const exportHost = useMemo(() => workspaceExportHost(requestPrint), [requestPrint]);
+  // Jobs still running when the project closes end cancelled, writing nothing.
+  useEffect(() => () => pdfJobs.teardown(), []);
 
   // The canvas's "Scheda ›" on phones: the selected device's or cable's field screen, else home.
   const selection = project.selection;
@@ -111,9 +153,11 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
           <header className="view-toolbar" data-role="view-toolbar">
             <h1 className="view-title">{viewLabel(view)}</h1>
             <span className="view-project-name">{projectName}</span>
-            <span className="toolbar-placeholder" data-role="placeholder" data-feature="export">
-              {translate("Esportazione e stampa: non ancora disponibili")}
-            </span>
+            {exportMenuShown(view, phone) && (
+              <ExportHostContext.Provider value={exportHost}>
+                <ExportMenu view={view} />
+              </ExportHostContext.Provider>
+            )}
             <span className="toolbar-placeholder" data-role="placeholder" data-feature="help">
               {translate("Avvisi, guide e aiuto: non ancora disponibili")}
             </span>

@@ -58,11 +58,16 @@ describe("the workspace's views and keys", () => {
 describe("print requests", () => {
   afterEach(() => vi.useRealTimers());
 
+  const afterPrint: (() => void)[] = [];
   function host(pdf: () => Promise<void>) {
     const events: string[] = [];
     const printHost: PrintHost = {
       queuePdfJob: (slot, request) => (events.push(`queued ${slot} ${request.filename}`), pdf()),
       printPage: () => events.push("printed"),
+      onAfterPrint: (listener) => {
+        afterPrint.push(listener);
+        return () => afterPrint.splice(afterPrint.indexOf(listener) >>> 0, 1);
+      },
       alert: (message) => events.push(`alert ${message}`),
       setTimeout: (run, ms) => setTimeout(run, ms),
       clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
@@ -74,7 +79,9 @@ describe("print requests", () => {
     const ok = host(async () => {});
     const cleared: string[] = [];
     carryOutPrintRequest("rack", { format: "pdf", filename: "rack.pdf" }, ok.printHost, () => cleared.push("rack"));
-    await Promise.resolve();
+    // Abandoned at once (a remount), a request queues nothing.
+    carryOutPrintRequest("rack", { format: "pdf", filename: "other.pdf" }, ok.printHost, () => cleared.push("other"))();
+    await new Promise((resolve) => setTimeout(resolve, 0));
     expect(ok.events).toEqual(["queued rack rack.pdf"]);
     expect(cleared).toEqual(["rack"]);
 
@@ -85,7 +92,7 @@ describe("print requests", () => {
     expect(cleared).toEqual(["rack", "cableList"]);
   });
 
-  it("prints the page 50 ms later, unless the request was abandoned", () => {
+  it("prints the page 50 ms later and ends the print when the browser's print closes, unless the request was abandoned", () => {
     vi.useFakeTimers();
     const { events, printHost } = host(async () => {});
     const cleared: string[] = [];
@@ -94,7 +101,10 @@ describe("print requests", () => {
     expect(events).toEqual([]);
     vi.advanceTimersByTime(1);
     expect(events).toEqual(["printed"]);
+    expect(cleared).toEqual([]);
+    afterPrint[0]!();
     expect(cleared).toEqual(["done"]);
+    expect(afterPrint).toEqual([]);
 
     const abandon = carryOutPrintRequest("rack", { format: "print", filename: "rack" }, printHost, () => cleared.push("rack"));
     abandon();

@@ -1,6 +1,7 @@
 // The print requests the views hand to the frame: one pending request per kind of output. A PDF
 // request becomes a PDF job; any other prints the page with the browser's print function.
 import { translate } from "../i18n";
+import { exportFileName } from "../exports/fileNames";
 import { errorMessage } from "../platform/errorMessage";
 
 export const PRINT_SLOTS = [
@@ -32,6 +33,8 @@ export interface PrintHost {
   /** Queues a PDF job; settles when the job ends. */
   queuePdfJob(slot: PrintSlot, request: PrintRequest): Promise<void>;
   printPage(): void;
+  /** Calls `listener` once the browser's print dialog has closed (`afterprint`); answers the unsubscribe. */
+  onAfterPrint(listener: () => void): () => void;
   alert(message: string): void;
   setTimeout(run: () => void, ms: number): unknown;
   clearTimeout(handle: unknown): void;
@@ -44,28 +47,39 @@ export interface PrintHost {
 export function carryOutPrintRequest(slot: PrintSlot, request: PrintRequest, host: PrintHost, clear: () => void): () => void {
   let live = true;
   if (request.format === "pdf") {
-    host.queuePdfJob(slot, request).then(
-      () => {
-        if (live) clear();
-      },
-      (error: unknown) => {
-        if (!live) return;
-        host.alert(translate("Esportazione PDF non riuscita: ") + errorMessage(error));
-        clear();
-      },
-    );
+    // Queued from a task of its own: a request abandoned at once (a remount) queues nothing.
+    const handle = host.setTimeout(() => {
+      if (!live) return;
+      host.queuePdfJob(slot, request).then(
+        () => {
+          if (live) clear();
+        },
+        (error: unknown) => {
+          if (!live) return;
+          host.alert(translate("Esportazione PDF non riuscita: ") + errorMessage(error));
+          clear();
+        },
+      );
+    }, 0);
     return () => {
       live = false;
+      host.clearTimeout(handle);
     };
   }
+  // The print ends when the browser says so: the print-only pages stay rendered until then.
+  let stopListening = () => {};
   const handle = host.setTimeout(() => {
     if (!live) return;
+    stopListening = host.onAfterPrint(() => {
+      stopListening();
+      if (live) clear();
+    });
     host.printPage();
-    clear();
   }, PRINT_DELAY_MS);
   return () => {
     live = false;
     host.clearTimeout(handle);
+    stopListening();
   };
 }
 
@@ -76,7 +90,5 @@ export type CombinedPrint = "fullProject" | "chosenZones" | "allZones";
  * page each, from the title block's project name.
  */
 export function combinedPrintFileName(kind: CombinedPrint, titleBlockProjectName: string | null | undefined): string {
-  const name = typeof titleBlockProjectName === "string" ? titleBlockProjectName.trim() : "";
-  if (kind === "fullProject") return `${name || "progetto"}_completo.pdf`;
-  return `${name || "schema"}_${kind === "chosenZones" ? "zone-selezionate" : "tutte-le-zone"}.pdf`;
+  return exportFileName({ kind: kind === "fullProject" ? "fullProjectPdf" : kind }, titleBlockProjectName);
 }

@@ -345,12 +345,16 @@ const MARGIN = 0.06;
 const SPAN = 0.88;
 const spread = (index: number, count: number) => (count <= 1 ? 0.5 : MARGIN + (index / (count - 1)) * SPAN);
 
-/**
- * Ports laid out as on a real front panel: the busiest side's ports (with the right side's) in
- * blocks of numbered columns, unnumbered ones after them, the remaining sides on one line below.
- */
-export function autoPlacePorts(ports: readonly Port[], rows = 1, perRow = 24): PlacedPoint[] {
-  const rowCount = Math.max(1, Math.floor(rows));
+export interface FrontPanelGroups {
+  mainSide: string | null;
+  /** The busiest side's ports followed by the right side's (unless that is the busiest). */
+  mainPorts: Port[];
+  /** The remaining sides in the order top, bottom, left. */
+  otherSides: { side: string; ports: Port[] }[];
+}
+
+/** The main ports of a front panel and the sides shown below them. */
+export function frontPanelGroups(ports: readonly Port[]): FrontPanelGroups {
   const bySide = new Map<string, Port[]>();
   for (const port of ports) {
     const side = typeof port.side === "string" ? port.side : "top";
@@ -360,18 +364,26 @@ export function autoPlacePorts(ports: readonly Port[], rows = 1, perRow = 24): P
   }
   let main: string | undefined;
   for (const [side, list] of bySide) if (main === undefined || list.length > bySide.get(main)!.length) main = side;
-  if (main === undefined) return [];
-
+  if (main === undefined) return { mainSide: null, mainPorts: [], otherSides: [] };
   const mainPorts = [...bySide.get(main)!, ...(main === "right" ? [] : (bySide.get("right") ?? []))];
-  const otherPorts = ["top", "bottom", "left"].filter((side) => side !== main).flatMap((side) => bySide.get(side) ?? []);
+  const otherSides = ["top", "bottom", "left"]
+    .filter((side) => side !== main && (bySide.get(side)?.length ?? 0) > 0)
+    .map((side) => ({ side, ports: bySide.get(side)! }));
+  return { mainSide: main, mainPorts, otherSides };
+}
 
+/**
+ * Main ports in blocks of numbered columns (ports numbered by their label first, in number
+ * order, the others after them in the last block): block → column → ports top to bottom.
+ */
+export function portBlocks(mainPorts: readonly Port[], rows = 1, perRow = 24): Port[][][] {
+  const rowCount = Math.max(1, Math.floor(rows));
   const numberOf = (port: Port) => {
     const label = typeof port.label === "string" ? port.label.trim() : "";
     return /^\d+$/.test(label) ? Number(label) : null;
   };
   const numbered = mainPorts.filter((port) => numberOf(port) !== null).sort((a, b) => numberOf(a)! - numberOf(b)!);
   const rest = mainPorts.filter((port) => numberOf(port) === null);
-
   const columnsOf = (list: readonly Port[]) => {
     const columns: Port[][] = [];
     for (let i = 0; i < list.length; i += rowCount) columns.push(list.slice(i, i + rowCount));
@@ -382,6 +394,19 @@ export function autoPlacePorts(ports: readonly Port[], rows = 1, perRow = 24): P
   for (let i = 0; i < numbered.length; i += blockSize) blocks.push(columnsOf(numbered.slice(i, i + blockSize)));
   if (blocks.length === 0) blocks.push([]);
   blocks[blocks.length - 1]!.push(...columnsOf(rest));
+  return blocks;
+}
+
+/**
+ * Ports laid out as on a real front panel: the busiest side's ports (with the right side's) in
+ * blocks of numbered columns, unnumbered ones after them, the remaining sides on one line below.
+ */
+export function autoPlacePorts(ports: readonly Port[], rows = 1, perRow = 24): PlacedPoint[] {
+  const rowCount = Math.max(1, Math.floor(rows));
+  const groups = frontPanelGroups(ports);
+  if (groups.mainSide === null) return [];
+  const otherPorts = groups.otherSides.flatMap((entry) => entry.ports);
+  const blocks = portBlocks(groups.mainPorts, rowCount, perRow);
 
   const bandEnd = otherPorts.length > 0 ? 0.78 : 0.94;
   const bandHeight = Math.min(bandEnd - MARGIN, 0.5);

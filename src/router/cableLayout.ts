@@ -2,34 +2,18 @@
 // and the exact layout that prints and exports use (in a worker of its own, else on this thread
 // in slices).
 import { languageWorkerName, translate } from "../i18n";
-import { getEffectiveDeviceTypeCached } from "../library/deviceLibrary";
-import type { Connection, Device } from "../model/records";
+import type { Connection } from "../model/records";
 import { createCableLayoutJob, installDeviceTypeResolver } from "./cableLayoutCore";
+import { deviceTypeOfDevice } from "./blockSizes";
 import { fromWire, layoutRequest, type PageRequest, type WorkerAnswer } from "./protocol";
-import type { CableLayoutJob, CableRoute, DeviceTypeResolver, LayoutDevice, LayoutProgress, LayoutType } from "./types";
+import type { CableLayoutJob, CableRoute, DeviceTypeResolver, LayoutDevice, LayoutProgress } from "./types";
+
+export { deviceTypeOfDevice, withBlockSizes, type BlockSizeProvider } from "./blockSizes";
 
 export const SLICE_MS = 30;
 const CANCEL_POLL_MS = 200;
 
-/** The type a placed device is drawn with on the canvas: its library type with its own overrides. */
-export const deviceTypeOfDevice: DeviceTypeResolver<LayoutDevice> = (device) => getEffectiveDeviceTypeCached(device as Device);
-
 installDeviceTypeResolver(deviceTypeOfDevice);
-
-/** The size a device's block is drawn at, where it differs from its type's (printed blocks grow to fit their labels). */
-export type BlockSizeProvider<D extends LayoutDevice = LayoutDevice> = (device: D, type: LayoutType) => { width?: number; height?: number };
-
-/** A resolver that routes blocks at the sizes the provider gives, ports staying at their offsets. */
-export function withBlockSizes<D extends LayoutDevice>(
-  blockSize: BlockSizeProvider<D>,
-  resolver: DeviceTypeResolver<D> = deviceTypeOfDevice,
-): DeviceTypeResolver<D> {
-  return (device) => {
-    const type = resolver(device);
-    const { width, height } = blockSize(device, type);
-    return width === type.width && height === type.height ? type : { ...type, width, height };
-  };
-}
 
 export class LayoutCancelledError extends Error {
   constructor() {

@@ -101,6 +101,16 @@ export interface LabelFitInput {
   /** The height the text may take by borrowing from the bands (corridor + 14 where allowed). */
   relaxed: number;
   labelScale: number;
+  /** Sizes of a drawing of its own (the DXF's), in place of the screen's scaled by `labelScale`. */
+  sizes?: LabelSizes;
+}
+
+export interface LabelSizes {
+  nameFont: number;
+  nameLine: number;
+  codeFont: number;
+  codeLine: number;
+  gap: number;
 }
 
 export interface LabelFit {
@@ -126,18 +136,19 @@ function fitHeight(nameLines: number, codeLines: number, nameLine: number, codeL
  */
 export function fitLabel(input: LabelFitInput, measure: TextMeasurer): LabelFit {
   const s = input.labelScale;
-  const nameFont: FontSpec = { weight: "bold", size: NAME_FONT * s };
-  const nameLineHeight = NAME_LINE * s;
+  const sizes = input.sizes ?? { nameFont: NAME_FONT * s, nameLine: NAME_LINE * s, codeFont: CODE_FONT * s, codeLine: CODE_LINE * s, gap: NAME_CODE_GAP * s };
+  const nameFont: FontSpec = { weight: "bold", size: sizes.nameFont };
+  const nameLineHeight = sizes.nameLine;
   const nameLines = input.name.trim() === "" ? [] : wrapText(input.name, input.width, nameFont, measure);
   const borrowable = Math.max(0, input.relaxed - input.corridor);
   let best: { fit: LabelFit; cost: number } | null = null;
   for (const gapFactor of [1, 0.5, 0]) {
     for (const codeScale of [1, 0.9, 0.8]) {
-      const codeFont: FontSpec = { weight: "normal", size: CODE_FONT * s * codeScale };
-      const codeLineHeight = CODE_LINE * s * codeScale;
+      const codeFont: FontSpec = { weight: "normal", size: sizes.codeFont * codeScale };
+      const codeLineHeight = sizes.codeLine * codeScale;
       const codeLines = input.code.trim() === "" ? [] : wrapText(input.code, input.width, codeFont, measure);
       if (nameLines.length > MAX_NAME_LINES || codeLines.length > MAX_CODE_LINES) continue;
-      const gap = NAME_CODE_GAP * s * gapFactor;
+      const gap = sizes.gap * gapFactor;
       const height = fitHeight(nameLines.length, codeLines.length, nameLineHeight, codeLineHeight, gap);
       if (height > input.relaxed + 1e-9) continue;
       const borrowed = Math.max(0, height - input.corridor);
@@ -148,8 +159,8 @@ export function fitLabel(input: LabelFitInput, measure: TextMeasurer): LabelFit 
     }
   }
   if (best) return best.fit;
-  const codeFont: FontSpec = { weight: "normal", size: CODE_FONT * s * 0.8 };
-  const codeLineHeight = CODE_LINE * s * 0.8;
+  const codeFont: FontSpec = { weight: "normal", size: sizes.codeFont * 0.8 };
+  const codeLineHeight = sizes.codeLine * 0.8;
   const hasCode = input.code.trim() !== "";
   const nameRoom = Math.floor((input.relaxed - (hasCode ? codeLineHeight : 0)) / nameLineHeight);
   const name = cutLines(input.name, Math.min(MAX_NAME_LINES, Math.max(1, nameRoom)), input.width, nameFont, measure);

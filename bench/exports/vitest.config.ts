@@ -1,0 +1,14 @@
+import { fileURLToPath } from "node:url";
+import { defineConfig } from "vitest/config";
+
+export default defineConfig({
+  root: fileURLToPath(new URL("../..", import.meta.url)),
+  test: {
+    environment: "node",
+    include: ["bench/exports/**/*.measure.ts"],
+    pool: "forks",
+    execArgv: ["--expose-gc"],
+    testTimeout: 1_800_000,
+    sequence: { concurrent: false },
+  },
+});

@@ -1,0 +1,39 @@
+// Carries out the views' print requests: a PDF request becomes a job of the page's queue on the
+// project as it is now; a print calls the browser's print function and ends on its afterprint.
+import { useEffect, useLayoutEffect, useRef } from "react";
+import type { PdfScope } from "../exports/pageBuilders";
+import { translate } from "../i18n";
+import { presentProjectState } from "../provider/ProjectProvider";
+import { pdfJobs } from "./pdfJobs";
+import { carryOutPrintRequest, type PrintHost, type PrintRequest, type PrintSlot } from "./printRequests";
+import { presentDocument } from "./Workspace";
+
+// A PDF request becomes a job on the project as it is now (with its zone filter); a print ends when
+// the browser's print dialog closes.
+export const PRINT_HOST: PrintHost = {
+  queuePdfJob: async (_slot, request) => {
+    const scope = request.scope as PdfScope | undefined;
+    const snapshot = presentDocument();
+    if (!scope || !snapshot) throw new Error(translate("Niente da esportare: nessun progetto aperto."));
+    await pdfJobs.queuePdfJob({ zoneFilter: presentProjectState()?.zoneFilter ?? null, ...scope }, request.filename, snapshot);
+  },
+  printPage: () => window.print(),
+  onAfterPrint: (listener) => {
+    window.addEventListener("afterprint", listener);
+    return () => window.removeEventListener("afterprint", listener);
+  },
+  alert: (message) => window.alert(message),
+  setTimeout: (run, ms) => window.setTimeout(run, ms),
+  clearTimeout: (handle) => window.clearTimeout(handle as number),
+};
+
+
+/** Carries out one pending print request; a replaced or withdrawn request is abandoned. */
+export function PrintRequestRunner({ slot, request, onDone }: { slot: PrintSlot; request: PrintRequest; onDone(): void }) {
+  const done = useRef(onDone);
+  useLayoutEffect(() => {
+    done.current = onDone;
+  });
+  useEffect(() => carryOutPrintRequest(slot, request, PRINT_HOST, () => done.current()), [slot, request]);
+  return null;
+}
