@@ -11,7 +11,7 @@ import { PrintRequestRunner } from "../App/printRunner";
 import { pdfJobs } from "../App/pdfJobs";
 import { PRINT_SLOTS, type PrintRequest, type PrintRequests, type PrintSlot } from "../App/printRequests";
 import { Workspace } from "../App/Workspace";
-import type { ViewId } from "../App/workspaceViews";
+import type { ViewId } from "../goTo/views";
 import { cableScheduleXlsx } from "../components/CableList/cableExports";
 import { buildCableRows, CABLE_COLUMNS } from "../components/CableList/cableColumns";
 import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
