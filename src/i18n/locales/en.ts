@@ -6,6 +6,11 @@ import type { TranslationTable } from "../runtime";
 const en: TranslationTable = {
   " (archiviato)": " (archived)",
   " (tu)": " (you)",
+  "Annulla (Ctrl/Cmd+Z)": "Undo (Ctrl/Cmd+Z)",
+  "Fase del progetto (Overview / Cronologia)": "Project stage (Overview / History)",
+  "Ripeti": "Redo",
+  "Ripeti (Ctrl/Cmd+Shift+Z)": "Redo (Ctrl/Cmd+Shift+Z)",
+  "undo|Annulla": "Undo",
   "▭ Traccia un rettangolo per la finestra di cattura": "▭ Draw a rectangle for the capture window",
   "▭ Disegna un rettangolo…": "▭ Draw a rectangle…",
   "Annulla (Esc)": "Cancel (Esc)",
