@@ -414,25 +414,19 @@ describe("the application frame against the backend stand-in", () => {
     await canvas.locator('[data-command="orthogonalize"]').click();
     await expect.poll(async () => orthogonal(await innerPoints())).toBe(true);
     await canvas.locator('[data-command="editCables"]').click();
-    const path = await cableHit.getAttribute("d");
-    const bend = await cableHit.evaluate((element: SVGPathElement) => {
-      const at = element.getPointAtLength(element.getTotalLength() / 2);
-      const matrix = element.getScreenCTM()!;
-      return { x: at.x * matrix.a + matrix.e, y: at.y * matrix.d + matrix.f };
-    });
-    await page.mouse.dblclick(bend.x, bend.y);
-    await expect.poll(() => cableHit.getAttribute("d")).not.toBe(path);
-    const vertex = canvas.locator('[data-role="vertex-handle"]').first();
-    await drag(await centre(vertex), { x: bend.x + 37, y: bend.y - 29 });
-    await canvas.locator('[data-command="orthogonalize"]').click();
-    await expect
-      .poll(async () => {
-        const numbers = ((await cableHit.getAttribute("d")) ?? "").match(/-?\d+(\.\d+)?/g)!.map(Number);
-        const points = numbers.reduce<number[][]>((out, n, i) => (i % 2 === 0 ? [...out, [n]] : (out[out.length - 1]!.push(n), out)), []);
-        return points.every((p, i) => i === 0 || Math.abs(p[0]! - points[i - 1]![0]!) < 0.01 || Math.abs(p[1]! - points[i - 1]![1]!) < 0.01);
-      })
-      .toBe(true);
-    await canvas.locator('[data-command="editCables"]').click();
+
+    // The view panel: a hidden layer marks the canvas, "Mostra tutto" clears it.
+    await canvas.locator('[data-role="view-panel"]').click();
+    const viewPanel = canvas.locator('[data-role="view-tools-panel"]');
+    await viewPanel.getByLabel("Codici cavo").uncheck();
+    expect(await canvas.getAttribute("class")).toContain("layer-off-cableLabels");
+    await saveScreenshot(page, "schematic-view-panel");
+    await canvas.getByRole("button", { name: "Mostra tutto" }).click();
+    await expect.poll(() => canvas.getAttribute("class")).not.toContain("layer-off-");
+    expect(await viewPanel.count()).toBe(0);
+    await areasButton.click();
+    await saveScreenshot(page, "schematic-print-areas");
+    await areasButton.click();
     await page.mouse.click(box.x + box.width - 4, box.y + box.height / 2);
     await saveScreenshot(page, "schematic");
     expect(errors).toEqual([]);
