@@ -5,6 +5,7 @@ import type { CableRoute } from "../router/types";
 import {
   drawingContent,
   estimateRoutes,
+  grownBlockSizes,
   printAreaRegions,
   routeDrawings,
   schematicDrawings,
@@ -98,6 +99,15 @@ describe("regions", () => {
       { x: 49.5, y: 29.5, w: 1, h: 1 },
       { x: 449.5, y: 29.5, w: 1, h: 1 },
     ]);
+  });
+
+  it("grows a printed block whose label does not fit, keeps one that fits or shows a rear photo", () => {
+    const measure = (text: string, font: { size: number }) => text.length * font.size * 0.6;
+    const type = (width: number, extra: Record<string, unknown> = {}) => () => ({ width, height: 60, ports: [], ...extra });
+    const long = device("g1", "za", 0, 0, { label: "Matrice video sala", uniqueCode: "SW-01" });
+    expect(grownBlockSizes(type(100), measure)(device("s", "za", 0, 0, { label: "Switch", uniqueCode: "SW-01" }))).toEqual({ width: 100, height: 60 });
+    expect(grownBlockSizes(type(100), measure)(long)).toEqual({ width: 100, height: 66 });
+    expect(grownBlockSizes(type(100, { rearImage: { assetId: "a", aspect: 2 } }), measure)(long)).toEqual({ width: 100, height: 60 });
   });
 
   it("takes a print area's rectangle, paper and orientation", () => {

@@ -3,12 +3,14 @@
 // routing (a quick estimate, then the exact layout with one progress), and which devices and
 // cables each sheet draws. Plain TypeScript: the router's layouts and the block sizes are passed in.
 import type { Zone } from "../model/catalogRecords";
-import type { Connection, Device, PrintArea } from "../model/records";
+import type { Connection, Device, Port, PrintArea } from "../model/records";
 import type { CableRoute } from "../router/types";
 import type { PlanOptions, Region } from "../sheets/planner";
 import type { Paper } from "../sheets/papers";
 import type { Rect } from "../sheets/types";
+import { blockCode, grownBlockSize } from "../symbols/blockLabel";
 import { codeLabelBox } from "../symbols/codeLabel";
+import type { TextMeasurer } from "../symbols/textFit";
 import { rowsWithConnections, zoneRows, type ZoneFilter } from "../utils/zones";
 import { blockRect } from "./gestures";
 import { cablesInView, devicesInView, type PlacedDevice } from "./view";
@@ -80,6 +82,36 @@ export function drawingContent(drawing: SchematicDrawing, devices: readonly Devi
 }
 
 export type BlockSize = (device: Device) => { width: number; height: number };
+
+/** What the printed block of a device needs of its resolved type. */
+export interface PrintedType {
+  width?: number;
+  height?: number;
+  ports: readonly Port[];
+  partNumber?: unknown;
+  rearImage?: unknown;
+}
+
+/** The printed blocks' sizes: grown until the label fits at label scale 1 (the same measurer throughout). */
+export function grownBlockSizes(typeOf: (device: Device) => PrintedType, measure: TextMeasurer): BlockSize {
+  return (device) => {
+    const type = typeOf(device);
+    return grownBlockSize(
+      {
+        typeId: device.typeId,
+        width: type.width ?? 80,
+        height: type.height ?? 60,
+        rotation: typeof device.rotation === "number" ? device.rotation : 0,
+        ports: type.ports,
+        name: typeof device.label === "string" ? device.label : "",
+        code: blockCode(device.uniqueCode, type.partNumber),
+        // A type drawn as its rear photo keeps its size.
+        rearImage: type.rearImage !== null && type.rearImage !== undefined && type.rearImage !== false,
+      },
+      measure,
+    );
+  };
+}
 
 const toRect = (r: { x1: number; y1: number; x2: number; y2: number }): Rect => ({ x: r.x1, y: r.y1, w: r.x2 - r.x1, h: r.y2 - r.y1 });
 
