@@ -262,7 +262,7 @@ describe("the application frame against the backend stand-in", () => {
     await page.setViewportSize({ width: 1280, height: 800 });
   });
 
-  it("works the schematic: devices from the sidebar, a cable, a refused cable, a move undone, a zone drop, zoom and fit", async () => {
+  it("works the schematic: devices from the sidebar, a cable, a refused cable, a move undone, a zone drop, zoom and fit, a print area, the rail", async () => {
     await closeProject(page);
     await page.setViewportSize({ width: 1600, height: 1000 });
     await page.getByLabel("Nome del nuovo progetto").fill("Schema prova");
@@ -326,7 +326,8 @@ describe("the application frame against the backend stand-in", () => {
     await row.getByTitle("Espandi zona").click();
     expect(await row.locator(".zones-device-label").allTextContents()).toEqual(["Switch 24 porte PoE"]);
 
-    // Zoom in, then fit: both blocks and the cable in view.
+    // Zoom in from the rail's zoom popover, then fit: both blocks and the cable in view.
+    await canvas.locator('[data-role="zoom-readout"]').click();
     await canvas.getByRole("button", { name: "Aumenta zoom" }).click();
     await expect.poll(() => canvas.locator('[data-role="zoom-readout"]').textContent()).toBe("120%");
     await canvas.getByRole("button", { name: "Adatta" }).click();
@@ -340,22 +341,96 @@ describe("the application frame against the backend stand-in", () => {
     expect(await inside(canvas.locator(`[data-role="device-body"][data-device-id="${cameraId}"]`))).toBe(true);
 
     // A print area drawn over the canvas and named; Escape first cancels an armed tool.
-    const drawArea = canvas.getByTitle("▭ Disegna un rettangolo…");
+    const areasButton = canvas.locator('[data-role="print-areas"]');
+    await areasButton.click();
+    const areaPanel = canvas.locator('[data-role="print-area-panel"]');
+    const drawArea = areaPanel.getByRole("button", { name: "▭ Disegna un rettangolo…" });
     await drawArea.click();
     await canvas.locator('[data-role="print-area-banner"]').waitFor();
     await page.keyboard.press("Escape");
     await expect.poll(() => canvas.locator('[data-role="print-area-banner"]').count()).toBe(0);
     await drawArea.click();
-    await drag({ x: box.x + 20, y: box.y + 60 }, { x: box.x + box.width / 2, y: box.y + box.height - 20 });
+    await drag({ x: box.x + 120, y: box.y + 60 }, { x: box.x + box.width / 2, y: box.y + box.height - 20 });
     const nameForm = canvas.locator('[data-role="print-area-name"]');
     await expect.poll(() => nameForm.getByRole("button", { name: "Salva" }).isDisabled()).toBe(true);
     await nameForm.getByLabel("Nome della nuova area di stampa:").fill("Rack regia");
     await page.keyboard.press("Enter");
-    await canvas.locator('[data-role="print-areas"]').click();
-    expect(await canvas.locator('[data-role="print-area-list"] li').allTextContents()).toEqual(["Rack regia"]);
-    await canvas.locator('[data-role="print-areas"]').click();
+    expect(await areaPanel.locator(".print-area-name").allTextContents()).toEqual(["Rack regia"]);
     expect(await nameForm.count()).toBe(0);
     expect(await cables.count()).toBe(1);
+
+    // Selected, it is resized by its corner far past the opposite one: it stops at 40.
+    await areaPanel.locator(".print-area-name").click();
+    const scale = Number(await canvas.getAttribute("data-scale"));
+    const corner = canvas.locator('[data-role="print-area-handle"][data-handle="se"]');
+    await drag(await centre(corner), { x: box.x + 130, y: box.y + 70 });
+    const outline = canvas.locator('rect[data-role="print-area"][stroke="#3b82f6"]');
+    await expect.poll(async () => Number(await outline.getAttribute("width"))).toBe(40);
+    expect(Number(await outline.getAttribute("height"))).toBe(40);
+    expect(scale).toBeGreaterThan(0);
+    // Undo brings the rectangle back; then its devices are chosen: the ones inside, then the switch added.
+    await page.locator('[data-role="view-toolbar"] [data-role="undo"]').click();
+    await expect.poll(async () => Number(await outline.getAttribute("width"))).toBeGreaterThan(40);
+    await areaPanel.getByLabel("Dispositivi scelti").check();
+    await areaPanel.locator(`input[data-device-id="${switchId}"]`).check();
+    await expect.poll(() => areaPanel.locator('[data-role="print-area-count"]').textContent()).toMatch(/dispositiv/);
+    expect(await areaPanel.locator(`input[data-device-id="${switchId}"]`).isChecked()).toBe(true);
+    await areasButton.click();
+    expect(await areaPanel.count()).toBe(0);
+
+    // Both devices selected and aligned at the top from the rail, then undone from the toolbar.
+    const top = async (id: string) => (await canvas.locator(`[data-role="device-body"][data-device-id="${id}"]`).boundingBox())!.y;
+    const before = [await top(switchId!), await top(cameraId!)];
+    expect(Math.abs(before[0]! - before[1]!)).toBeGreaterThan(20);
+    await canvas.locator(`[data-role="device-body"][data-device-id="${switchId}"]`).click({ modifiers: ["Shift"] });
+    await canvas.locator(`[data-role="device-body"][data-device-id="${cameraId}"]`).click({ modifiers: ["Shift"] });
+    await canvas.locator('[data-command="arrange"]').click();
+    await canvas.getByRole("menuitem", { name: "Allinea in alto" }).click();
+    await expect.poll(async () => Math.abs((await top(switchId!)) - (await top(cameraId!)))).toBeLessThan(1);
+    await page.locator('[data-role="view-toolbar"] [data-role="undo"]').click();
+    await expect.poll(async () => Math.abs((await top(switchId!)) - before[0]!)).toBeLessThan(1);
+
+    // A hand-made bend on the cable, then orthogonalize: every run horizontal or vertical.
+    await page.keyboard.press("Escape");
+    const cableHit = canvas.locator('path[data-role="cable"]');
+    const middle = await cableHit.evaluate((element: SVGPathElement) => {
+      const at = element.getPointAtLength(element.getTotalLength() / 2);
+      const matrix = element.getScreenCTM()!;
+      return { x: at.x * matrix.a + matrix.e, y: at.y * matrix.d + matrix.f };
+    });
+    await page.mouse.click(middle.x, middle.y);
+    await canvas.locator('[data-command="editCables"]').click();
+    const handles = canvas.locator('[data-role="vertex-handle"]');
+    const handleCount = await handles.count();
+    await page.mouse.dblclick(middle.x, middle.y);
+    await expect.poll(() => handles.count()).toBe(handleCount + 1);
+    const added = await handles.evaluateAll((circles, at) => {
+      const distances = circles.map((circle) => {
+        const b = circle.getBoundingClientRect();
+        return Math.hypot(b.x + b.width / 2 - at.x, b.y + b.height / 2 - at.y);
+      });
+      return distances.indexOf(Math.min(...distances));
+    }, middle);
+    await drag(await centre(handles.nth(added)), { x: middle.x + 37, y: middle.y - 29 });
+    const innerPoints = () => handles.evaluateAll((circles) => circles.map((circle) => [Number(circle.getAttribute("cx")), Number(circle.getAttribute("cy"))]));
+    const orthogonal = (points: number[][]) => points.every((p, i) => i === 0 || Math.abs(p[0]! - points[i - 1]![0]!) < 0.01 || Math.abs(p[1]! - points[i - 1]![1]!) < 0.01);
+    await expect.poll(async () => orthogonal(await innerPoints())).toBe(false);
+    await canvas.locator('[data-command="orthogonalize"]').click();
+    await expect.poll(async () => orthogonal(await innerPoints())).toBe(true);
+    await canvas.locator('[data-command="editCables"]').click();
+
+    // The view panel: a hidden layer marks the canvas, "Mostra tutto" clears it.
+    await canvas.locator('[data-role="view-panel"]').click();
+    const viewPanel = canvas.locator('[data-role="view-tools-panel"]');
+    await viewPanel.getByLabel("Codici cavo").uncheck();
+    expect(await canvas.getAttribute("class")).toContain("layer-off-cableLabels");
+    await saveScreenshot(page, "schematic-view-panel");
+    await canvas.getByRole("button", { name: "Mostra tutto" }).click();
+    await expect.poll(() => canvas.getAttribute("class")).not.toContain("layer-off-");
+    expect(await viewPanel.count()).toBe(0);
+    await areasButton.click();
+    await saveScreenshot(page, "schematic-print-areas");
+    await areasButton.click();
     await page.mouse.click(box.x + box.width - 4, box.y + box.height / 2);
     await saveScreenshot(page, "schematic");
     expect(errors).toEqual([]);

@@ -13,6 +13,7 @@ import { Sidebar } from "../components/Sidebar/Sidebar";
 import { Placeholder } from "../components/Placeholder";
 import { OverviewCards } from "../components/ProjectOverview/OverviewCards";
 import { SidePanel } from "../components/SidePanel/SidePanel";
+import { Toolbar } from "../components/Toolbar/Toolbar";
 import { shellBridge } from "../agent/shellBridge";
 import { translate, translatePlural } from "../i18n";
 import type { ProjectBundle } from "../model/bundle";
@@ -25,7 +26,6 @@ import { useZones } from "../stores/hooks";
 import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
 import { ExportMenu } from "../components/ExportMenu/ExportMenu";
 import { ExportHostContext, type ExportHost } from "../components/ExportMenu/exportHost";
-import { exportMenuShown } from "../components/ExportMenu/menuModel";
 import { PHONE_QUERY, useMediaQuery } from "../components/useMediaQuery";
 import type { PdfScope, ScopeKind } from "../exports/pageBuilders";
 import { errorMessage } from "../platform/errorMessage";
@@ -150,21 +150,22 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
       <div className="workspace" data-role="workspace" data-view={view} data-project-id={projectId}>
         <ViewSwitch view={view} onViewChange={onViewChange} onExit={exit} closing={closing} onSearch={() => setPaletteOpen(true)} />
         <div className="workspace-main">
-          <header className="view-toolbar" data-role="view-toolbar">
-            <h1 className="view-title">{viewLabel(view)}</h1>
-            <span className="view-project-name">{projectName}</span>
-            {exportMenuShown(view, phone) && (
+          <Toolbar
+            view={view}
+            onOpenOverview={() => onViewChange("overview")}
+            syncStatus={<LocalSaveProblem />}
+            exportMenu={
               <ExportHostContext.Provider value={exportHost}>
                 <ExportMenu view={view} />
               </ExportHostContext.Provider>
-            )}
+            }
+          >
+            <h1 className="view-title">{viewLabel(view)}</h1>
+            <span className="view-project-name">{projectName}</span>
             <span className="toolbar-placeholder" data-role="placeholder" data-feature="help">
               {translate("Avvisi, guide e aiuto: non ancora disponibili")}
             </span>
-            <div id="toolbar-sync-slot">
-              <LocalSaveProblem />
-            </div>
-          </header>
+          </Toolbar>
           {closeError && (
             <div className="close-error" role="alert" data-role="close-error">
               <p>{closeError}</p>

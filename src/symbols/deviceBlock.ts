@@ -108,7 +108,7 @@ function turnedPorts(type: BlockType, rotation: number): TurnedPort[] {
 
 function portNumber(entry: TurnedPort, fontSize: number, fill: string): SvgNode {
   const { x, y } = entry.turned;
-  const base = { fill, "font-family": DRAWING_FONT, "font-weight": "bold", "font-size": fontSize, "fill-opacity": 0.85, "pointer-events": "none" };
+  const base = { fill, "font-family": DRAWING_FONT, "font-weight": "bold", "font-size": fontSize, "fill-opacity": 0.85, "pointer-events": "none", "data-role": "port-number" };
   switch (entry.side) {
     case "left":
       return svgNode("text", { ...base, x: x + 8, y, "text-anchor": "start", "dominant-baseline": "central" }, [entry.port.label]);
@@ -280,10 +280,11 @@ export function renderDeviceBlock(input: DeviceBlockInput): SvgNode {
     }
   }
   const label = input.label;
-  const text = (line: string, y: number, size: number, bold: boolean, opacity?: number) =>
+  const text = (line: string, y: number, size: number, bold: boolean, opacity?: number, role?: string) =>
     svgNode(
       "text",
       {
+        "data-role": role,
         x: cx,
         y: cy + y,
         fill: style.text,
@@ -298,7 +299,7 @@ export function renderDeviceBlock(input: DeviceBlockInput): SvgNode {
     );
   if (!type.rearImage) {
     label.nameLines.forEach((line, i) => upright.push(text(line, label.nameBaselines[i]!, label.nameFont.size, true)));
-    label.codeLines.forEach((line, i) => upright.push(text(line, label.codeBaselines[i]!, label.codeFont.size, false, 0.75)));
+    label.codeLines.forEach((line, i) => upright.push(text(line, label.codeBaselines[i]!, label.codeFont.size, false, 0.75, "block-code")));
   }
   if (input.interactive) {
     for (const entry of ports) {

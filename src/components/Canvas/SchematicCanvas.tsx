@@ -20,10 +20,7 @@ import { getDeviceType, getEffectiveDeviceTypeCached, type EffectiveDeviceType }
 import { effectivePortSide, nearestSideOffset, portLinkPath, portWorldPosition, resizeFromPoint, rotateSide } from "../../library/portGeometry";
 import type { Device, Point, PrintArea } from "../../model/records";
 import { pageLocalStorage } from "../../platform/pageValues";
-import { removeDevicesWithConfirm, removeDeviceWithConfirm, type RemovalDeps } from "../../project/removal";
-import type { ProjectAction } from "../../project/actions";
 import { presentProjectState, useProject } from "../../provider/ProjectProvider";
-import { isBeingEditedRemotely } from "../../provider/editIntents";
 import { useTheme } from "../../providers/ThemeProvider";
 import { deviceTypeOfDevice } from "../../router/cableLayout";
 import { pointOnPath } from "../../router/cableLayoutCore";
@@ -39,13 +36,15 @@ import {
   devicesInView,
   dropZone,
   filterShowingPlaced,
-  NO_ATTENUATION,
   printAreaViewFilter,
   type Attenuation,
   type PlacedDevice,
 } from "../../schematic/view";
+import { resizeArea, moveArea, sameArea, devicesInArea, type AreaHandle, type AreaRect } from "../../schematic/printAreas";
+import { ALL_LAYERS, applySavedView, layerClasses, LAYER_KEYS, newSavedViewId, savedViews, type Layers, type SavedView } from "../../schematic/savedViews";
+import { dimmedDeviceIds, facetOptions, facetValuesByDevice, matchesFilters, NO_FILTERS, activeFacetCount, type FacetSelection } from "../../schematic/visualFilters";
 import { canvasBackground, type ColorContext } from "../../symbols/colors";
-import { usePhysicalCableTypes, useZones } from "../../stores/hooks";
+import { usePhysicalCableTypes, useRacks, useVlans, useZones } from "../../stores/hooks";
 import { branchKey } from "../../utils/cableSegments";
 import { connectionEndpoints } from "../../utils/endpoints";
 import { resolveZoneKey, zoneRows } from "../../utils/zones";
@@ -77,6 +76,12 @@ import { Legend } from "./Legend";
 import { CableView, DeviceView } from "./SchematicItems";
 import { ShownRoutes, type DragBase } from "./shownRoutes";
 import { useCableLayoutSession } from "./useCableLayout";
+import { useSelectionRemoval } from "./useSelectionRemoval";
+import { SchematicCommandRail } from "../SchematicCommandRail/SchematicCommandRail";
+import { PrintAreaDevicesPanel } from "./PrintAreaDevicesPanel";
+import { PrintAreaOverlay } from "./PrintAreaOverlay";
+import { SchematicViewRail } from "./SchematicViewRail";
+import { FiltersActiveBadge, ViewToolsPanel, type Quality } from "./ViewToolsPanel";
 import "./canvas.css";
 
 export const DEVICE_TYPE_MIME = "application/x-device-type";
@@ -85,8 +90,6 @@ const MINIMAP_KEY = "zunta-minimap-hidden";
 const QUALITY_KEY = "zunta-render-quality";
 const NOTICE_MS = 2200;
 const CLICK_CONNECT_REACH = 14;
-
-type Quality = "auto" | "full" | "performance";
 
 function readQuality(): Quality {
   const stored = pageLocalStorage()?.getItem(QUALITY_KEY);
@@ -138,7 +141,8 @@ type Gesture =
   | { kind: "vertex"; pointerId: number; connectionId: string; index: number; points: Point[]; zone: string | null }
   | { kind: "resize"; pointerId: number; id: string; axis: "width" | "height" | "both" }
   | { kind: "port"; pointerId: number; id: string; portId: string }
-  | { kind: "area"; pointerId: number; start: Point };
+  | { kind: "area"; pointerId: number; start: Point }
+  | { kind: "areaEdit"; pointerId: number; id: string; handle: AreaHandle | "move"; start: Point; rect: AreaRect };
 
 /** A print area drawn on the canvas: armed, being drawn, then named. */
 type AreaDraft = { step: "armed" } | { step: "drawing"; start: Point; end: Point } | { step: "naming"; rect: { x: number; y: number; width: number; height: number }; name: string };
@@ -151,6 +155,9 @@ interface AreaView {
 }
 
 const AREA_MIN = 4;
+const NO_VIEWS: readonly SavedView[] = [];
+const SAVED_MIN_SCALE = 0.3;
+const SAVED_MAX_SCALE = 2.5;
 
 /** The zone whose own route a cable shows in this view (a one-zone view with an entry for it), else null. */
 function routeZone(connection: { manualPointsByZone?: unknown }, filter: readonly string[] | null): string | null {
@@ -205,8 +212,19 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
   const [areaDraft, setAreaDraft] = useState<AreaDraft | null>(null);
   const [areaView, setAreaView] = useState<AreaView | null>(null);
   const [areasOpen, setAreasOpen] = useState(false);
-  // Dimmed categories and the presentation filters' match; the view panel sets them.
-  const [attenuation] = useState<Attenuation>(NO_ATTENUATION);
+  // What the view panel sets: dimmed categories, presentation filters and layers (screen only).
+  const [dimmedCategories, setDimmedCategories] = useState<readonly string[]>([]);
+  const [filters, setFilters] = useState<FacetSelection>(NO_FILTERS);
+  const [layers, setLayers] = useState<Layers>(ALL_LAYERS);
+  const [selectedAreaId, setSelectedAreaId] = useState<string | null>(null);
+  const [areaEdit, setAreaEdit] = useState<{ id: string; rect: AreaRect } | null>(null);
+  const racks = useRacks();
+  const vlans = useVlans();
+  const savedList = useSyncExternalStore(
+    savedViews.subscribe,
+    () => (projectId ? savedViews.list(projectId) : NO_VIEWS),
+    () => NO_VIEWS,
+  );
   const [lodTracker] = useState(() => new LevelTracker());
   const [shownRoutes] = useState(() => new ShownRoutes());
 
@@ -279,6 +297,24 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
   const interacting = moving !== null || draft !== null || vertexEdit !== null || areaDraft?.step === "drawing";
   // Faded devices: never the selected ones or those the current action involves.
   const involvedKey = [selectedId ?? "", ...project.selectedDeviceIds, ...(moving ? moving.base.moved : []), ...(draft ? [draft.from.deviceId, draft.hover?.deviceId ?? ""] : [])].join("\n");
+  const facetValues = useMemo(
+    () =>
+      facetValuesByDevice({
+        devices: project.devices,
+        issues: project.issues,
+        networkInterfaces: project.networkInterfaces,
+        subnets: project.subnets,
+        manufacturerOf: (device) => getEffectiveDeviceTypeCached(device).manufacturer,
+      }),
+    [project.devices, project.issues, project.networkInterfaces, project.subnets],
+  );
+  const attenuation = useMemo<Attenuation>(
+    () => ({
+      dimmedCategories: new Set(dimmedCategories),
+      highlighted: activeFacetCount(filters) > 0 ? (device: Device) => matchesFilters(facetValues.get(device.id), filters) : null,
+    }),
+    [dimmedCategories, filters, facetValues],
+  );
   const attenuated = useMemo(
     () => attenuatedDevices(inView, (device) => getEffectiveDeviceTypeCached(device).category, attenuation, new Set(involvedKey.split("\n"))),
     [inView, attenuation, involvedKey],
@@ -504,6 +540,18 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
       return;
     }
     if (event.button !== 0) return;
+    if ((role === "print-area" || role === "print-area-handle") && target) {
+      // Pressing an area selects it and drags it; a handle moves its edges.
+      const id = target.getAttribute("data-area-id") ?? "";
+      const area = latest.current.project.captureWindows.find((entry) => entry.id === id);
+      if (area) {
+        setSelectedAreaId(id);
+        const handle = role === "print-area-handle" ? (target.getAttribute("data-handle") as AreaHandle) : "move";
+        gesture.current = { kind: "areaEdit", pointerId: event.pointerId, id, handle, start: point, rect: { x: area.x, y: area.y, width: area.width, height: area.height } };
+        event.preventDefault();
+        return;
+      }
+    }
     if (latest.current.areaDraft?.step === "armed") {
       gesture.current = { kind: "area", pointerId: event.pointerId, start: point };
       setAreaDraft({ step: "drawing", start: point, end: point });
@@ -682,6 +730,12 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
         case "area":
           setAreaDraft({ step: "drawing", start: active.start, end: point });
           return;
+        case "areaEdit": {
+          const dx = point.x - active.start.x;
+          const dy = point.y - active.start.y;
+          setAreaEdit({ id: active.id, rect: active.handle === "move" ? moveArea(active.rect, dx, dy) : resizeArea(active.rect, active.handle, dx, dy) });
+          return;
+        }
         case "cable": {
           const under = roleOf(document.elementFromPoint(event.clientX, event.clientY));
           const { draft: current, project: p } = latest.current;
@@ -766,6 +820,16 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
           p.updateDevicePositionsBatch([...active.starts].map(([deviceId, at]) => ({ deviceId, x: at.x + dx, y: at.y + dy, zone: at.zone })));
           return;
         }
+        case "areaEdit": {
+          // One save on release, only when the rectangle changed.
+          setAreaEdit(null);
+          const end = toContent(event.clientX, event.clientY);
+          const dx = end.x - active.start.x;
+          const dy = end.y - active.start.y;
+          const next = active.handle === "move" ? moveArea(active.rect, dx, dy) : resizeArea(active.rect, active.handle, dx, dy);
+          if (!sameArea(next, active.rect)) p.updateCaptureWindow(active.id, { x: next.x, y: next.y, width: next.width, height: next.height });
+          return;
+        }
         case "area": {
           const end = toContent(event.clientX, event.clientY);
           const rect = { x: Math.min(active.start.x, end.x), y: Math.min(active.start.y, end.y), width: Math.abs(end.x - active.start.x), height: Math.abs(end.y - active.start.y) };
@@ -837,22 +901,7 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
   if (areaView && !activeArea) setAreaView(null);
 
   // Keyboard.
-  const removalDeps = useMemo<RemovalDeps>(
-    () => ({
-      state: () => presentProjectState() ?? latest.current.project,
-      dispatch(action: ProjectAction) {
-        const p = latest.current.project;
-        if (action.type === "REMOVE_DEVICE") p.removeDevice(action.id);
-        else if (action.type === "REMOVE_DEVICES_BULK") p.removeDevicesBulk(action.deviceIds);
-        else if (action.type === "REMOVE_KIT_COMPONENT") p.removeKitComponent(action.kitInstanceId, action.deviceId);
-        else if (action.type === "REMOVE_KIT_INSTANCE") p.removeKitInstance(action.kitInstanceId, action.deviceIds);
-      },
-      confirm,
-      notice,
-      isBeingEditedRemotely,
-    }),
-    [confirm, notice],
-  );
+  const removeSelection = useSelectionRemoval();
   useEffect(() => {
     const onKeyDown = (event: KeyboardEvent) => {
       if (isTextField(document.activeElement)) return;
@@ -868,20 +917,7 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
         return;
       }
       if (event.key === "Delete" || event.key === "Backspace") {
-        if (p.selectedDeviceIds.length >= 2) {
-          event.preventDefault();
-          void removeDevicesWithConfirm(p.selectedDeviceIds, removalDeps);
-        } else if (p.selection?.kind === "device") {
-          event.preventDefault();
-          void removeDeviceWithConfirm(p.selection.id, removalDeps);
-        } else if (p.selection?.kind === "connection") {
-          event.preventDefault();
-          const id = p.selection.id;
-          void (async () => {
-            if (isBeingEditedRemotely({ type: "connection", id }) && (await confirm(translate("Un collaboratore sta modificando questo oggetto in questo momento. Eliminarlo comunque?"))) !== true) return;
-            latest.current.project.removeConnection(id);
-          })();
-        }
+        if (removeSelection()) event.preventDefault();
         return;
       }
       if (event.key === "Escape") {
@@ -908,7 +944,7 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
       window.removeEventListener("keyup", onKeyUp);
       window.removeEventListener("blur", onBlur);
     };
-  }, [confirm, removalDeps]);
+  }, [removeSelection]);
 
   // Drops from the library panels.
   const onDragOver = (event: ReactDragEvent) => {
@@ -988,6 +1024,92 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
     setAreaView(null);
     project.setZoneFilter(before === null ? null : [...before]);
   };
+
+  // The rails and the view panel.
+  const oneZone = filter !== null && filter.length === 1 ? filter[0]! : null;
+  const routeZoneOf = useCallback((connection: { manualPointsByZone?: unknown }) => routeZone(connection, latest.current.filter), []);
+  const categories = useMemo(() => {
+    const seen = new Set<string>();
+    for (const entry of inView) {
+      const category = getEffectiveDeviceTypeCached(entry.placed).category;
+      seen.add(typeof category === "string" && category !== "" ? category : "custom");
+    }
+    return [...seen];
+  }, [inView]);
+  const inViewDevices = useMemo(() => inView.map((entry) => entry.device), [inView]);
+  const options = useMemo(() => facetOptions(inViewDevices, facetValues, { racks, vlans }), [inViewDevices, facetValues, racks, vlans]);
+  const dimmedByFilters = useMemo(() => dimmedDeviceIds(inViewDevices, facetValues, filters)?.size ?? 0, [inViewDevices, facetValues, filters]);
+  const visualActive = dimmedCategories.length > 0 || activeFacetCount(filters) > 0 || LAYER_KEYS.some((key) => !layers[key]) || project.hiddenCableTypes.length > 0;
+  const setHiddenCableTypes = (next: readonly string[]) => {
+    const p = latest.current.project;
+    for (const type of new Set([...p.hiddenCableTypes, ...next])) if (p.hiddenCableTypes.includes(type) !== next.includes(type)) p.toggleCableTypeVisibility(type);
+  };
+  const showAll = () => {
+    setDimmedCategories([]);
+    setFilters(NO_FILTERS);
+    setLayers(ALL_LAYERS);
+    setHiddenCableTypes([]);
+  };
+  const chooseQuality = (next: Quality) => {
+    try {
+      pageLocalStorage()?.setItem(QUALITY_KEY, next);
+    } catch {
+      // Kept for this page only.
+    }
+    setQuality(next);
+  };
+  const showMinimapChoice = (shown: boolean) => {
+    try {
+      pageLocalStorage()?.setItem(MINIMAP_KEY, shown ? "0" : "1");
+    } catch {
+      // Kept for this page only.
+    }
+    setMinimapHidden(!shown);
+  };
+  const saveCurrentView = (name: string) => {
+    if (!projectId) return;
+    const answer = savedViews.save(projectId, {
+      v: 2,
+      id: newSavedViewId(),
+      name,
+      view: "schematic",
+      viewport: { x: view.x, y: view.y, scale: view.scale },
+      zoneFilter: filter ?? [],
+      hiddenCableTypes: [...project.hiddenCableTypes],
+      dimmedCategories: [...dimmedCategories],
+      filters,
+      layers,
+      savedAt: Date.now(),
+    });
+    if (!answer.ok) say(answer.reason === "full" ? translate("Ci sono già {0} viste salvate: eliminane una per salvarne un'altra.", [50]) : translate("Impossibile salvare la vista: memoria del browser non disponibile."));
+  };
+  const openSavedView = (saved: SavedView) => {
+    const zoneKeys = new Set([...rows.map((row) => row.key), ...zones.map((zone) => zone.id)]);
+    const applied = applySavedView(saved, {
+      zoneKeys,
+      minScale: SAVED_MIN_SCALE,
+      maxScale: SAVED_MAX_SCALE,
+      rackIds: new Set(racks.map((rack) => rack.id)),
+      vlanIds: new Set(vlans.map((vlan) => vlan.id)),
+    });
+    if (areaView) setAreaView(null);
+    project.setZoneFilter(applied.zoneFilter);
+    setHiddenCableTypes(applied.hiddenCableTypes);
+    setDimmedCategories(applied.dimmedCategories);
+    setFilters(applied.filters);
+    setLayers(applied.layers);
+    applyView(applied.viewport);
+    if (applied.droppedZones > 0) say(translatePlural(applied.droppedZones, "Vista aperta: {n} zona non più presente ignorata", "Vista aperta: {n} zone non più presenti ignorate"));
+  };
+  const devicesInside = (area: PrintArea) =>
+    devicesInArea(
+      inView,
+      (entry) => {
+        const rect = blockRect({ ...entry.placed, ...typeBox(typeOf(entry.placed)) });
+        return { id: entry.device.id, x: (rect.x1 + rect.x2) / 2, y: (rect.y1 + rect.y2) / 2 };
+      },
+      area,
+    );
 
   // A focus request frames the selection once the canvas has its size.
   const focusSeen = useRef<number | null>(null);
@@ -1129,7 +1251,7 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
   return (
     <div
       ref={host}
-      className={`schematic-canvas theme-${colors.theme}`}
+      className={`schematic-canvas theme-${colors.theme} ${layerClasses(layers)}`}
       data-role="schematic-canvas"
       data-schematic-canvas=""
       data-project-id={projectId ?? undefined}
@@ -1219,6 +1341,7 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
               pointerEvents="none"
             />
           )}
+          {areasOpen && !phone && <PrintAreaOverlay areas={printAreas} selectedId={selectedAreaId} editing={areaEdit} scale={view.scale} />}
           {boundaryMarker && (
             <g pointerEvents="none" data-role="boundary-draft">
               <circle cx={boundaryMarker.x} cy={boundaryMarker.y} r={5} fill="#facc15" stroke="#0f172a" />
@@ -1310,75 +1433,85 @@ export function SchematicCanvas({ projectId, focusSelectionSignal = null, onFocu
           </button>
         </div>
       )}
-      <div className="schematic-tools" data-role="view-tools">
-        <button type="button" title={translate("Riduci zoom")} aria-label={translate("Riduci zoom")} onClick={() => zoomBy(1 / 1.2)}>
-          −
-        </button>
-        <span className="schematic-zoom" data-role="zoom-readout">
-          {Math.round(view.scale * 100)}%
-        </span>
-        <button type="button" title={translate("Aumenta zoom")} aria-label={translate("Aumenta zoom")} onClick={() => zoomBy(1.2)}>
-          +
-        </button>
-        <button type="button" title={translate("Adatta alla vista")} onClick={fit} data-role="fit">
-          {translate("Adatta")}
-        </button>
-        <button type="button" title={translate("Inquadra la selezione")} onClick={fitSelection}>
-          {translate("Selezione")}
-        </button>
-        {!phone && (
-          <button type="button" title={translate("Distribuisci i dispositivi sovrapposti")} onClick={distribute}>
-            {translate("Distribuisci")}
+      {phone ? (
+        <div className="schematic-tools" data-role="view-tools">
+          <button type="button" title={translate("Riduci zoom")} aria-label={translate("Riduci zoom")} onClick={() => zoomBy(1 / 1.2)}>
+            −
           </button>
-        )}
-        {!phone && (
-          <button
-            type="button"
-            title={translate("▭ Disegna un rettangolo…")}
-            aria-pressed={areaDraft !== null}
-            onClick={() => {
-              setAreasOpen(false);
-              setAreaDraft(areaDraft ? null : { step: "armed" });
-            }}
-          >
-            ▭
+          <span className="schematic-zoom" data-role="zoom-readout">
+            {Math.round(view.scale * 100)}%
+          </span>
+          <button type="button" title={translate("Aumenta zoom")} aria-label={translate("Aumenta zoom")} onClick={() => zoomBy(1.2)}>
+            +
           </button>
-        )}
-        {!phone && printAreas.length > 0 && (
-          <button type="button" title={translate("Aree di stampa")} aria-expanded={areasOpen} onClick={() => setAreasOpen(!areasOpen)} data-role="print-areas">
-            📐 {printAreas.length}
+          <button type="button" title={translate("Adatta — inquadra i dispositivi e i cavi del progetto")} onClick={fit} data-role="fit">
+            {translate("Adatta")}
           </button>
-        )}
-        {phone && onOpenInField && (selectedId || selectedCableId) && (
-          <button type="button" onClick={onOpenInField}>
-            {translate("Scheda ›")}
-          </button>
-        )}
-        {minimapHidden && size.width >= 480 && (
-          <button
-            type="button"
-            onClick={() => {
-              pageLocalStorage()?.setItem(MINIMAP_KEY, "0");
-              setMinimapHidden(false);
-            }}
-          >
-            {translate("Mostra navigatore")}
-          </button>
-        )}
-      </div>
-      {areasOpen && (
-        <ul className="schematic-areas" data-role="print-area-list">
-          {printAreas.map((area) => (
-            <li key={area.id}>
-              <span>{area.name}</span>
-              {Array.isArray(area.deviceIds) && (
-                <button type="button" onClick={() => (areaView?.id === area.id ? leaveArea() : showArea(area))}>
-                  {areaView?.id === area.id ? translate("Esci dalla vista") : translate("Mostra solo questa vista")}
-                </button>
-              )}
-            </li>
-          ))}
-        </ul>
+          {onOpenInField && (selectedId || selectedCableId) && (
+            <button type="button" onClick={onOpenInField}>
+              {translate("Scheda ›")}
+            </button>
+          )}
+        </div>
+      ) : (
+        <div className="schematic-rail" data-role="schematic-rail">
+          <SchematicCommandRail
+            inView={inView}
+            oneZone={oneZone}
+            sizeOf={sizeOfEntry}
+            selectedRoute={selectedCable}
+            routeZoneOf={routeZoneOf}
+            removeSelection={removeSelection}
+            onPopoverOpen={() => setAreasOpen(false)}
+          />
+          <SchematicViewRail
+            scale={view.scale}
+            onZoom={zoomBy}
+            onFit={fit}
+            onFitSelection={fitSelection}
+            onDistribute={distribute}
+            filtersActive={visualActive}
+            areaCount={printAreas.length}
+            areasOpen={areasOpen}
+            onAreasOpen={setAreasOpen}
+            viewPanel={
+              <ViewToolsPanel
+                quality={quality}
+                onQuality={chooseQuality}
+                categories={categories}
+                dimmedCategories={dimmedCategories}
+                onDimmedCategories={setDimmedCategories}
+                options={options}
+                filters={filters}
+                onFilters={setFilters}
+                total={inView.length}
+                dimmedByFilters={dimmedByFilters}
+                layers={layers}
+                onLayers={setLayers}
+                savedViews={projectId ? { list: savedList, onOpen: openSavedView, onDelete: (id) => savedViews.remove(projectId, id), onSave: saveCurrentView } : null}
+                {...(size.width >= 480 ? { navigator: { shown: !minimapHidden, onChange: showMinimapChoice } } : {})}
+              />
+            }
+          />
+        </div>
+      )}
+      {visualActive && <FiltersActiveBadge onShowAll={showAll} />}
+      {areasOpen && !phone && (
+        <PrintAreaDevicesPanel
+          areas={printAreas}
+          selectedId={selectedAreaId}
+          onSelect={setSelectedAreaId}
+          viewId={areaView?.id ?? null}
+          onShowOnly={showArea}
+          onLeaveView={leaveArea}
+          onSaveVisible={() => {
+            const rect = viewBounds(view, size.width, size.height);
+            setAreaDraft({ step: "naming", rect: { x: rect.x1, y: rect.y1, width: rect.x2 - rect.x1, height: rect.y2 - rect.y1 }, name: "" });
+          }}
+          onDraw={() => setAreaDraft(areaDraft ? null : { step: "armed" })}
+          zones={zones}
+          devicesInside={devicesInside}
+        />
       )}
       <Legend types={legendTypes} hidden={project.hiddenCableTypes} signalTypes={signalTypes} phone={phone} onToggle={(type) => project.toggleCableTypeVisibility(type)} />
       {showMinimap && <Minimap content={minimapContent} view={minimapView} highlights={minimapHighlights} emphasis={minimapEmphasis} onNavigate={navigateTo} onClose={hideMinimap} />}
