@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { snapAngle } from "../../planModel/snapping";
 import { decidePress, insertVertex, removeVertex, resizeFromHandle, stepGesture, type Gesture, type MoveDeps, type PressInput, type PressTarget } from "./planGestures";
-import { byLayoutZ, mirroredPose, placeCodeLabels, placeFloorLabel } from "./planOverlays";
+import { byLayoutZ, mirroredPose, placeCodeLabels, placeFloorLabel } from "./planLabels";
 
 const EMPTY: PressTarget = { role: null, data: {}, key: null };
 const DEVICE: PressTarget = { role: "device-body", data: { deviceId: "cam" }, key: "device:cam" };
