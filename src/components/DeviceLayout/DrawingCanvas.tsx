@@ -219,6 +219,7 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   const gesture = useRef<Gesture | null>(null);
   const groupStart = useRef<{ entries: GroupEntry[]; snap: MoveDeps["snapMove"] } | null>(null);
   const fingers = useRef<Fingers>({ points: new Map(), pinch: null });
+  const fingerPan = useRef(false);
   const setReadout = useRef<((text: string) => void) | null>(null);
   const registerReadout = useCallback((set: (text: string) => void) => {
     setReadout.current = set;
@@ -407,7 +408,10 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
     const keyed = event.target instanceof Element ? event.target.closest("[data-cad-key]") : null;
     const target = targetOf(roleElement, keyed);
     const running = gesture.current;
-    const busy = running !== null && !((running.kind === "device" || running.kind === "rack") && running.finger && !running.moved);
+    // A finger's pan does not hold off the second finger either: on a touch screen the first finger
+    // on the background always pans, and the pinch would never start.
+    const busy =
+      running !== null && !((running.kind === "device" || running.kind === "rack") && running.finger && !running.moved) && !(running.kind === "pan" && fingerPan.current);
     const c = current.controller;
     const decision = decidePress({
       tool: current.tool,
@@ -446,6 +450,7 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
       }
     };
     const startPan = () => {
+      fingerPan.current = event.pointerType === "touch";
       gesture.current = { kind: "pan", startView: viewRef.current, startScreen: local };
       setGestureView((g) => ({ ...g, panning: true }));
       capture();

@@ -248,11 +248,13 @@ const DeviceOverlay = memo(function DeviceOverlay({ device, rect, selection, sig
     const pose = mirroredPose(rect.rotation, rect.mirrorX, rect.mirrorY);
     const sized = { ...type, width: rect.width, height: rect.height, ports: type.ports };
     const label = placeBlockLabel({ width: rect.width, height: rect.height, rotation: pose.rotation, ports: [], name: device.label ?? "", code: "" }, 1, pageTextMeasure);
+    // Drawn at the origin without the block's own roles: the whole symbol is the device's body.
     return svgToReact(
       renderDeviceBlock({
         id: device.id,
-        x: rect.x,
-        y: rect.y,
+        x: 0,
+        y: 0,
+        atOrigin: true,
         rotation: pose.rotation,
         type: sized,
         label,
@@ -261,17 +263,21 @@ const DeviceOverlay = memo(function DeviceOverlay({ device, rect, selection, sig
         detail: NO_DETAIL,
         signalTypes,
         colors,
-        interactive: true,
+        interactive: false,
         topView: true,
         drawingTextScale: textScale,
       }),
     );
   }, [device, rect, selection, signalTypes, colors, textScale]);
   const pose = mirroredPose(rect.rotation, rect.mirrorX, rect.mirrorY);
-  if (!pose.flip) return drawn;
-  const c = rectCenter(rect);
-  const flip = pose.flip === "horizontal" ? "scale(-1 1)" : "scale(1 -1)";
-  return <g transform={`translate(${c.x} ${c.y}) ${flip} translate(${-c.x} ${-c.y})`}>{drawn}</g>;
+  // A flip about the rectangle's centre, in the block's own frame (its corner at the origin).
+  const flip = pose.flip === "horizontal" ? ` translate(${rect.width} 0) scale(-1 1)` : pose.flip === "vertical" ? ` translate(0 ${rect.height}) scale(1 -1)` : "";
+  const transform = `translate(${rect.x} ${rect.y})${flip}`;
+  return (
+    <g transform={transform} data-role="device-body" data-device-id={device.id}>
+      {drawn}
+    </g>
+  );
 });
 
 const CableOverlay = memo(function CableOverlay(props: { id: string; points: readonly Point[]; color: string; selected: boolean; handles: boolean; u: number }) {
