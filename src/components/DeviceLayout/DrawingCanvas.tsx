@@ -5,7 +5,7 @@
 // mounted in `geometryLayer`.
 import { forwardRef, memo, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import { mmPerUnit as drawingMmPerUnit, deletedEntityIndices, entityLayerName } from "../../drawing/drawingRecord";
-import { measureTextEntity } from "../../drawing/entityGrid";
+import { measureTextEntity, selectTextsInRect, textDistance } from "../../drawing/entityGrid";
 import type { Drawing, TextEntity, VectorEntity } from "../../drawing/types";
 import { translate } from "../../i18n";
 import type { PortTypeTable } from "../../library/signalTypes";
@@ -21,7 +21,7 @@ import { nearestRole } from "../CanvasKit/dom";
 import { Minimap } from "../CanvasKit/Minimap";
 import { centreOn, pinchView, wheelZoomFactor, zoomAt, type ContentRect, type ScreenPoint, type View } from "../CanvasKit/navigation";
 import { createViewScheduler } from "../CanvasKit/viewScheduler";
-import { decidePress, insertVertex, removeVertex, stepGesture, type Gesture, type MoveDeps, type PressTarget, type Rect } from "./planGestures";
+import { decidePress, droppedDevice, insertVertex, pickText, removeVertex, stepGesture, type Gesture, type MoveDeps, type PressTarget, type Rect } from "./planGestures";
 import { PlanOverlays, type AlignmentGhosts, type PickMarker, type PlanDrafts, type PlanSelection, type VertexDrag } from "./PlanOverlays";
 import { RasterReadiness, usePlanRaster, type RasterLoader } from "./planRaster";
 import {
@@ -61,6 +61,7 @@ export interface PlanCanvasActions {
   movePin(id: string, signalType: string, p: Point): void;
   setCableRoute(id: string, points: Point[]): void;
   setShapePoints(kind: "zone" | "floor" | "route", id: string, points: Point[]): void;
+  /** A press with a shared-route draft: appended, or with an automatic draft the start, then the end (the automatic route). */
   addRoutePoint?(p: Point): void;
   addTracePoint?(shape: "zone" | "floor", p: Point): void;
   placeJunction?(p: Point): void;
@@ -101,6 +102,8 @@ export interface DrawingCanvasProps {
   deviceDrawingTextScale?: number;
   drafts?: Partial<PlanDrafts>;
   armedDeviceId?: string | null;
+  /** The shared-route draft is automatic (its first press is the start, its second the end). */
+  sharedRouteAuto?: boolean;
   pendingJunction?: boolean;
   pendingRack?: boolean;
   fitBounds?: ContentRect | null;
@@ -430,7 +433,7 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
       selectedDeviceId: current.selection.deviceId,
       drafts: {
         dimensionPoints: dimension ? (dimension.b ? 2 : 1) : 0,
-        sharedRoute: current.drafts?.sharedRoute ? { auto: false, points: current.drafts.sharedRoute.length } : null,
+        sharedRoute: current.drafts?.sharedRoute ? { auto: current.sharedRouteAuto === true, points: current.drafts.sharedRoute.length } : null,
         zoneDraft: Boolean(current.drafts?.zone),
         floorDraft: Boolean(current.drafts?.floor),
         editingZoneId: current.selection.editingZoneId,
@@ -685,12 +688,21 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
       else actions.setShapePoints(running.target, running.id, running.points);
     }
     if (running?.kind === "pick" && current.drawing) {
+      // Texts first; the vector entities are the render client's (it answers through the same callbacks).
       const c = current.controller;
+      const list = current.drawing.vectorEntities;
+      const visibleLayers = new Set(current.drawing.layers.filter((layer) => layer.visible).map((layer) => layer.name));
+      const shown = (entity: VectorEntity, index: number) => !deleted.has(index) && (current.drawing!.layers.length === 0 || visibleLayers.has(entityLayerName(entity.layer)));
       if (running.area) {
         const rect = { minX: running.area.x1, minY: running.area.y1, maxX: running.area.x2, maxY: running.area.y2 };
         c?.areaSelect(rect, running.mode, running.shift);
-        current.actions.entityArea?.([], running.shift);
-      } else current.actions.entityClick?.(null, running.shift);
+        const texts = new Set(selectTextsInRect(list, rect, running.mode));
+        const indices = list.flatMap((entity, index) => (texts.has(entity as TextEntity) && shown(entity, index) ? [index] : []));
+        current.actions.entityArea?.(indices, running.shift);
+      } else {
+        const p = drawingPoint(localOf(event));
+        current.actions.entityClick?.(pickText(list, p, shown, textDistance), running.shift);
+      }
     }
     if (running?.kind === "pan") applyNow(viewRef.current);
     setGestureView({ guides: NO_GUIDES, vertexDrag: null, rotating: null, area: null, preview: null, panning: false });
@@ -728,11 +740,11 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   };
 
   const onDrop = (event: DragEvent<HTMLDivElement>) => {
-    const id = event.dataTransfer.getData(PLAN_DEVICE_DRAG_TYPE);
-    if (!id || !latest.current.drawing || !latest.current.canEdit) return;
+    const current = latest.current;
+    const id = droppedDevice([...event.dataTransfer.types], (type) => event.dataTransfer.getData(type), (entry) => current.cableEnds.has(entry), PLAN_DEVICE_DRAG_TYPE);
+    if (id === null || !current.drawing || !current.canEdit) return;
     event.preventDefault();
-    if (!latest.current.cableEnds.has(id)) return;
-    latest.current.actions.placeDevice(id, drawingPoint(localOf(event)));
+    current.actions.placeDevice(id, drawingPoint(localOf(event)));
   };
 
   useEffect(() => {
@@ -776,7 +788,7 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   const visible = visibleDrawingRect(view, size.width, size.height, drawing);
   const defaultStroke = props.printStrokeColor ?? (props.colors.theme === "light" ? "#0f172a" : "#e2e8f0");
   const hint = toolHint(tool, {
-    sharedRouteDraft: props.drafts?.sharedRoute ? { auto: false, points: props.drafts.sharedRoute.length } : null,
+    sharedRouteDraft: props.drafts?.sharedRoute ? { auto: props.sharedRouteAuto === true, points: props.drafts.sharedRoute.length } : null,
     traceDraft: tool === "zone-trace" ? Boolean(props.drafts?.zone) : Boolean(props.drafts?.floor),
     dimensionPoints: dimension ? (dimension.b ? 2 : 1) : 0,
   });

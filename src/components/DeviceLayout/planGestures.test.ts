@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { snapAngle } from "../../planModel/snapping";
-import { decidePress, insertVertex, removeVertex, resizeFromHandle, stepGesture, type Gesture, type MoveDeps, type PressInput, type PressTarget } from "./planGestures";
+import { decidePress, droppedDevice, insertVertex, pickText, removeVertex, resizeFromHandle, stepGesture, type Gesture, type MoveDeps, type PressInput, type PressTarget } from "./planGestures";
 import { byLayoutZ, mirroredPose, placeCodeLabels, placeFloorLabel } from "./planLabels";
 
 const EMPTY: PressTarget = { role: null, data: {}, key: null };
@@ -182,5 +182,24 @@ describe("overlay layout", () => {
     // A zone over the centre sends it to the next free corner.
     const zones = [{ x1: 30, y1: 30, x2: 70, y2: 70 }];
     expect(placeFloorLabel({ ...input, allowed: { x1: 0, y1: 0, x2: 100, y2: 100 }, zones })).toEqual({ x: 20, y: 20.8, anchor: "start" });
+  });
+});
+
+describe("picks and drops", () => {
+  it("picks the first shown text whose box holds the point", () => {
+    const text = (value: string, x: number) => ({ kind: "text" as const, x, y: 10, value, height: 5, rotation: 0 });
+    const entities = [{ kind: "line" as const, x1: 0, y1: 0, x2: 100, y2: 100 }, text("hidden", 0), text("a", 0), text("b", 0), text("far", 500)];
+    const inside = (t: { x: number }, x: number) => (Math.abs(x - t.x) < 50 ? 0 : 10);
+    expect(pickText(entities, { x: 5, y: 8 }, (_, i) => i !== 1, inside)).toBe(2);
+    expect(pickText(entities, { x: 300, y: 8 }, () => true, inside)).toBeNull();
+  });
+
+  it.each([
+    ["a known device", ["application/x-project-device-id"], "cam", "cam"],
+    ["an unknown id", ["application/x-project-device-id"], "ghost", null],
+    ["another type", ["text/plain"], "cam", null],
+    ["an empty id", ["application/x-project-device-id"], "", null],
+  ] as const)("drops %s", (_, types, id, placed) => {
+    expect(droppedDevice(types, () => id, (entry) => entry === "cam", "application/x-project-device-id")).toBe(placed);
   });
 });
