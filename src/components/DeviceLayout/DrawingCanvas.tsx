@@ -275,7 +275,7 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   const entities = useMemo(() => drawing?.vectorEntities ?? [], [drawing]);
   const deleted = useMemo(() => (drawing ? deletedEntityIndices(drawing, entities.length) : new Set<number>()), [drawing, entities.length]);
   const allRect = useMemo(() => (drawing ? fitAllRect(drawing, entities, deleted) : { x1: 0, y1: 0, x2: 100, y2: 100 }), [drawing, entities, deleted]);
-  const frame = drawing ?? { width: 100, height: 100, rotation: 0 };
+  const frame = useMemo(() => drawing ?? { width: 100, height: 100, rotation: 0 }, [drawing]);
   const minZoom = minimumZoom(allRect, size.width, size.height, frame);
   const limits = useRef({ min: minZoom, size, frame, allRect });
   limits.current = { min: minZoom, size, frame, allRect };
@@ -776,6 +776,12 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   );
 
   // ---- Drawing ------------------------------------------------------------------------------
+  // Stable inputs, so the overlays redraw only when what they show changes.
+  const visibleRect = useMemo(() => visibleDrawingRect(view, size.width, size.height, frame), [view, size.width, size.height, frame]);
+  const overlayDrafts = useMemo<PlanDrafts>(
+    () => ({ ...EMPTY_DRAFTS, ...props.drafts, area: gestureView.area, dimension, preview: gestureView.preview }),
+    [props.drafts, gestureView.area, gestureView.preview, dimension],
+  );
   if (!drawing) {
     return (
       <div className="plan-canvas plan-canvas-empty" data-floor-plan-canvas="">
@@ -785,14 +791,14 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   }
   const u = 1 / view.scale;
   const centre = { x: drawing.width / 2, y: drawing.height / 2 };
-  const visible = visibleDrawingRect(view, size.width, size.height, drawing);
+  const visible = visibleRect;
   const defaultStroke = props.printStrokeColor ?? (props.colors.theme === "light" ? "#0f172a" : "#e2e8f0");
   const hint = toolHint(tool, {
     sharedRouteDraft: props.drafts?.sharedRoute ? { auto: props.sharedRouteAuto === true, points: props.drafts.sharedRoute.length } : null,
     traceDraft: tool === "zone-trace" ? Boolean(props.drafts?.zone) : Boolean(props.drafts?.floor),
     dimensionPoints: dimension ? (dimension.b ? 2 : 1) : 0,
   });
-  const drafts: PlanDrafts = { ...EMPTY_DRAFTS, ...props.drafts, area: gestureView.area, dimension, preview: gestureView.preview };
+  const drafts = overlayDrafts;
   const crop = drawing.crop;
   const showMinimap = props.showNavigator === true && size.width >= 480 && !printing;
   const clipId = `plan-crop-${drawing.id}`;
@@ -817,6 +823,10 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
         onPointerUp={endGesture}
         onPointerCancel={endGesture}
         onDoubleClick={onDoubleClick}
+        onMouseDown={(event) => {
+          // No autoscroll: the middle button pans the plan.
+          if (event.button === 1) event.preventDefault();
+        }}
         style={{ touchAction: "none" }}
       >
         <defs>
