@@ -122,7 +122,7 @@ class FileService : public http::Service {
  public:
   explicit FileService(files::FileApi& api) : api_(api) {}
   std::variant<http::BodyPlan, Response> plan(const Request& head) override { return api_.plan(head); }
-  Response too_large(const Request&, std::uint64_t limit) override { return api_.too_large(limit); }
+  Response too_large(const Request& head, std::uint64_t limit) override { return api_.too_large(head, limit); }
   net::awaitable<Response> handle(Request& request) override { return api_.handle(request); }
 
  private:

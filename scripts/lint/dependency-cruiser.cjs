@@ -12,11 +12,12 @@
 // |          | deviceRenderer, router, sheets, pdf,           | own folder (engines go here); no React|
 // |          | organizations, symbols, schematic              | at run time (type-only imports pass)  |
 // | stores   | stores                                         | the open project's catalog lists      |
-// | project  | project, storage, cloud, accounts, planModel   | the reducer and history, browser      |
-// |          |                                                | databases, the backend client, the    |
+// | project  | project, storage, cloud, accounts, planModel,  | the reducer and history, browser      |
+// |          | librarySync                                    | databases, the backend client, the    |
 // |          |                                                | session; the floor-plan model, whose  |
 // |          |                                                | operations write the stores and take  |
-// |          |                                                | the project API                       |
+// |          |                                                | the project API; the user library's   |
+// |          |                                                | sync store and product images         |
 // | provider | provider, providers, agent, updates, support,  | the React owners of project, session, |
 // |          | sync, drawingCloud                             | theme; beside them the agent host,    |
 // |          |                                                | the update flow, support reports, the |
@@ -36,7 +37,7 @@ const LAYERS = [
   ["ground", ["i18n", "platform", "model", "data"]],
   ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf", "organizations", "symbols", "schematic"]],
   ["stores", ["stores"]],
-  ["project", ["project", "storage", "cloud", "accounts", "planModel"]],
+  ["project", ["project", "storage", "cloud", "accounts", "planModel", "librarySync"]],
   ["provider", ["provider", "providers", "agent", "updates", "support", "sync", "drawingCloud"]],
   ["views", ["components", "views", "print"]],
   ["frame", ["App"]],

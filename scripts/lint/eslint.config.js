@@ -30,6 +30,7 @@ export default defineConfig(
           "bench/drawing-import/tsconfig.json",
           "bench/realtime/tsconfig.json",
           "bench/cloud-sync/tsconfig.json",
+          "bench/library-sync/tsconfig.json",
           "backend/tsconfig.json",
           "scripts/i18n/tsconfig.json",
         ],

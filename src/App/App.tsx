@@ -6,7 +6,8 @@ import { shellBridge } from "../agent/shellBridge";
 import { isDesktop } from "../platform/runtimeInfo";
 import { unbindPersistence } from "../provider/mutationBus";
 import { ProjectProvider } from "../provider/ProjectProvider";
-import { issueLocalWriteGrant } from "../storage/localDataOwner";
+import { getLocalDataOwner, issueLocalWriteGrant } from "../storage/localDataOwner";
+import { setLibraryScope } from "../librarySync/userLibrary";
 import { getProjectMeta, loadProjectBundle, saveProjectBundle } from "../storage/projectStore";
 import { hydrateCatalogStores } from "../stores/catalogDocument";
 import { beginProjectHydration, endProjectHydration, persistBlockReason } from "../stores/projectHydration";
@@ -41,6 +42,7 @@ const OPENING = {
   hydrateCatalogStores,
   isPhoneScreen,
   rememberRecentProject,
+  currentUserId: getLocalDataOwner,
 };
 
 const CLOSING = { persistBlockReason, saveProjectBundle, issueLocalWriteGrant };
@@ -114,6 +116,14 @@ export function App() {
     setSection("projects");
     setClosed((count) => count + 1);
   }, []);
+
+  // The open project works in its library scope; leaving it leaves the scope too.
+  const scope = active?.libraryScope ?? null;
+  useEffect(() => {
+    if (scope === null) return undefined;
+    setLibraryScope(scope);
+    return () => setLibraryScope(null);
+  }, [scope, active?.opening]);
 
   // Once the workspace is gone (its saving unbound with the project still hydrated), the stores
   // stop belonging to the project.

@@ -3,6 +3,7 @@
 // views until the project navigation exists, the view toolbar, and each view or the honest
 // placeholder of a view that is not built yet.
 import { useCallback, useEffect, useMemo, useState } from "react";
+import { LibrarySyncPanel } from "../components/library/LibrarySyncPanel";
 import { SchematicCanvas } from "../components/Canvas/SchematicCanvas";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Sidebar } from "../components/Sidebar/Sidebar";
@@ -131,6 +132,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
           </div>
         )}
         {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
+        <LibrarySyncPanel />
       </div>
     </WorkspaceContext.Provider>
   );

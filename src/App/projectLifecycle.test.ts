@@ -46,7 +46,7 @@ describe("opening a project", () => {
 
   it("starts an unsaved project empty, hydrating the stores before handing it over", async () => {
     const { deps, calls } = opening();
-    expect(await openProject("p1", deps)).toEqual({ id: "p1", name: "Villa", initialProject: {}, canEdit: true, accessRole: "owner", view: "overview" });
+    expect(await openProject("p1", deps)).toEqual({ id: "p1", name: "Villa", initialProject: {}, canEdit: true, accessRole: "owner", view: "overview", libraryScope: null });
     expect(calls).toEqual(["clear", "begin p1", "hydrate null", "recent p1"]);
   });
 
@@ -57,6 +57,16 @@ describe("opening a project", () => {
     expect(opened?.initialProject).toBe(stored);
     expect(opened?.view).toBe("field");
     expect(calls).toContain('hydrate [{"id":"zone-1","name":"Piano terra"}]');
+  });
+
+  it.each([
+    ["a local project", {}, "acct:u1"],
+    ["a personal cloud project of another account", { cloudOwnerId: "u2", cloudOrganizationId: null }, "acct:u2"],
+    ["an organisation's cloud project", { cloudOwnerId: "u2", cloudOrganizationId: "o1" }, "org:o1"],
+  ])("works in the library of %s", async (_, cloud, scope) => {
+    const meta: ProjectMeta = { ...META, ...cloud };
+    const { deps } = opening({ getProjectMeta: async () => meta, currentUserId: () => "u1" });
+    expect((await openProject("p1", deps))?.libraryScope).toBe(scope);
   });
 
   it("never takes a document it could not read for an empty project", async () => {

@@ -7,6 +7,7 @@ import type { ProjectMeta } from "../storage/projectStore";
 import { LOCAL_PROJECT_ROLE } from "../audit/roles";
 import { translate } from "../i18n";
 import { errorMessage } from "../platform/errorMessage";
+import { projectLibraryScope } from "../librarySync/libraryScope";
 import { initialView, type ViewId } from "./workspaceViews";
 
 export interface OpenedProject {
@@ -17,6 +18,8 @@ export interface OpenedProject {
   canEdit: boolean;
   accessRole: string;
   view: ViewId;
+  /** The library scope the project works in (null when nobody is known to own it). */
+  libraryScope: string | null;
 }
 
 export interface OpeningDependencies {
@@ -28,6 +31,8 @@ export interface OpeningDependencies {
   hydrateCatalogStores(document: Partial<ProjectBundle>): void;
   isPhoneScreen(): boolean;
   rememberRecentProject(id: string): void;
+  /** The signed-in account, whose personal library a local project uses. */
+  currentUserId?(): string | null;
 }
 
 // Roles that open a cloud project without the edit right.
@@ -55,6 +60,7 @@ export async function openProject(id: string, deps: OpeningDependencies, stillWa
     canEdit: role === null || !READ_ONLY_ROLES.has(role),
     accessRole: role ?? LOCAL_PROJECT_ROLE,
     view: initialView(deps.isPhoneScreen()),
+    libraryScope: projectLibraryScope(meta, deps.currentUserId?.() ?? null),
   };
   deps.rememberRecentProject(id);
   return opened;

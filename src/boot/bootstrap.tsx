@@ -7,6 +7,7 @@ import { SessionStorageNotice } from "../App/SessionStorageNotice";
 import { ConfirmProvider } from "../components/ConfirmProvider";
 import { currentLanguage, languageDir } from "../i18n";
 import { installErrorCapture } from "../platform/errorRing";
+import { startUserLibrary } from "../librarySync/userLibrary";
 import { AuthProvider } from "../providers/AuthProvider";
 import { ThemeProvider } from "../providers/ThemeProvider";
 import { ErrorBoundary } from "./ErrorBoundary";
@@ -22,6 +23,8 @@ export function bootstrap(App: ComponentType): void {
   if (dir === "rtl") startRtlMarking(document.body);
   installPlaceholderHints(window);
   installErrorCapture(window);
+  // The user library follows the signed-in account from the first render on.
+  startUserLibrary();
 
   const container = document.getElementById("root");
   if (!container) throw new Error("index.html has no #root element");

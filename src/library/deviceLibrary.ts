@@ -6,7 +6,7 @@ import { isRecord, type AnyRecord, type Device, type DeviceType, type Port, type
 import { BUILTIN_DEVICE_TYPES } from "./builtinDeviceTypes";
 import { CATALOGUE_TYPES } from "./catalogue";
 import { readableTextColor } from "./colors";
-import { rearImageAnchors } from "./deviceImages";
+import { rearImageAnchors, type LibraryImages } from "./deviceImages";
 import { libraryStore, type LibraryListEntry } from "./libraryStore";
 import { stripImageAnchors } from "./portGeometry";
 
@@ -296,4 +296,28 @@ export function saveDeviceTypeOverride(id: string, patch: Partial<DeviceType>): 
 
 export function removeDeviceTypeOverride(id: string): void {
   libraryStore.remove(OVERRIDE_KIND, id);
+}
+
+/** The product photos a library type shows: its live record's (the override over a built-in). */
+export function getLibraryTypeImages(id: string): unknown {
+  return getLiveDeviceType(id)?.images;
+}
+
+/**
+ * Stores a library type's product photos: into the custom type itself, or into the override of a
+ * built-in one. False for an id the library does not know.
+ */
+export function saveLibraryTypeImages(id: string, images: LibraryImages | undefined): boolean {
+  const custom = isLibraryTypeId(id) ? undefined : getCustomDeviceType(id);
+  if (custom) {
+    const next: DeviceType = { ...custom };
+    if (images) next.images = { ...images };
+    else delete next.images;
+    return saveCustomDeviceType(next);
+  }
+  if (!isLibraryTypeId(id)) return false;
+  const override: AnyRecord = { ...getDeviceTypeOverride(id) };
+  if (images) override.images = { ...images };
+  else delete override.images;
+  return libraryStore.put(OVERRIDE_KIND, id, withoutImageAnchors(override));
 }

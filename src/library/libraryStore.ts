@@ -1,6 +1,6 @@
-// The user library as this module sees it: entries by kind and id. Until the synchronised store
-// arrives, a small in-memory store stands behind the same interface; `installLibraryStore` swaps
-// the implementation while every caller keeps using `libraryStore`.
+// The user library as this module sees it: entries by kind and id. The synchronised store of the
+// signed-in account (src/librarySync) is installed behind `libraryStore` with `installLibraryStore`;
+// a small in-memory store stands there until then, and in tests.
 import { isRecord, type AnyRecord } from "../model/records";
 
 export const LIBRARY_KINDS = [
@@ -33,6 +33,15 @@ export interface LibraryStore {
 
 let instances = 0;
 
+/**
+ * The next store instance number. Every implementation takes its number here, so versions
+ * (instance × 1,000,000 + changes) never repeat when one store replaces another.
+ */
+export function nextLibraryStoreInstance(): number {
+  instances += 1;
+  return instances;
+}
+
 export function isValidLibraryEntry(kind: unknown, id: unknown, data: unknown): boolean {
   return (
     typeof kind === "string" &&
@@ -45,7 +54,7 @@ export function isValidLibraryEntry(kind: unknown, id: unknown, data: unknown): 
 }
 
 export function createMemoryLibraryStore(): LibraryStore {
-  const instance = ++instances;
+  const instance = nextLibraryStoreInstance();
   let changes = 0;
   const entries = new Map<LibraryKind, Map<string, AnyRecord>>();
   const lists = new Map<LibraryKind, readonly LibraryListEntry[]>();

@@ -9,6 +9,8 @@ namespace zunta::backend::limits {
 inline constexpr std::uint32_t kHeaderBytes = 64 * 1024;  // long in.(…) filters live in the URL
 inline constexpr std::uint64_t kAuthBodyBytes = 1024 * 1024;
 inline constexpr std::uint64_t kFileServiceBodyBytes = 64 * 1024;
+// A product image of the library, as the page prepares it (3 MiB).
+inline constexpr std::uint64_t kLibraryImageBytes = 3ull * 1024 * 1024;
 // Room for a 50 MiB project bundle (the page's own cap) inside a procedure call with patch operations.
 inline constexpr std::uint64_t kRestBodyBytes = 80ull * 1024 * 1024;
 // After answering 413 we read and drop this much before closing, so the client sees the answer

@@ -13,6 +13,7 @@
 #include "blocking.hpp"
 #include "core/crypto.hpp"
 #include "core/ids.hpp"
+#include "core/image_header.hpp"
 #include "core/json_input.hpp"
 #include "core/limits.hpp"
 #include "core/signed_address.hpp"
@@ -34,6 +35,63 @@ constexpr std::string_view kBrandUploadPrefix = "/object/brand-upload/";
 constexpr std::string_view kBrandDownloadPrefix = "/object/brand-download/";
 
 bool starts_with(const std::string& s, std::string_view prefix) { return s.rfind(prefix, 0) == 0; }
+
+constexpr std::string_view kImageUpload = "/library-image-upload";
+constexpr std::string_view kImageDownload = "/library-image-download";
+constexpr std::string_view kImageCopy = "/library-image-copy";
+
+bool is_image_call(std::string_view path) { return path == kImageUpload || path == kImageDownload || path == kImageCopy; }
+
+// The image calls answer {error, reason}: the text is for the user, the reason for the program.
+Response image_failure(int status, const std::string& message, const char* reason) {
+  return Response::json(status, {{"error", message}, {"reason", reason}});
+}
+
+Response image_failure_from_db(const db::Error& e) {
+  const std::string message = e.what();
+  const auto after = [&](std::string_view prefix) {
+    std::string rest = message.substr(std::min(message.size(), prefix.size()));
+    while (!rest.empty() && rest.front() == ' ') rest.erase(rest.begin());
+    return rest;
+  };
+  if (e.sqlstate() == "P0001") {
+    if (message.rfind("AUTH:", 0) == 0) return image_failure(401, after("AUTH:"), "unauthenticated");
+    if (message.rfind("FORBIDDEN:", 0) == 0) return image_failure(403, after("FORBIDDEN:"), "forbidden");
+    if (message.rfind("NOT_FOUND:", 0) == 0) return image_failure(404, after("NOT_FOUND:"), "not_found");
+    constexpr std::string_view terms = "UNSUPPORTED_SCHEMA: TERMS_REQUIRED — ";
+    if (message.rfind(terms, 0) == 0) return image_failure(403, after(terms), "terms_required");
+  }
+  const int status = status_for(e, false);
+  if (status >= 500) return image_failure(status, "Il servizio dei file non riesce a raggiungere il database.", "unavailable");
+  return image_failure(status, message, "bad_request");
+}
+
+bool is_lower_uuid(std::string_view s) {
+  return is_uuid(s) && std::none_of(s.begin(), s.end(), [](char c) { return c >= 'A' && c <= 'F'; });
+}
+
+// "acct:" or "org:" and a lower-case UUID, as the library names its scopes.
+bool is_library_scope(std::string_view s) {
+  for (std::string_view prefix : {std::string_view("acct:"), std::string_view("org:")}) {
+    if (s.substr(0, prefix.size()) == prefix) return is_lower_uuid(s.substr(prefix.size()));
+  }
+  return false;
+}
+
+// Bytes written for a request that may still fail: removed unless the request kept them.
+struct RemoveUnlessKept {
+  std::filesystem::path path;
+  bool kept = false;
+  ~RemoveUnlessKept() {
+    std::error_code ignored;
+    if (!kept) std::filesystem::remove(path, ignored);
+  }
+};
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 Response failure(int status, const std::string& message) { return Response::json(status, {{"error", message}}); }
 
@@ -132,7 +190,15 @@ std::filesystem::path FileApi::brand_object_path(const std::string& asset_id) co
   return settings_.files_dir / "brand" / asset_id.substr(0, 2) / asset_id;
 }
 
-Response FileApi::too_large(std::uint64_t limit) const {
+std::filesystem::path FileApi::image_path(const std::string& asset_id) const {
+  // A lower-case UUID, checked by the caller or made by the database.
+  return settings_.files_dir / "library-images" / asset_id.substr(0, 2) / asset_id;
+}
+
+Response FileApi::too_large(const Request& head, std::uint64_t limit) const {
+  if (is_image_call(head.path)) {
+    return image_failure(413, "L’immagine supera il limite di " + std::to_string(limit) + " byte.", "too_large");
+  }
   return failure(413, "TOO_LARGE: il corpo supera il limite di " + std::to_string(limit) + " byte.");
 }
 
@@ -151,6 +217,9 @@ std::variant<http::BodyPlan, Response> FileApi::plan(const Request& head) {
     return http::BodyPlan{http::BodyPlan::Kind::file, static_cast<std::uint64_t>(grant.max_bytes),
                           incoming / (crypto::random_token(12) + ".part")};
   }
+  if (head.method == "POST" && head.path == kImageUpload) {
+    return http::BodyPlan{http::BodyPlan::Kind::memory, limits::kLibraryImageBytes, {}};
+  }
   return http::BodyPlan{http::BodyPlan::Kind::memory, limits::kFileServiceBodyBytes, {}};
 }
 
@@ -163,6 +232,7 @@ net::awaitable<Response> FileApi::handle(Request& request) {
       if (starts_with(request.path, kBrandDownloadPrefix)) co_return co_await get_object(request, true);
     }
     if (request.method != "POST") co_return failure(405, "Metodo non ammesso.");
+    if (is_image_call(request.path)) co_return co_await library_image(request);
     const bool brand = request.path == "/brand-upload" || request.path == "/brand-finalize" || request.path == "/brand-download";
     if (!brand && request.path != "/upload" && request.path != "/finalize" && request.path != "/download") {
       co_return failure(404, "Servizio non trovato.");
@@ -412,6 +482,126 @@ net::awaitable<Response> FileApi::get_object(const Request& request, bool brand)
   r.set("Cache-Control", "private, max-age=" + std::to_string(settings_.download_address_seconds));
   r.set("X-Content-Type-Options", "nosniff");
   co_return r;
+}
+
+net::awaitable<Response> FileApi::library_image(const Request& request) {
+  auto who = auth::request_identity(request, settings_, auth::unix_now());
+  if (std::holds_alternative<jwt::Failure>(who) || std::get<db::Identity>(who).role != "authenticated") {
+    co_return image_failure(401, "Accedi per usare le immagini dei prodotti.", "unauthenticated");
+  }
+  const db::Identity& identity = std::get<db::Identity>(who);
+  try {
+    if (request.path == kImageUpload) co_return co_await image_upload(request, identity);
+    if (request.path == kImageDownload) co_return co_await image_download(request, identity);
+    co_return co_await image_copy(request, identity);
+  } catch (const db::Error& e) {
+    co_return image_failure_from_db(e);
+  }
+}
+
+net::awaitable<Response> FileApi::image_upload(const Request& request, const db::Identity& identity) {
+  const std::string* scope = http::find_param(request.params, "scope");
+  if (!scope || !is_library_scope(*scope)) {
+    co_return image_failure(400, "scope deve essere una libreria: acct: o org: seguito da un identificativo.", "bad_request");
+  }
+  // The kind comes from the bytes, never from what the client says: nothing but a PNG or a JPEG is
+  // ever stored, so nothing else is ever served.
+  const auto judged = image_header::read(request.body);
+  if (const auto* failed = std::get_if<image_header::Failure>(&judged)) {
+    if (*failed == image_header::Failure::unsupported) {
+      co_return image_failure(415, "Formato non supportato: usa un’immagine PNG o JPEG.", "unsupported_type");
+    }
+    co_return image_failure(400, "L’intestazione dell’immagine è incompleta o danneggiata.", "invalid_image");
+  }
+  const auto image = std::get<image_header::Image>(judged);
+
+  // The bytes go to disk with no connection held; the row and the final name follow in one
+  // transaction, and a refusal removes the bytes again.
+  const auto incoming = settings_.files_dir / "incoming";
+  const auto part = incoming / (crypto::random_token(12) + ".part");
+  auto writing = [&incoming, &part, &body = request.body] {
+    std::filesystem::create_directories(incoming);
+    std::ofstream out(part, std::ios::binary | std::ios::trunc);
+    out.write(body.data(), static_cast<std::streamsize>(body.size()));
+    out.close();
+    return static_cast<bool>(out);
+  };
+  if (!co_await on_blocking_pool(blocking_, std::move(writing))) {
+    std::error_code ignored;
+    std::filesystem::remove(part, ignored);
+    co_return image_failure(500, "Il servizio dei file non riesce a salvare l’immagine.", "unavailable");
+  }
+  RemoveUnlessKept cleanup{part};
+
+  auto lease = co_await requests_.at(request.loop).acquire();
+  db::RequestTx tx(*lease, identity, false);
+  const auto row = co_await tx.exec("select files.library_image_upload($1, $2, $3::integer, $4::integer, $5::integer)",
+                                    db::params(*scope, std::string(image_header::mime_type(image.kind)), std::to_string(image.width),
+                                               std::to_string(image.height), std::to_string(request.body.size())));
+  const std::string asset_id(row.get(0, 0));
+  const auto target = image_path(asset_id);
+  std::filesystem::create_directories(target.parent_path());
+  std::filesystem::rename(part, target);
+  cleanup.path = target;
+  co_await tx.commit();
+  cleanup.kept = true;
+  co_return Response::json(200, {{"assetId", asset_id}, {"widthPx", image.width}, {"heightPx", image.height},
+                                 {"mimeType", image_header::mime_type(image.kind)}, {"sizeBytes", request.body.size()}});
+}
+
+net::awaitable<Response> FileApi::image_download(const Request& request, const db::Identity& identity) {
+  auto parsed = body_object(request, static_cast<std::size_t>(settings_.max_json_depth));
+  if (std::holds_alternative<Response>(parsed)) co_return image_failure(400, "Il corpo deve essere un oggetto JSON.", "bad_request");
+  const std::string* given = uuid_field(std::get<json>(parsed), "assetId");
+  if (!given) co_return image_failure(400, "assetId deve essere l’identificativo di un’immagine.", "bad_request");
+  const std::string asset_id = lower(*given);
+  auto lease = co_await requests_.at(request.loop).acquire();
+  const auto row = co_await db::RequestTx::read_once(*lease, identity, "select mime_type from files.library_image_source($1)",
+                                                     db::params(asset_id));
+  const auto path = image_path(asset_id);
+  std::error_code missing;
+  if (row.rows() == 0 || !std::filesystem::is_regular_file(path, missing)) {
+    co_return image_failure(404, "immagine non trovata.", "not_found");
+  }
+  Response r;
+  r.status = 200;
+  r.file = path;
+  r.set("Content-Type", std::string(row.get(0, 0)));
+  r.set("Cache-Control", "private, no-cache");
+  r.set("X-Content-Type-Options", "nosniff");
+  co_return r;
+}
+
+net::awaitable<Response> FileApi::image_copy(const Request& request, const db::Identity& identity) {
+  auto parsed = body_object(request, static_cast<std::size_t>(settings_.max_json_depth));
+  if (std::holds_alternative<Response>(parsed)) co_return image_failure(400, "Il corpo deve essere un oggetto JSON.", "bad_request");
+  const json& body = std::get<json>(parsed);
+  const std::string* given = uuid_field(body, "assetId");
+  if (!given) co_return image_failure(400, "assetId deve essere l’identificativo di un’immagine.", "bad_request");
+  const auto dest = body.find("destScope");
+  if (dest == body.end() || !dest->is_string() || !is_library_scope(dest->get_ref<const std::string&>())) {
+    co_return image_failure(400, "destScope deve essere una libreria: acct: o org: seguito da un identificativo.", "bad_request");
+  }
+  auto lease = co_await requests_.at(request.loop).acquire();
+  db::RequestTx tx(*lease, identity, false);
+  const auto row = co_await tx.exec("select asset_id, source_id, width_px, height_px from files.library_image_copy($1, $2)",
+                                    db::params(lower(*given), dest->get<std::string>()));
+  const std::string asset_id(row.get(0, 0));
+  const auto source = image_path(std::string(row.get(0, 1)));
+  const auto target = image_path(asset_id);
+  std::filesystem::create_directories(target.parent_path());
+  // Stored images never change, so the copy may share the bytes.
+  std::error_code failed;
+  std::filesystem::create_hard_link(source, target, failed);
+  if (failed) {
+    failed.clear();
+    std::filesystem::copy_file(source, target, failed);
+  }
+  if (failed) co_return image_failure(404, "immagine non trovata.", "not_found");
+  RemoveUnlessKept cleanup{target};
+  co_await tx.commit();
+  cleanup.kept = true;
+  co_return Response::json(200, {{"assetId", asset_id}, {"widthPx", row.integer(0, 2)}, {"heightPx", row.integer(0, 3)}});
 }
 
 }  // namespace zunta::backend::files

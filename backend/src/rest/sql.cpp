@@ -153,7 +153,10 @@ class Builder {
     return out;
   }
 
-  std::variant<std::string, SqlError> order_limit(const Source& src, const Query& q) {
+  // An ordered read of a table ends with its primary key (when the order leaves ties), so that
+  // rows equal in the asked order keep one order from page to page.
+  std::variant<std::string, SqlError> order_limit(const Source& src, const Query& q,
+                                                  const std::vector<std::string>& tie_break = {}) {
     std::string out;
     for (const auto& term : q.order) {
       auto ref = column_ref(src, term.column);
@@ -161,6 +164,12 @@ class Builder {
       out += out.empty() ? " order by " : ", ";
       out += std::get<std::string>(ref) + (term.descending ? " desc" : " asc");
       if (term.nulls_first) out += *term.nulls_first ? " nulls first" : " nulls last";
+    }
+    if (!out.empty()) {
+      for (const auto& column : tie_break) {
+        const bool ordered = std::any_of(q.order.begin(), q.order.end(), [&](const auto& t) { return t.column == column; });
+        if (!ordered) out += ", " + src.alias + "." + quote_ident(column) + " asc";
+      }
     }
     if (q.limit) out += " limit " + std::to_string(*q.limit);
     if (q.offset) out += " offset " + std::to_string(*q.offset);
@@ -200,6 +209,27 @@ std::string quote_ident(const std::string& name) {
   return out + "\"";
 }
 
+namespace {
+
+// Whether rows equal in every ordered column can still differ: not when the ordered columns and
+// the columns the filters fix to one value (top-level `eq`) hold a whole unique key. Only then
+// does an ordered read need the primary key at its end, which would also keep PostgreSQL from
+// reading an index in its order.
+bool order_needs_tie_break(const Relation& rel, const Query& query) {
+  std::set<std::string> fixed;
+  for (const auto& term : query.order) fixed.insert(term.column);
+  for (const auto& filter : query.filters) {
+    const auto* cond = std::get_if<Condition>(&filter);
+    if (cond && cond->op == Op::eq && !cond->negate) fixed.insert(cond->column);
+  }
+  const auto covered = [&](const std::vector<std::string>& key) {
+    return !key.empty() && std::all_of(key.begin(), key.end(), [&](const std::string& c) { return fixed.count(c) > 0; });
+  };
+  return !covered(rel.primary_key) && std::none_of(rel.unique_keys.begin(), rel.unique_keys.end(), covered);
+}
+
+}  // namespace
+
 std::variant<Statement, SqlError> build_read(const Relation& rel, const Query& query, const ReadOptions& options) {
   Statement st;
   Builder b(st.params);
@@ -208,7 +238,7 @@ std::variant<Statement, SqlError> build_read(const Relation& rel, const Query& q
   if (auto* e = std::get_if<SqlError>(&sel)) return *e;
   auto w = b.where(src, query.filters);
   if (auto* e = std::get_if<SqlError>(&w)) return *e;
-  auto tail = b.order_limit(src, query);
+  auto tail = b.order_limit(src, query, order_needs_tie_break(rel, query) ? rel.primary_key : std::vector<std::string>{});
   if (auto* e = std::get_if<SqlError>(&tail)) return *e;
   const std::string& where_sql = std::get<std::string>(w);
   const std::string inner = "select " + std::get<std::string>(sel) + " from " + qualified(rel) + where_sql +

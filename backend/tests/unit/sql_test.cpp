@@ -41,9 +41,33 @@ TEST(Sql, ReadsAreOneStatementWithEveryValueAsAParameter) {
             "coalesce(json_agg(pgrst_r), '[]')::text as body, (json_agg(pgrst_r) -> 0)::text as first from (select "
             "\"public\".\"projects\".\"id\" as \"id\", \"public\".\"projects\".\"name\" as \"title\" from "
             "\"public\".\"projects\" where \"public\".\"projects\".\"name\" = $1 and ((\"public\".\"projects\".\"n\" > $2) "
-            "or (\"public\".\"projects\".\"n\" is null)) order by \"public\".\"projects\".\"n\" desc nulls first limit 5 "
+            "or (\"public\".\"projects\".\"n\" is null)) order by \"public\".\"projects\".\"n\" desc nulls first, "
+            "\"public\".\"projects\".\"id\" asc limit 5 "
             "offset 2) pgrst_r");
   EXPECT_EQ(st.params, (std::vector<Param>{"x", "1"}));
+}
+
+TEST(Sql, OrderedReadsEndWithThePrimaryKey) {
+  const auto order_of = [](const std::string& target) {
+    const std::string sql = ok(build_read(projects(), query(target), {})).sql;
+    const auto at = sql.find(" order by ");
+    return at == std::string::npos ? std::string() : sql.substr(at, sql.find(") pgrst_r") - at);
+  };
+  EXPECT_EQ(order_of("/p?order=name&limit=2&offset=2"),
+            " order by \"public\".\"projects\".\"name\" asc, \"public\".\"projects\".\"id\" asc limit 2 offset 2");
+  EXPECT_EQ(order_of("/p?order=id.desc,name"), " order by \"public\".\"projects\".\"id\" desc, \"public\".\"projects\".\"name\" asc");
+  EXPECT_EQ(order_of("/p?limit=2"), "");
+  // No ties left: a unique key is ordered or fixed by the filters (the index order stays usable).
+  Relation entries{"public", "e", {{"id", "uuid"}, {"scope", "text"}, {"kind", "text"}, {"key", "text"}}, {"id"}, {{"scope", "kind", "key"}}};
+  const auto entries_order = [&](const std::string& target) {
+    const std::string sql = ok(build_read(entries, query(target), {})).sql;
+    return sql.substr(sql.find(" order by "), sql.find(") pgrst_r") - sql.find(" order by "));
+  };
+  EXPECT_EQ(entries_order("/e?scope=eq.s&order=kind,key"), " order by \"public\".\"e\".\"kind\" asc, \"public\".\"e\".\"key\" asc");
+  EXPECT_EQ(entries_order("/e?scope=neq.s&order=kind,key"),
+            " order by \"public\".\"e\".\"kind\" asc, \"public\".\"e\".\"key\" asc, \"public\".\"e\".\"id\" asc");
+  EXPECT_EQ(entries_order("/e?or=(scope.eq.s,scope.eq.t)&order=kind,key"),
+            " order by \"public\".\"e\".\"kind\" asc, \"public\".\"e\".\"key\" asc, \"public\".\"e\".\"id\" asc");
 }
 
 TEST(Sql, HostileValuesNeverReachTheStatementText) {

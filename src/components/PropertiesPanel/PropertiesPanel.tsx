@@ -1,7 +1,9 @@
 // The schematic's right-hand panel: the section that edits the current selection, with a handle
 // on its inner edge that sets the panel's width (kept between sessions).
 import { translate } from "../../i18n";
-import { rearImageAvailable } from "../../library/deviceLibrary";
+import { getLiveDeviceType, getLibraryTypeImages, rearImageAvailable, saveLibraryTypeImages } from "../../library/deviceLibrary";
+import { DeviceTypeImages } from "../library/DeviceTypeImages";
+import { useLibraryVersion } from "../useLibrary";
 import { useProject } from "../../provider/ProjectProvider";
 import { Placeholder } from "../Placeholder";
 import { usePanelWidth } from "../panelWidth";
@@ -31,10 +33,31 @@ function SectionView({ section }: { section: PropertiesSection }) {
     case "connection":
       return <Placeholder name={translate("Sezione del cavo")} />;
     case "libraryType":
-      return <Placeholder name={translate("Tipo di dispositivo in libreria")} />;
+      return <LibraryTypeSection typeId={section.typeId} />;
     case "hint":
       return <p className="properties-hint">{translate("Seleziona un dispositivo o un cavo sul canvas per vederne e modificarne le proprietà.")}</p>;
   }
+}
+
+/** Until the type editor takes them: the library type's placeholder and its product photos. */
+function LibraryTypeSection({ typeId }: { typeId: string }) {
+  useLibraryVersion();
+  const type = getLiveDeviceType(typeId);
+  return (
+    <div className="properties-library-type" data-role="properties-library-type">
+      <Placeholder name={translate("Tipo di dispositivo in libreria")} />
+      {type && (
+        <>
+          <h3>{translate("Immagini prodotto")}</h3>
+          <DeviceTypeImages
+            ports={(type.ports ?? []).map((port) => ({ id: port.id, label: port.label }))}
+            readImages={() => getLibraryTypeImages(typeId)}
+            writeImages={(images) => saveLibraryTypeImages(typeId, images)}
+          />
+        </>
+      )}
+    </div>
+  );
 }
 
 function MultiSelectionSection({ deviceIds }: { deviceIds: readonly string[] }) {

@@ -1,5 +1,6 @@
 // The library tab: the library list over built-in, catalogue and custom types; a card drags onto
-// the canvas, "+" adds the type to the project, a click shows it in the properties panel.
+// the canvas, "+" adds the type to the project, a click shows it in the properties panel; a type with
+// a product photo shows its thumbnail.
 import { useEffect, useMemo, useRef, useState, type DragEvent } from "react";
 import { translate, translatePlural } from "../../i18n";
 import { filterChoices, libraryGroups, libraryTypes, PAGE_SIZE, pageOfGroups, signalTypesOf } from "../../library/libraryList";
@@ -9,6 +10,7 @@ import { dropZone, filterShowingPlaced } from "../../schematic/view";
 import { useZones } from "../../stores/hooks";
 import { DEVICE_TYPE_MIME } from "../Canvas/SchematicCanvas";
 import { useNotice } from "../ConfirmProvider";
+import { LibraryThumbnail } from "../library/LibraryThumbnail";
 import { useLibraryVersion, usePortTypes } from "../useLibrary";
 
 /** Where "+" puts a device: near (200, 120), a little apart from the previous one. */
@@ -124,6 +126,7 @@ export function LibraryTab() {
                 <div className="library-card-head">
                   <span className="library-card-swatch" style={{ background: type.color ?? "#334155" }} />
                   <span className="library-card-name">{type.name}</span>
+                  <LibraryThumbnail images={type.images} size={28} />
                   <button
                     type="button"
                     className="library-card-add"

@@ -1,7 +1,7 @@
 // Page readiness before a mounted page is drawn or captured: the waits its components registered
 // (the cover's logos …), the product images of the image cache, and every image in the page.
 import { translate } from "../../i18n";
-import { waitForLibraryImages } from "./libraryImages";
+import { waitForLibraryImages } from "../../library/imageLoads";
 
 export const IMAGE_TIMEOUT_MS = 25_000;
 export const LIBRARY_IMAGES_TIMEOUT_MS = 30_000;
