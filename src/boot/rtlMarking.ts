@@ -11,7 +11,7 @@ const INLINE_TEXT = new Set([
 // and PDF export host with these attributes.
 const EXCLUDED = [
   "svg", "canvas", "script", "style", "input", "textarea", "select", "option",
-  "[data-schematic-canvas]", "[data-print-sheet]", "[data-pdf-export-host]",
+  "[data-schematic-canvas]", "[data-floor-plan-canvas]", "[data-print-sheet]", "[data-pdf-export-host]",
 ].join(",");
 
 const LEFT_TO_RIGHT = /[A-Za-z0-9\u00C0-\u024F\u0370-\u03FF\u0400-\u04FF]/;
@@ -29,14 +29,20 @@ function mark(element: Element, qualifies: boolean): void {
   }
 }
 
-/** Marks the element and everything below it; answers whether all its descendants are inline text. */
+/**
+ * Marks the element and everything below it; answers whether all its descendants are inline text.
+ * An excluded root is not walked: nothing below it is ever marked, and a canvas holds thousands.
+ */
 function scan(element: Element, excluded: boolean): boolean {
-  const inside = excluded || element.matches(EXCLUDED);
+  if (excluded || element.matches(EXCLUDED)) {
+    if (element.hasAttribute(LTR_MARK)) element.removeAttribute(LTR_MARK);
+    return false;
+  }
   let inlineOnly = true;
   for (const child of Array.from(element.children)) {
-    if (!scan(child, inside) || !INLINE_TEXT.has(child.tagName)) inlineOnly = false;
+    if (!scan(child, false) || !INLINE_TEXT.has(child.tagName)) inlineOnly = false;
   }
-  mark(element, inlineOnly && !inside);
+  mark(element, inlineOnly);
   return inlineOnly;
 }
 

@@ -1,0 +1,75 @@
+// The animation-frame view write shared by the zoomable canvases: a pan or wheel step writes the
+// transform once per frame, and the view reaches component state only when the gesture settles.
+// A pending commit is skipped when a newer step happened since (the newer step commits itself).
+import type { View } from "./navigation";
+
+export interface ViewSchedulerDeps {
+  /** Writes the view to the drawing (the SVG transform). */
+  apply(view: View): void;
+  /** Hands the view to component state. */
+  commit(view: View): void;
+  requestFrame?: (run: () => void) => number;
+  cancelFrame?: (handle: number) => void;
+  setTimer?: (run: () => void, ms: number) => unknown;
+  clearTimer?: (handle: unknown) => void;
+}
+
+export interface ViewScheduler {
+  /** Draws the view in the next animation frame (the latest view of the frame wins). */
+  write(view: View): void;
+  /** Commits the view `delay` ms after the last call, unless a newer step came first. */
+  commitLater(view: View, delay?: number): void;
+  /** A newer step of another gesture (a drag): a pending commit is dropped. */
+  step(): void;
+  /** Drops what is pending (the zoom buttons apply at once). */
+  cancel(): void;
+  dispose(): void;
+}
+
+export function createViewScheduler(deps: ViewSchedulerDeps): ViewScheduler {
+  const requestFrame = deps.requestFrame ?? ((run: () => void) => requestAnimationFrame(run));
+  const cancelFrame = deps.cancelFrame ?? ((handle: number) => cancelAnimationFrame(handle));
+  const setTimer = deps.setTimer ?? ((run: () => void, ms: number) => setTimeout(run, ms));
+  const clearTimer = deps.clearTimer ?? ((handle: unknown) => clearTimeout(handle as ReturnType<typeof setTimeout>));
+  let frame = 0;
+  let framed: View | null = null;
+  let timer: unknown = null;
+  let steps = 0;
+  const dropTimer = () => {
+    if (timer !== null) clearTimer(timer);
+    timer = null;
+  };
+  return {
+    write(view) {
+      framed = view;
+      if (frame) return;
+      frame = requestFrame(() => {
+        frame = 0;
+        if (framed) deps.apply(framed);
+        framed = null;
+      });
+    },
+    commitLater(view, delay = 120) {
+      dropTimer();
+      steps += 1;
+      const at = steps;
+      timer = setTimer(() => {
+        timer = null;
+        if (at === steps) deps.commit(view);
+      }, delay);
+    },
+    step() {
+      steps += 1;
+    },
+    cancel() {
+      dropTimer();
+      steps += 1;
+    },
+    dispose() {
+      dropTimer();
+      if (frame) cancelFrame(frame);
+      frame = 0;
+      framed = null;
+    },
+  };
+}
