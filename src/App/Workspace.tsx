@@ -26,7 +26,6 @@ import { useZones } from "../stores/hooks";
 import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
 import { ExportMenu } from "../components/ExportMenu/ExportMenu";
 import { ExportHostContext, type ExportHost } from "../components/ExportMenu/exportHost";
-import { PHONE_QUERY, useMediaQuery } from "../components/useMediaQuery";
 import type { PdfScope, ScopeKind } from "../exports/pageBuilders";
 import { errorMessage } from "../platform/errorMessage";
 import { pdfJobs } from "./pdfJobs";
@@ -107,7 +106,6 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   const portShapeEditorShown = project.portShapeEditorTypeId !== null;
 
   const exit = useCallback(() => onExit(presentDocument), [onExit]);
-  const phone = useMediaQuery(PHONE_QUERY);
   const exportHost = useMemo(() => workspaceExportHost(requestPrint), [requestPrint]);
   // Jobs still running when the project closes end cancelled, writing nothing.
   useEffect(() => () => pdfJobs.teardown(), []);

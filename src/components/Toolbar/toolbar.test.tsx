@@ -23,7 +23,7 @@ describe("the view toolbar", () => {
 
   it.each<[ViewId, boolean]>([
     ["schematic", true],
-    ["cables", true],
+    ["cableList", true],
     ["field", false],
   ])("on %s offers the export menu: %s", (view, offered) => {
     expect(render(view).includes('data-role="menu-marker"')).toBe(offered);
