@@ -7,5 +7,7 @@ export default defineConfig({
   test: {
     include: ["scripts/i18n/*.test.ts", "scripts/i18n/*.check.ts"],
     environment: "node",
+    // The table check reads every source file; on a busy machine it outlasts the default 5 s.
+    testTimeout: 30_000,
   },
 });

@@ -826,7 +826,6 @@ const en: TranslationTable = {
   "Esito attuale": "Current result",
   "Esportazione annullata": "Export cancelled",
   "Esportazione CSV ed Excel: non ancora disponibile.": "CSV and Excel export: not available yet.",
-  "Esportazione e stampa: non ancora disponibili": "Export and print: not available yet",
   "Esportazione PDF non riuscita: ": "PDF export failed: ",
   "Etichetta cavo locale": "Local cable tag",
   "Etichetta con il codice accanto a ogni dispositivo": "Label with the code beside each device",
