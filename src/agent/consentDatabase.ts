@@ -4,7 +4,7 @@
 import { isList } from "../model/lists";
 import { isRecord } from "../model/records";
 import { pageLocalStorage, pageValue } from "../platform/pageValues";
-import { openDatabase, transactionEnded, type DatabaseSchema } from "../storage/databaseOpening";
+import { keptDatabase, type DatabaseSchema } from "../storage/databaseOpening";
 import { createConsentStore, createMemoryConsentStorage, type Consent, type ConsentStorage, type ConsentStore } from "./consents";
 
 const CONSENTS = "consents";
@@ -30,43 +30,7 @@ export interface ConsentIdb extends ConsentStorage {
 }
 
 export function createConsentIdb(indexedDB: IDBFactory, marker: DirtyMarker | null): ConsentIdb {
-  let connection: Promise<IDBDatabase> | null = null;
-
-  // Opened once and kept; forgotten when another page asks for a version change (the wipe) or the
-  // open failed, so the next call opens again.
-  function database(): Promise<IDBDatabase> {
-    if (connection) return connection;
-    const opening: Promise<IDBDatabase> = openDatabase(CONSENTS_DATABASE, indexedDB).then((db) => {
-      const forget = () => {
-        if (connection === opening) connection = null;
-      };
-      db.addEventListener("versionchange", forget);
-      db.addEventListener("close", forget);
-      return db;
-    });
-    void opening.catch(() => {
-      if (connection === opening) connection = null;
-    });
-    connection = opening;
-    return opening;
-  }
-
-  async function run<T>(store: string, mode: IDBTransactionMode, work: (objects: IDBObjectStore) => IDBRequest<T>): Promise<T> {
-    const opening = database();
-    const db = await opening;
-    let tx: IDBTransaction;
-    let request: IDBRequest<T>;
-    try {
-      tx = db.transaction(store, mode);
-      request = work(tx.objectStore(store));
-    } catch (error) {
-      // A connection closed under us: the next call opens a new one.
-      if (connection === opening) connection = null;
-      throw error;
-    }
-    await transactionEnded(tx, `${CONSENTS_DATABASE.name}: transaction failed`, `${CONSENTS_DATABASE.name}: transaction aborted`);
-    return request.result;
-  }
+  const { run } = keptDatabase(CONSENTS_DATABASE, indexedDB);
 
   const flag = marker
     ? {

@@ -7,7 +7,7 @@ import type { Connection, Device, Port, PrintArea } from "../model/records";
 import type { CableRoute } from "../router/types";
 import type { PlanOptions, Region } from "../sheets/planner";
 import type { Paper } from "../sheets/papers";
-import type { Rect } from "../sheets/types";
+import { unionRect, type Rect } from "../sheets/types";
 import { blockCode, grownBlockSize } from "../symbols/blockLabel";
 import { codeLabelBox } from "../symbols/codeLabel";
 import type { TextMeasurer } from "../symbols/textFit";
@@ -144,21 +144,6 @@ export function routeBoxes(route: CableRoute, cableTextScale: number): Rect[] {
   return boxes;
 }
 
-function union(rects: readonly Rect[]): Rect | null {
-  if (rects.length === 0) return null;
-  let x1 = Infinity;
-  let y1 = Infinity;
-  let x2 = -Infinity;
-  let y2 = -Infinity;
-  for (const r of rects) {
-    x1 = Math.min(x1, r.x);
-    y1 = Math.min(y1, r.y);
-    x2 = Math.max(x2, r.x + r.w);
-    y2 = Math.max(y2, r.y + r.h);
-  }
-  return { x: x1, y: y1, w: x2 - x1, h: y2 - y1 };
-}
-
 export interface RegionInput {
   content: DrawingContent;
   /** The drawing's routes; null while not routed (an estimate). */
@@ -185,7 +170,7 @@ export function schematicRegion({ content, routes, sizeOf, cableTextScale, area 
     if (area.orientation === "landscape" || area.orientation === "portrait") prefs.orientation = area.orientation;
   } else {
     const all = [...rects, ...(routes ?? []).flatMap((route) => routeBoxes(route, cableTextScale))];
-    const u = union(all);
+    const u = unionRect(all);
     bounds = u ? { x: u.x - REGION_MARGIN, y: u.y - REGION_MARGIN, w: u.w + 2 * REGION_MARGIN, h: u.h + 2 * REGION_MARGIN } : null;
   }
   return {

@@ -35,3 +35,26 @@ export function overlapArea(a: Rect, b: Rect): number {
 export function rectContains(rect: Rect, point: Point): boolean {
   return point.x >= rect.x && point.x <= rect.x + rect.w && point.y >= rect.y && point.y <= rect.y + rect.h;
 }
+
+/** The smallest rectangle holding the rectangles and the finite points; null when there is none. */
+export function unionRect(rects: readonly Rect[], points: readonly Point[] = []): Rect | null {
+  let x1 = Infinity;
+  let y1 = Infinity;
+  let x2 = -Infinity;
+  let y2 = -Infinity;
+  for (const r of rects) {
+    x1 = Math.min(x1, r.x);
+    y1 = Math.min(y1, r.y);
+    x2 = Math.max(x2, r.x + r.w);
+    y2 = Math.max(y2, r.y + r.h);
+  }
+  for (const p of points) {
+    if (!Number.isFinite(p.x) || !Number.isFinite(p.y)) continue;
+    x1 = Math.min(x1, p.x);
+    y1 = Math.min(y1, p.y);
+    x2 = Math.max(x2, p.x);
+    y2 = Math.max(y2, p.y);
+  }
+  if (!Number.isFinite(x1)) return null;
+  return { x: x1, y: y1, w: x2 - x1, h: y2 - y1 };
+}

@@ -81,3 +81,50 @@ export function transactionEnded(tx: IDBTransaction, failed: string, aborted: st
     tx.onabort = () => reject(tx.error ?? new Error(aborted));
   });
 }
+
+/** One request in a transaction of its own on a kept connection. */
+export interface KeptDatabase {
+  run<T>(store: string, mode: IDBTransactionMode, work: (objects: IDBObjectStore) => IDBRequest<T>): Promise<T>;
+}
+
+/**
+ * A connection opened on first use and kept; a failed open, a close, another page's version
+ * change (the wipe) or a transaction refused on a closed connection forgets it, so the next call
+ * opens again.
+ */
+export function keptDatabase(schema: DatabaseSchema, factory?: IDBFactory): KeptDatabase {
+  let connection: Promise<IDBDatabase> | null = null;
+  const database = (): Promise<IDBDatabase> => {
+    if (connection) return connection;
+    const opening: Promise<IDBDatabase> = openDatabase(schema, factory).then((db) => {
+      const forget = () => {
+        if (connection === opening) connection = null;
+      };
+      db.addEventListener("versionchange", forget);
+      db.addEventListener("close", forget);
+      return db;
+    });
+    void opening.catch(() => {
+      if (connection === opening) connection = null;
+    });
+    connection = opening;
+    return opening;
+  };
+  return {
+    async run(store, mode, work) {
+      const opening = database();
+      const db = await opening;
+      let tx: IDBTransaction;
+      let request: ReturnType<typeof work>;
+      try {
+        tx = db.transaction(store, mode);
+        request = work(tx.objectStore(store));
+      } catch (error) {
+        if (connection === opening) connection = null;
+        throw error;
+      }
+      await transactionEnded(tx, `${schema.name}: transaction failed`, `${schema.name}: transaction aborted`);
+      return request.result;
+    },
+  };
+}

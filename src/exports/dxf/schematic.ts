@@ -28,6 +28,7 @@ import {
 import { type TextMeasure } from "../textMeasure";
 import { drawingSymbols, type SchematicSymbols } from "./schematicSymbols";
 import { drawRun, roundedRect } from "./shapes";
+import { unionRect, type Rect } from "../../sheets/types";
 import { dxfSheet, drawTitleBlock, TITLE_LINES_LAYER, TITLE_TEXTS_LAYER, zoneCountText, type PageInfo } from "./titleBlock";
 import { DxfWriter, type DxfSink, type Extents, type Vertex } from "./writer";
 
@@ -82,13 +83,6 @@ export function schematicZoneText(devices: readonly Device[], zones: readonly Zo
   return zoneCountText(filter ? filter.length : rows.length);
 }
 
-interface Rect {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-}
-
 const quarter = (rotation: number) => ((Math.round(rotation / 90) % 4) + 4) % 4;
 
 /** The block's rectangle on the page once turned (quarter turns swap its sides about the centre). */
@@ -97,28 +91,6 @@ function blockRect(device: Device, size: { width: number; height: number }): Rec
   const w = turned ? size.height : size.width;
   const h = turned ? size.width : size.height;
   return { x: device.x + (size.width - w) / 2, y: device.y + (size.height - h) / 2, w, h };
-}
-
-function unionBox(rects: readonly Rect[], points: readonly Point[]): Rect {
-  let x1 = Infinity;
-  let y1 = Infinity;
-  let x2 = -Infinity;
-  let y2 = -Infinity;
-  for (const r of rects) {
-    x1 = Math.min(x1, r.x);
-    y1 = Math.min(y1, r.y);
-    x2 = Math.max(x2, r.x + r.w);
-    y2 = Math.max(y2, r.y + r.h);
-  }
-  for (const p of points) {
-    if (!Number.isFinite(p.x) || !Number.isFinite(p.y)) continue;
-    x1 = Math.min(x1, p.x);
-    y1 = Math.min(y1, p.y);
-    x2 = Math.max(x2, p.x);
-    y2 = Math.max(y2, p.y);
-  }
-  if (!Number.isFinite(x1)) return { x: 0, y: 0, w: 1, h: 1 };
-  return { x: x1, y: y1, w: x2 - x1, h: y2 - y1 };
 }
 
 /** A caption's width in the band above or below a side: 5 + min(12, length) × 1.8 + 7. */
@@ -261,7 +233,7 @@ export function schematicDxf(input: SchematicDxfInput, into?: { writer: DxfSink;
   const routes = input.routes ?? layoutRoutes(content.devices, content.connections, symbols, typeOf);
   const rects = content.devices.map((device) => blockRect(device, sizes.get(device.id)!));
   const points = routes.flatMap((route) => [...route.points, ...route.extraPaths.flatMap((path) => path.points)]);
-  const box = unionBox(rects, points);
+  const box = unionRect(rects, points) ?? { x: 0, y: 0, w: 1, h: 1 };
 
   // Drawn in content units through the fit: content coordinates and sizes scaled onto the sheet.
   const fitted = fitContent({ w: box.w, h: box.h }, sheet.drawingFrame, 5);
