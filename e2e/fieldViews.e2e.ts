@@ -327,7 +327,7 @@ describe("the field, commissioning and network views against the backend stand-i
     await view.locator('[data-role="schedule-table"]').waitFor();
     const csv = await downloadOf(page, () => menuItem(page, "⬇ Esporta CSV Network Schedule"));
     expect(csv.name).toBe("Centro-congressi_network-schedule.csv");
-    const lines = parse(csv.bytes.toString("utf8"), { bom: true, delimiter: ";", record_delimiter: "\r\n", relax_column_count: true }) as string[][];
+    const lines: string[][] = parse(csv.bytes.toString("utf8"), { bom: true, delimiter: ";", record_delimiter: "\r\n", relax_column_count: true });
     expect(lines[0]).toEqual(["Dispositivo", "Codice", "Zona", "Interfaccia", "Ruolo", "Porta", "MAC", "Hostname", "Modo", "IPv4", "IP rilevato", "Subnet", "CIDR", "VLAN", "Switch / remoto", "Porta switch"]);
     // Grouped by subnet as on screen: the Video group holds the switch's new address.
     expect(lines[1]).toEqual(["— Video —"]);

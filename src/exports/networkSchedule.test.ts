@@ -1,6 +1,5 @@
 import ExcelJS from "exceljs";
 import { describe, expect, it } from "vitest";
-import type { NetworkInterfaceRecord } from "../model/records";
 import type { NetworkRow } from "../utils/networkSchedule";
 import { readCsv } from "./csv.fixture";
 import { networkScheduleCsv, networkScheduleXlsxBytes } from "./networkSchedule";
@@ -13,7 +12,7 @@ const row = (key: string, fields: Partial<NetworkRow>): NetworkRow => ({
   device: key,
   code: "",
   zone: "",
-  iface: { id: key } as NetworkInterfaceRecord,
+  iface: { id: key },
   name: "eth0",
   role: "",
   port: "",
