@@ -3,13 +3,16 @@
 // cable is laid and tested and a device gets a photo, both kept across a reload; on a desktop the
 // go-to from a field screen to the schematic and on to the network view, commissioning in a zone with a new issue and its photo,
 // and the IP plan: an interface on a switch, a clashing address, the next free one, and a VLAN
-// deleted and not brought back by undo. Keeps test-artifacts/field-home.png, field-cable.png,
+// deleted and not brought back by undo; the network schedule's CSV and the commissioning PDF read back. Keeps test-artifacts/field-home.png, field-cable.png,
 // commissioning.png and ip-plan.png.
 import { readFileSync } from "node:fs";
+import { readFile } from "node:fs/promises";
 import { join } from "node:path";
+import { parse } from "csv-parse/sync";
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, server } from "../backend/tests/integration/harness";
+import { readBack, strings } from "../src/pdf/testing/readBack";
 import { dashboard, signIn, signInForm } from "./frameSteps";
 import { launchBrowser, modulesReplaced, rootDir, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
@@ -18,6 +21,23 @@ const PROJECT = "Centro congressi";
 
 // A 2×2 PNG.
 const PNG = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP4z8DAwMDAxMDAwMDAAAANHQEDasKb6QAAAABJRU5ErkJggg==", "base64");
+
+const exportMenu = (page: Page) => page.locator('[data-role="export-menu"]');
+
+async function openMenu(page: Page): Promise<void> {
+  if (!(await exportMenu(page).getByRole("menu").isVisible())) await exportMenu(page).getByRole("button", { name: "🖨 Esporta / Stampa" }).click();
+  await exportMenu(page).getByRole("menu").waitFor();
+}
+
+async function menuItem(page: Page, name: string): Promise<void> {
+  await openMenu(page);
+  await exportMenu(page).getByRole("menuitem", { name }).click();
+}
+
+async function downloadOf(page: Page, click: () => Promise<void>): Promise<{ name: string; bytes: Buffer }> {
+  const [download] = await Promise.all([page.waitForEvent("download", { timeout: 30_000 }), click()]);
+  return { name: download.suggestedFilename(), bytes: await readFile((await download.path())) };
+}
 
 const workspace = (page: Page) => page.locator('[data-role="workspace"]');
 const fieldTitle = (page: Page) => page.locator('[data-role="field-title"]');
@@ -297,6 +317,30 @@ describe("the field, commissioning and network views against the backend stand-i
     await view.locator('[data-tab="subnets"]').click();
     await view.locator('[data-role="subnet-row"]').first().click();
     expect(await sheet(page, "subnet-sheet").getByLabel("VLAN").inputValue()).toBe("");
+    expect(errors).toEqual([]);
+  });
+
+  it("exports the network schedule as CSV and the commissioning report as PDF, both read back", async () => {
+    await page.keyboard.press("Escape");
+    const view = page.locator('[data-role="network-page"]');
+    await view.locator('[data-tab="schedule"]').click();
+    await view.locator('[data-role="schedule-table"]').waitFor();
+    const csv = await downloadOf(page, () => menuItem(page, "⬇ Esporta CSV Network Schedule"));
+    expect(csv.name).toBe("Centro-congressi_network-schedule.csv");
+    const lines: string[][] = parse(csv.bytes.toString("utf8"), { bom: true, delimiter: ";", record_delimiter: "\r\n", relax_column_count: true });
+    expect(lines[0]).toEqual(["Dispositivo", "Codice", "Zona", "Interfaccia", "Ruolo", "Porta", "MAC", "Hostname", "Modo", "IPv4", "IP rilevato", "Subnet", "CIDR", "VLAN", "Switch / remoto", "Porta switch"]);
+    // Grouped by subnet as on screen: the Video group holds the switch's new address.
+    expect(lines[1]).toEqual(["— Video —"]);
+    expect(lines.find((line) => line[0] === "SW-Sala")?.[9]).toBe("10.10.0.3");
+
+    await page.locator('[data-view-id="commissioning"]').click();
+    await page.locator('[data-role="commissioning-page"]').waitFor();
+    await openMenu(page);
+    const pdf = await downloadOf(page, () => page.locator('[data-role="export-menu"] [data-row="current"]').getByTitle("Esporta PDF: vista corrente").click());
+    expect(pdf.name).toBe("Centro congressi.pdf");
+    const [first, ...rest] = await readBack(pdf.bytes);
+    expect(rest).toEqual([]);
+    expect(strings(first!)).toEqual(expect.arrayContaining(["Commissioning", "Centro congressi", "6 dispositivi · 4 cavi", "Stato posa", "Stato commissioning", "Camera Sala", "Mixer"]));
     expect(errors).toEqual([]);
   });
 });

@@ -93,6 +93,8 @@ describe("export file names", () => {
     [{ kind: "cableCsv", zoneFilterLabel: "Sala riunioni" }, "Villa", "Villa_cavi_Sala-riunioni.csv"],
     [{ kind: "cableCsv", zoneFilterLabel: null }, "", "schema_cavi.csv"],
     [{ kind: "rackBom" }, "", "rack_distinta-materiali.csv"],
+    [{ kind: "networkSchedule", extension: "csv" }, "  Villa  al mare ", "Villa-al-mare_network-schedule.csv"],
+    [{ kind: "networkSchedule", extension: "xlsx" }, "", "progetto_network-schedule.xlsx"],
     [{ kind: "schematicDxf", zoneFilterLabel: "2 zone" }, "A|B", "A-B_2 zone.dxf"],
     [{ kind: "rackDxf" }, "", "rack.dxf"],
     [{ kind: "frontPanelDxf" }, "", "front-panel.dxf"],

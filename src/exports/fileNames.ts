@@ -30,6 +30,7 @@ export type ExportItem =
   | { kind: "multiSheet"; view: "schematic" | "deviceLayout" | "rack" }
   | { kind: "cableCsv"; zoneFilterLabel: string | null }
   | { kind: "rackBom" }
+  | { kind: "networkSchedule"; extension: "csv" | "xlsx" }
   | { kind: "schematicDxf"; zoneFilterLabel: string | null }
   | { kind: "rackDxf" }
   | { kind: "frontPanelDxf" }
@@ -76,6 +77,8 @@ function rawName(item: ExportItem, p: string | null | undefined): string {
       return `${hyphenated([base(p, "schema"), "cavi", item.zoneFilterLabel ?? ""].filter((part) => part.trim() !== "").join("_"))}.csv`;
     case "rackBom":
       return `${base(p, "rack")}_distinta-materiali.csv`;
+    case "networkSchedule":
+      return `${hyphenated(base(p, "progetto"))}_network-schedule.${item.extension}`;
     case "schematicDxf":
       return `${[base(p, "schema"), item.zoneFilterLabel ?? ""].filter((part) => part.trim() !== "").join("_")}.dxf`;
     case "rackDxf":

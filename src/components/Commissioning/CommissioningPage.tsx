@@ -36,6 +36,7 @@ import { PHONE_QUERY, useMediaQuery } from "../useMediaQuery";
 import { StageDots, StatusDot } from "./Chip";
 import { IssueList } from "./Issues/IssueList";
 import { LazySelect } from "./LazySelect";
+import { usePrintCommissioning } from "./PrintCommissioning";
 import { devicesById, useCommissioningOverview, useLinkTargets, useZoneRows } from "./useCommissioningData";
 import "./commissioning.css";
 
@@ -90,6 +91,7 @@ export function CommissioningPage({ initialTab = "todo" }: { initialTab?: Tab } 
   const project = useProject();
   const navigation = useWorkspaceNavigation();
   const phone = useMediaQuery(PHONE_QUERY);
+  usePrintCommissioning();
   const zones = useZones();
   const racks = useRacks();
   const physicalCableTypes = usePhysicalCableTypes();

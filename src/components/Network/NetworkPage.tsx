@@ -1,9 +1,15 @@
 // The network view: the IP plan, subnets, VLANs, switch ports, the network schedule and the
 // problems of the network checks. It records and checks; it configures no device.
-import { memo, useCallback, useMemo, useState } from "react";
+import { memo, useCallback, useEffect, useMemo, useState } from "react";
 import { translate, translatePlural } from "../../i18n";
 import type { Vlan, Zone } from "../../model/catalogRecords";
 import { storedText, type Device } from "../../model/records";
+import { csvBlob } from "../../exports/csv";
+import { exportFileName } from "../../exports/fileNames";
+import { networkScheduleCsv, networkScheduleXlsx } from "../../exports/networkSchedule";
+import { registerViewExportActions } from "../../exports/viewExportActions";
+import { readTitleBlock } from "../../model/titleBlock";
+import { saveFileAs } from "../../platform/fileBridge";
 import { useProject } from "../../provider/ProjectProvider";
 import { useFloors, useVlans, useZones } from "../../stores/hooks";
 import { upsertVlan } from "../../stores/vlanStore";
@@ -557,8 +563,12 @@ function SwitchesTab() {
 
 function ScheduleTab() {
   const { rows } = useNetworkRows();
+  const { titleBlock } = useProject();
+  const projectName = readTitleBlock(titleBlock).projectName;
   const [grouping, setGrouping] = useState<ScheduleGrouping>("subnet");
+  const [failed, setFailed] = useState(false);
   const groups = useMemo(() => scheduleGroups(rows, grouping), [rows, grouping]);
+  useNetworkScheduleExports(rows, grouping, projectName, setFailed);
   const options: [ScheduleGrouping, string][] = [
     ["none", translate("Nessuno")],
     ["subnet", translate("Subnet")],
@@ -580,9 +590,11 @@ function ScheduleTab() {
             ))}
           </select>
         </label>
-        <span className="muted" data-role="export-seam">
-          {translate("Esportazione CSV ed Excel: non ancora disponibile.")}
-        </span>
+        {failed && (
+          <span className="tone-text-bad" role="alert" data-role="export-failed">
+            {translate("Esportazione non riuscita.")}
+          </span>
+        )}
       </div>
       <p className="muted">{translate("Tutte le interfacce del progetto (nessun filtro di schermo). L'export (🖨 Esporta / Stampa in alto) contiene le stesse righe.")}</p>
       {groups.length === 0 ? (
@@ -619,6 +631,26 @@ function ScheduleTab() {
       )}
     </div>
   );
+}
+
+/** The export menu's two schedule entries while the tab is shown, with the grouping on screen. */
+function useNetworkScheduleExports(rows: readonly NetworkRow[], grouping: ScheduleGrouping, projectName: string, setFailed: (failed: boolean) => void) {
+  useEffect(() => {
+    const save = async (extension: "csv" | "xlsx") => {
+      setFailed(false);
+      try {
+        const blob = extension === "csv" ? csvBlob(networkScheduleCsv(rows, grouping)) : await networkScheduleXlsx(rows, grouping, projectName);
+        await saveFileAs(blob, exportFileName({ kind: "networkSchedule", extension }, projectName), { extensions: [extension] });
+      } catch {
+        setFailed(true);
+      }
+    };
+    const title = translate("Tutte le interfacce del progetto, raggruppate come a schermo");
+    return registerViewExportActions("network-schedule", [
+      { key: "csv", label: translate("⬇ Esporta CSV Network Schedule"), title, group: "data", run: () => void save("csv") },
+      { key: "xlsx", label: translate("⬇ Esporta Excel Network Schedule"), title, group: "data", run: () => void save("xlsx") },
+    ]);
+  }, [rows, grouping, projectName, setFailed]);
 }
 
 function ProblemsTab() {
