@@ -8,6 +8,9 @@ import { codeLabelBox } from "../symbols/codeLabel";
 import { prepareSchematic, previewSchematicPlan, schematicPageList, type SchematicPrintInputs, type SchematicPrintOptions } from "./printSheets";
 import type { ExactLayout } from "./printRegions";
 import { tileContent } from "./tileContent";
+import { sheetSvg, PLAN_CABLE_CLIP } from "./printSheetSvg";
+import { svgToString, walkSvg } from "../deviceRenderer/svgTree";
+import { getPortTypes } from "../library/signalTypes";
 
 const zones: Zone[] = [
   { id: "za", name: "Regia" },
@@ -156,6 +159,30 @@ describe("tiles of a cable across a cut", () => {
     }
     expect(right.tile.extraLabels).toEqual([]);
     expect(below.tile.labels.get("x")).toBeNull();
+
+    // The sheet's SVG: its viewport as view box, every cable under the clip of the tile's rectangles,
+    // the code on a knock-out once for the run and once for the branch, only the sheet's blocks.
+    const svg = sheetSvg(left, {
+      titleBlock: { showPortAttachmentLabels: true, schematicPrintMonochromeDevices: false },
+      labelScale: 1,
+      cableTextScale: 1,
+      drawingTextScale: 1,
+      zones,
+      signalTypes: getPortTypes(),
+      blockTypeOf: () => ({ width: 100, height: 60, ports: [] }),
+      measure: (text, font) => text.length * font.size * 0.6,
+    });
+    const nodes = [...walkSvg(svg)];
+    const v = left.sheet.viewport;
+    expect(svg.attrs).toMatchObject({ viewBox: `${v.x} ${v.y} ${v.w} ${v.h}`, "data-pdf-vector": "true" });
+    const clip = nodes.find((n) => n.tag === "clipPath")!;
+    expect(clip.attrs.id).toBe(PLAN_CABLE_CLIP);
+    expect(clip.children).toHaveLength(left.tile.clipRects.length);
+    expect(nodes.find((n) => n.attrs["data-role"] === "cables")!.attrs["clip-path"]).toBe(`url(#${PLAN_CABLE_CLIP})`);
+    const labelGroup = nodes.find((n) => n.attrs["data-role"] === "cable-labels")!;
+    expect(svgToString(labelGroup).match(/>C-x</g)).toHaveLength(2);
+    expect(svgToString(labelGroup)).toContain('fill="#ffffff"');
+    expect(nodes.filter((n) => n.attrs["data-role"] === "devices").flatMap((n) => n.children)).toHaveLength(left.deviceIds.size);
   });
 });
 
