@@ -11,6 +11,9 @@ import { tileContent } from "./tileContent";
 import { sheetSvg, PLAN_CABLE_CLIP } from "./printSheetSvg";
 import { svgToString, walkSvg } from "../deviceRenderer/svgTree";
 import { getPortTypes } from "../library/signalTypes";
+import { newTestDocument, readBack, strings } from "../pdf/testing/readBack";
+import { titleBlockData } from "../pdf/furniture/titleBlock";
+import { drawSchematicSheet } from "./printSheetVector";
 
 const zones: Zone[] = [
   { id: "za", name: "Regia" },
@@ -183,6 +186,18 @@ describe("tiles of a cable across a cut", () => {
     expect(svgToString(labelGroup).match(/>C-x</g)).toHaveLength(2);
     expect(svgToString(labelGroup)).toContain('fill="#ffffff"');
     expect(nodes.filter((n) => n.attrs["data-role"] === "devices").flatMap((n) => n.children)).toHaveLength(left.deviceIds.size);
+
+    // On paper: the continuation line naming the neighbour, the marker naming the far device and
+    // sheet, the footer with the document's page number.
+    const doc = newTestDocument("a3", left.sheet.orientation);
+    const drawnInto: Rect[] = [];
+    await drawSchematicSheet(doc, left, { current: 3, total: 6 }, { titleBlock: titleBlockData(null, "Regia"), logo: null, drawSvg: (r) => void drawnInto.push(r) });
+    const text = strings((await readBack(doc.output("arraybuffer")))[0]!).join("\n");
+    expect(drawnInto).toEqual([left.sheet.drawingRect]);
+    expect(text).toContain(`LINEA DI CONTINUAZIONE — VEDI ${right.sheet.id}`);
+    expect(text).toContain(right.sheet.id);
+    expect(text).toMatch(/verso/);
+    expect(text).toContain(`${left.sheet.id} · Foglio 3 di 6`);
   });
 });
 
