@@ -105,7 +105,11 @@ describe("the schematic's pages", () => {
     const given = inputs([device("a1", "za", 0, 0), device("a2", "za", 300, 0), device("a3", "za", 150, 200)], [cable("x", "a1", "a2"), cable("y", "a1", "a3")], {
       printAreas: [{ id: "p", name: "Rack", x: -50, y: -50, width: 600, height: 400, deviceIds: ["a1", "a2"] }],
     });
-    const prepared = await prepareSchematic(given, { ...options, mode: "printAreas" }, exact);
+    const routed: number[] = [];
+    const counting: ExactLayout = (devices, cables, o) => (routed.push(devices.length), exact(devices, cables, o));
+    const prepared = await prepareSchematic(given, { ...options, mode: "printAreas" }, counting);
+    // Only the area's drawing is routed: no area shows the whole.
+    expect(routed).toEqual([2]);
     expect(prepared.sheets).toHaveLength(1);
     const [sheet] = prepared.sheets;
     expect([...sheet!.deviceIds].sort()).toEqual(["a1", "a2"]);

@@ -79,6 +79,7 @@ function selectedAreas(inputs: SchematicPrintInputs, options: SchematicPrintOpti
 }
 
 function drawingsOf(inputs: SchematicPrintInputs, options: SchematicPrintOptions): DrawingContent[] {
+  const areas = selectedAreas(inputs, options);
   const drawings = schematicDrawings({
     mode: options.mode,
     useZoneFilter: options.useCurrentFilter,
@@ -87,10 +88,12 @@ function drawingsOf(inputs: SchematicPrintInputs, options: SchematicPrintOptions
     devices: inputs.devices,
     connections: inputs.connections,
     zones: inputs.zones,
-    printAreas: selectedAreas(inputs, options),
+    printAreas: areas,
     projectName: inputs.projectName,
   });
-  return drawings.map((drawing) => drawingContent(drawing, inputs.devices, inputs.connections, inputs.zones));
+  // The whole is routed for print areas only when one of them shows it (no device list).
+  const wanted = options.mode !== "printAreas" || areas.some((area) => !Array.isArray(area.deviceIds)) ? drawings : drawings.filter((drawing) => drawing.key !== "full");
+  return wanted.map((drawing) => drawingContent(drawing, inputs.devices, inputs.connections, inputs.zones));
 }
 
 function planOf(inputs: SchematicPrintInputs, options: SchematicPrintOptions, contents: DrawingContent[], routes: ReadonlyMap<string, readonly CableRoute[] | null>): Planned {
