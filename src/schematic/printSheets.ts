@@ -6,7 +6,7 @@ import type { Connection, Device, PrintArea } from "../model/records";
 import { coverIndexPlan } from "../pdf/furniture/coverIndex";
 import { LayoutCancelledError } from "../router/cableLayout";
 import type { CableRoute } from "../router/types";
-import { continuationMarkers, type ContinuationMarker, type CableRoute as PlainRoute } from "../sheets/continuation";
+import { continuationMarkers, sheetAt, type ContinuationMarker, type CableRoute as PlainRoute } from "../sheets/continuation";
 import type { Orientation, Paper } from "../sheets/papers";
 import { planSheets, type Plan, type PlanOptions, type PlanWarning, type Region, type Sheet } from "../sheets/planner";
 import type { Rect } from "../sheets/types";
@@ -215,6 +215,11 @@ export async function prepareSchematic(inputs: SchematicPrintInputs, options: Sc
     return content.drawing.key.startsWith("zone:") ? content.drawing.title : null;
   };
 
+  // A block centre on a cut belongs to one tile only: the one the markers locate it on.
+  const ownerOf = (sheet: Sheet) => {
+    const tiles = plan.layouts.get(sheet.regionKey);
+    return tiles ? { owns: (centre: { x: number; y: number }) => sheetAt(tiles, centre) === sheet.id } : {};
+  };
   const drawn = new Map<string, PreparedSheet>();
   const sheets: PreparedSheet[] = [];
   for (const sheet of plan.sheets) {
@@ -226,7 +231,7 @@ export async function prepareSchematic(inputs: SchematicPrintInputs, options: Sc
     const sheetRoutes = (routes.get(content.drawing.key) ?? []).filter((route) => cableIds.has(route.connection.id));
     const tile =
       sheet.kind === "detail" && sheet.owned
-        ? tileContent({ owned: sheet.owned, deviceRects, routes: sheetRoutes, cableTextScale: inputs.cableTextScale })
+        ? tileContent({ owned: sheet.owned, deviceRects, routes: sheetRoutes, cableTextScale: inputs.cableTextScale, ...ownerOf(sheet) })
         : wholeSheetContent(sheet.viewport, sheetRoutes, inputs.cableTextScale);
     const prepared: PreparedSheet = { sheet, content, deviceIds, routes: sheetRoutes, deviceRects, tile, markers: [], zoneLabel: zoneLabelOf(sheet, content) };
     drawn.set(sheet.id, prepared);

@@ -93,6 +93,8 @@ export interface TileInput {
   /** The routes of the cables the sheet draws. */
   routes: readonly CableRoute[];
   cableTextScale: number;
+  /** Whether a block centre belongs to this tile; by default inside the cell, edges included. */
+  owns?: (centre: Point) => boolean;
 }
 
 const codeOf = (route: CableRoute) => (typeof route.connection.code === "string" ? route.connection.code : "");
@@ -137,11 +139,11 @@ function placeLabel(code: string, runs: readonly Piece[][], cell: Rect, devices:
  * cell; gets a new one inside when it leaves the cell with its label outside. Every branch with runs
  * in the cell that leaves it gets a label of its own.
  */
-export function tileContent({ owned, deviceRects, routes, cableTextScale }: TileInput): TileContent {
+export function tileContent({ owned, deviceRects, routes, cableTextScale, owns = (centre) => rectContains(owned, centre) }: TileInput): TileContent {
   const ownedDeviceIds = new Set<string>();
   const clipRects: Rect[] = [owned];
   for (const [id, rect] of deviceRects) {
-    if (!rectContains(owned, { x: rect.x + rect.w / 2, y: rect.y + rect.h / 2 })) continue;
+    if (!owns({ x: rect.x + rect.w / 2, y: rect.y + rect.h / 2 })) continue;
     ownedDeviceIds.add(id);
     clipRects.push(growRect(rect, OWNED_DEVICE_MARGIN));
   }
