@@ -26,6 +26,7 @@ export default defineConfig(
           "bench/router/tsconfig.json",
           "bench/plan-model/tsconfig.json",
           "bench/pdf/tsconfig.json",
+          "bench/schematic-print/tsconfig.json",
           "bench/schematic/tsconfig.json",
           "bench/drawing-import/tsconfig.json",
           "bench/realtime/tsconfig.json",

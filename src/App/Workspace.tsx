@@ -26,7 +26,8 @@ import { useZones } from "../stores/hooks";
 import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
 import { ExportMenu } from "../components/ExportMenu/ExportMenu";
 import { ExportHostContext, type ExportHost } from "../components/ExportMenu/exportHost";
-import type { PdfScope, ScopeKind } from "../exports/pageBuilders";
+import { registerPageBuilder, type PdfScope, type ScopeKind } from "../exports/pageBuilders";
+import { pageTextMeasure } from "../components/Canvas/textMeasure";
 import { errorMessage } from "../platform/errorMessage";
 import { pdfJobs } from "./pdfJobs";
 import { PRINT_DELAY_MS, type PrintRequest, type PrintSlot } from "./printRequests";
@@ -109,6 +110,15 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   const exportHost = useMemo(() => workspaceExportHost(requestPrint), [requestPrint]);
   // Jobs still running when the project closes end cancelled, writing nothing.
   useEffect(() => () => pdfJobs.teardown(), []);
+  // The schematic's sheet plan; its drawing code loads with the first such job.
+  useEffect(
+    () =>
+      registerPageBuilder("schematicPlan", async (scope, context) => {
+        const { schematicPlanPageBuilder } = await import("../print/schematicPlanBuilder");
+        return schematicPlanPageBuilder(pageTextMeasure)(scope, context);
+      }),
+    [],
+  );
 
   // The canvas's "Scheda ›" on phones: the selected device's or cable's field screen, else home.
   const selection = project.selection;
