@@ -2,8 +2,8 @@
 // the drawing's entities, deleted mask and selection, asks for a bitmap of the padded region around
 // the view, keeps only the answer to its latest request, and answers point picks and area
 // selections (texts on the page first). Without a worker it draws the same way on the page.
-import { translate } from "../i18n";
-import { drawEntities, DARK_STROKE_COLOR, type StrokeContext } from "./drawEntities";
+import { languageWorkerName, translate } from "../i18n";
+import { canRenderInWorker, drawEntities, DARK_STROKE_COLOR, type StrokeContext } from "./drawEntities";
 import { entityLayerName } from "./drawingRecord";
 import { buildEntityGrid, forEachEntryInRect, pickEntityInGrid, pickText, selectEntityIndicesInGrid, selectTextsInRect, textDistance, type EntityGrid, type SelectionMode } from "./entityGrid";
 import { packEntities, packedFormOf, packedTransfer } from "./entityPacking";
@@ -481,4 +481,17 @@ export class GeometryRenderClient {
     this.#worker = null;
     this.#ready = false;
   }
+}
+
+/** The page's host: a module worker when the platform can draw off the page (decided once per client), else none. */
+export function pageRenderHost(): GeometryClientHost {
+  return {
+    createWorker: () =>
+      canRenderInWorker()
+        ? new Worker(new URL("./geometryRenderWorker.ts", import.meta.url), { type: "module", name: languageWorkerName() })
+        : null,
+    devicePixelRatio: () => (typeof window === "undefined" ? 1 : window.devicePixelRatio),
+    setTimeout: (run, ms) => setTimeout(run, ms),
+    clearTimeout: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
+  };
 }
