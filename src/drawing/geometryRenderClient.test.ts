@@ -228,6 +228,19 @@ describe("the render client with a worker", () => {
     expect(events.slice(4)).toEqual(["area 0,1,2 shift"]);
   });
 
+  it("asks the worker nothing once the drawing shows no entities", () => {
+    const { client, worker, events } = setup();
+    client.update(input());
+    worker!.answer({ type: "ready" });
+    client.setView(VIEW, 1);
+    worker!.posted.length = 0;
+    client.update(input({ entities: [] }));
+    client.pick({ x: 500, y: 100 }, 1, false);
+    client.selectArea({ minX: 0, minY: 0, maxX: 1000, maxY: 1000 }, "crossing", false);
+    expect(worker!.posted).toEqual([]);
+    expect(events).toEqual(["click null", "area "]);
+  });
+
   it("ends the worker when disposed", () => {
     const { client, worker } = setup();
     client.update(input());
@@ -264,6 +277,16 @@ describe("waiting for the geometry before printing", () => {
     const { client } = setup();
     client.update(state);
     await expect(client.waitForPrintReady()).resolves.toBeUndefined();
+  });
+
+  it("resolves an open wait when the geometry file turns out to be empty or unavailable", async () => {
+    for (const end of [{ geometryLoading: false }, { geometryLoading: false, geometryUnavailable: true }]) {
+      const { client } = setup();
+      client.update(input({ entities: [], geometryLoading: true }));
+      const wait = client.waitForPrintReady();
+      client.update(input({ entities: [], ...end }));
+      await expect(wait).resolves.toBeUndefined();
+    }
   });
 
   it("resolves once the latest render is drawn, and times out naming the drawing and the generation", async () => {

@@ -98,6 +98,8 @@ export class GeometryRenderClient {
   #callbacks: GeometryClientCallbacks;
   #worker: RenderWorkerPort | null;
   #ready = false;
+  /** The worker holds the entities shown (an empty or sizeless list is never sent). */
+  #fed = false;
   #initsAnswered = 0;
   #initsSent = 0;
   #canvas: BitmapCanvas | null = null;
@@ -188,7 +190,8 @@ export class GeometryRenderClient {
       if (selectedChanged) this.#sendSelection();
     }
     if (entitiesChanged || deletedChanged || selectedChanged || lookChanged) this.#requestRender();
-    if (input.geometryUnavailable) this.#resolveAll();
+    // Nothing left to draw (a file that cannot be had, or one that held nothing): no wait can end otherwise.
+    if (input.geometryUnavailable || (!input.geometryLoading && input.entities.length === 0)) this.#resolveAll();
     else this.#settleWaiters();
   }
 
@@ -225,7 +228,9 @@ export class GeometryRenderClient {
 
   #sendInit(): void {
     const input = this.#input!;
+    this.#fed = false;
     if (!this.#worker || input.entities.length === 0 || !(input.nativeWidth > 0) || !(input.nativeHeight > 0)) return;
+    this.#fed = true;
     // A remembered packed form is the store's: copied, not transferred (a transfer would empty it).
     const remembered = packedFormOf(input.entities);
     const packed = remembered ?? packEntities(input.entities);
@@ -249,7 +254,7 @@ export class GeometryRenderClient {
     this.#generation += 1;
     const size = bitmapSize(region, this.#host.devicePixelRatio());
     if (this.#worker) {
-      if (!this.#ready) return;
+      if (!this.#ready || !this.#fed) return;
       this.#renderCounter += 1;
       this.#latestRender = this.#renderCounter;
       this.#latestGeneration = this.#generation;
@@ -389,7 +394,7 @@ export class GeometryRenderClient {
     const tolerance = HIT_TOLERANCE_PX / scale;
     const visibleLayers = this.#visibleLayerNames();
     if (this.#worker) {
-      if (!this.#ready) return this.#callbacks.onEntityClick(null, { shiftKey });
+      if (!this.#ready || !this.#fed) return this.#callbacks.onEntityClick(null, { shiftKey });
       this.#hitCounter += 1;
       this.#latestHit = this.#hitCounter;
       this.#hitShift = shiftKey;
@@ -413,7 +418,7 @@ export class GeometryRenderClient {
     });
     const visibleLayers = this.#visibleLayerNames();
     if (this.#worker) {
-      if (!this.#ready) return this.#callbacks.onAreaSelect(textIndices, { shiftKey });
+      if (!this.#ready || !this.#fed) return this.#callbacks.onAreaSelect(textIndices, { shiftKey });
       this.#areaCounter += 1;
       this.#latestArea = this.#areaCounter;
       this.#areaTexts = textIndices;
