@@ -298,10 +298,21 @@ describe("waiting for the geometry before printing", () => {
     worker!.answer(rendered(renders(worker!.posted)[0]!, bitmap(1)));
     await expect(early).resolves.toBeUndefined();
 
-    client.update(input({ selected: new Set([1]) }));
+    // New entities: the old bitmap does not count, the one drawn after `ready` does.
+    const next = [...ENTITIES];
+    client.update(input({ entities: next }));
+    let settled = false;
+    const fresh = client.waitForPrintReady().then(() => (settled = true));
+    await Promise.resolve();
+    expect(settled).toBe(false);
+    worker!.answer({ type: "ready" });
+    worker!.answer(rendered(renders(worker!.posted).at(-1)!, bitmap(2)));
+    await fresh;
+
+    client.update(input({ entities: next, selected: new Set([1]) }));
     const late = client.waitForPrintReady();
     advance(30_000);
-    await expect(late).rejects.toThrow(new Error('waitForPrintReady() timed out after 30000ms waiting for drawing "Piano terra" (generation 2)'));
+    await expect(late).rejects.toThrow(new Error('waitForPrintReady() timed out after 30000ms waiting for drawing "Piano terra" (generation 4)'));
   });
 
   it("rejects open and later waits with the worker's failure", async () => {

@@ -438,7 +438,9 @@ export class GeometryRenderClient {
     const input = this.#input;
     if (!input || input.geometryUnavailable || (!input.geometryLoading && input.entities.length === 0)) return Promise.resolve();
     if (this.#failure) return Promise.reject(this.#failure);
-    const target = Math.max(1, this.#latestGeneration);
+    // The state's own generation, not the last one posted: while new entities wait for `ready`
+    // nothing is posted, and the bitmap shown is the old list's.
+    const target = Math.max(1, this.#generation);
     const name = input.drawingName || input.drawingId || "sconosciuto";
     return new Promise<void>((resolve, reject) => {
       const timer = this.#host.setTimeout(() => {
