@@ -94,8 +94,8 @@ const sameLayers = (a: readonly RenderLayer[], b: readonly RenderLayer[]) =>
 
 export class GeometryRenderClient {
   readonly inWorker: boolean;
-  #host: GeometryClientHost;
-  #callbacks: GeometryClientCallbacks;
+  readonly #host: GeometryClientHost;
+  readonly #callbacks: GeometryClientCallbacks;
   #worker: RenderWorkerPort | null;
   #ready = false;
   /** The worker holds the entities shown (an empty or sizeless list is never sent). */
@@ -148,10 +148,6 @@ export class GeometryRenderClient {
 
   get failure(): Error | null {
     return this.#failure;
-  }
-
-  setCallbacks(callbacks: GeometryClientCallbacks): void {
-    this.#callbacks = callbacks;
   }
 
   setCanvas(canvas: BitmapCanvas | null): void {
