@@ -161,9 +161,11 @@
     await drag(one(`[data-role="device-body"][data-device-id="${switchId}"]`), centre(row.querySelector(".zones-row-label")));
     await waitFor(() => row.querySelector(".zones-row-count")?.textContent === "1", "the device in the zone");
 
-    button("+", canvas()).click();
+    // Zoom in from the rail's zoom popover, then fit.
+    one('[data-role="zoom-readout"]').click();
+    (await shown('[aria-label="Aumenta zoom"]', "the zoom popover")).click();
     await waitFor(() => one('[data-role="zoom-readout"]').textContent === "120%", "the zoom");
-    button("Adatta", canvas()).click();
+    one('[data-role="fit"]').click();
     await waitFor(() => one('[data-role="zoom-readout"]').textContent !== "120%", "the fit");
     const inside = (element) => {
       const b = element.getBoundingClientRect();
