@@ -29,6 +29,7 @@ export default defineConfig(
           "bench/schematic-print/tsconfig.json",
           "bench/schematic/tsconfig.json",
           "bench/drawing-import/tsconfig.json",
+          "bench/drawing-render/tsconfig.json",
           "bench/realtime/tsconfig.json",
           "bench/cloud-sync/tsconfig.json",
           "bench/field-views/tsconfig.json",

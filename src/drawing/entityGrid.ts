@@ -600,3 +600,17 @@ export function textInRect(text: TextEntity, rect: Bounds, mode: SelectionMode):
 export function selectTextsInRect(texts: readonly VectorEntity[], rect: Bounds, mode: SelectionMode, visibleLayers?: ReadonlySet<string>): TextEntity[] {
   return texts.filter((entity): entity is TextEntity => entity.kind === "text" && visible(entity, visibleLayers) && textInRect(entity, rect, mode));
 }
+
+/** A click's text entity: the first visible, undeleted text whose box holds the point. */
+export function pickText(
+  entities: readonly VectorEntity[],
+  p: Point,
+  shown: (entity: VectorEntity, index: number) => boolean,
+  distance: (text: TextEntity, x: number, y: number) => number,
+): number | null {
+  for (let i = 0; i < entities.length; i += 1) {
+    const entity = entities[i]!;
+    if (entity.kind === "text" && shown(entity, i) && distance(entity, p.x, p.y) === 0) return i;
+  }
+  return null;
+}

@@ -29,11 +29,15 @@ export function visibleRect(view: ViewTransform, width: number, height: number):
 
 /** The region to draw: the current one while it still serves, else the visible rectangle padded by a quarter on each side. */
 export function nextRenderRegion(current: RenderRegion | null, view: ViewTransform, width: number, height: number): RenderRegion | null {
-  const visible = visibleRect(view, width, height);
-  if (!visible) return current;
+  return regionAround(current, visibleRect(view, width, height), view.scale);
+}
+
+/** `nextRenderRegion` for a visible rectangle the caller worked out (a turned drawing's is the turned view's bounds). */
+export function regionAround(current: RenderRegion | null, visible: Bounds | null, scale: number): RenderRegion | null {
+  if (!visible || !(scale > 0)) return current;
   if (
     current &&
-    Math.abs(Math.log2(view.scale / current.scale)) <= ZOOM_CHANGE_LOG2 &&
+    Math.abs(Math.log2(scale / current.scale)) <= ZOOM_CHANGE_LOG2 &&
     visible.minX >= current.minX &&
     visible.minY >= current.minY &&
     visible.maxX <= current.maxX &&
@@ -43,7 +47,7 @@ export function nextRenderRegion(current: RenderRegion | null, view: ViewTransfo
   }
   const padX = (visible.maxX - visible.minX) * REGION_PADDING;
   const padY = (visible.maxY - visible.minY) * REGION_PADDING;
-  return { minX: visible.minX - padX, minY: visible.minY - padY, maxX: visible.maxX + padX, maxY: visible.maxY + padY, scale: view.scale };
+  return { minX: visible.minX - padX, minY: visible.minY - padY, maxX: visible.maxX + padX, maxY: visible.maxY + padY, scale };
 }
 
 /** The bitmap's pixel size for a region at a device pixel ratio. */

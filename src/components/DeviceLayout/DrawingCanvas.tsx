@@ -81,6 +81,11 @@ export interface DrawingCanvasHandle {
 export interface GeometryLayer {
   element: ReactNode;
   waitForGeometry(): Promise<void>;
+  /** The committed view: what the element shows (drawing units) and the zoom. */
+  setView?(visible: ContentRect, scale: number): void;
+  /** A click of the select tool (texts first); the layer answers through the canvas's entity callbacks. */
+  pick?(point: Point, scale: number, shiftKey: boolean): void;
+  selectArea?(rect: ContentRect, mode: "window" | "crossing", shiftKey: boolean): void;
 }
 
 export interface DrawingCanvasProps {
@@ -693,15 +698,21 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
       const list = current.drawing.vectorEntities;
       const visibleLayers = new Set(current.drawing.layers.filter((layer) => layer.visible).map((layer) => layer.name));
       const shown = (entity: VectorEntity, index: number) => !deleted.has(index) && (current.drawing!.layers.length === 0 || visibleLayers.has(entityLayerName(entity.layer)));
+      const layer = current.geometryLayer;
       if (running.area) {
         const rect = { minX: running.area.x1, minY: running.area.y1, maxX: running.area.x2, maxY: running.area.y2 };
         c?.areaSelect(rect, running.mode, running.shift);
-        const texts = new Set(selectTextsInRect(list, rect, running.mode));
-        const indices = list.flatMap((entity, index) => (texts.has(entity as TextEntity) && shown(entity, index) ? [index] : []));
-        current.actions.entityArea?.(indices, running.shift);
+        if (layer?.selectArea) {
+          layer.selectArea(running.area, running.mode, running.shift);
+        } else {
+          const texts = new Set(selectTextsInRect(list, rect, running.mode));
+          const indices = list.flatMap((entity, index) => (texts.has(entity as TextEntity) && shown(entity, index) ? [index] : []));
+          current.actions.entityArea?.(indices, running.shift);
+        }
       } else {
         const p = drawingPoint(localOf(event));
-        current.actions.entityClick?.(pickText(list, p, shown, textDistance), running.shift);
+        if (layer?.pick) layer.pick(p, viewRef.current.scale, running.shift);
+        else current.actions.entityClick?.(pickText(list, p, shown, textDistance), running.shift);
       }
     }
     if (running?.kind === "pan") applyNow(viewRef.current);
@@ -778,6 +789,10 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   // ---- Drawing ------------------------------------------------------------------------------
   // Stable inputs, so the overlays redraw only when what they show changes.
   const visibleRect = useMemo(() => visibleDrawingRect(view, size.width, size.height, frame), [view, size.width, size.height, frame]);
+  const layerView = props.geometryLayer?.setView;
+  useEffect(() => {
+    if (size.width >= 2 && size.height >= 2) layerView?.(visibleRect, view.scale);
+  }, [layerView, visibleRect, view.scale, size.width, size.height]);
   const overlayDrafts = useMemo<PlanDrafts>(
     () => ({ ...EMPTY_DRAFTS, ...props.drafts, area: gestureView.area, dimension, preview: gestureView.preview }),
     [props.drafts, gestureView.area, gestureView.preview, dimension],

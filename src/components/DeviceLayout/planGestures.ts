@@ -1,7 +1,6 @@
 // The floor-plan canvas's pointer logic as plain decisions: what a press starts (one decision over
 // the ordered press rules), and what a move does to the running gesture. The canvas executes the
 // answers; nothing here touches the DOM, a store or the project.
-import type { TextEntity, VectorEntity } from "../../drawing/types";
 import type { Point } from "../../model/records";
 import { isTouch, movedEnough, pressOnDevice, type ScreenPoint, type View } from "../CanvasKit/navigation";
 import type { PlanTool } from "./planView";
@@ -378,19 +377,7 @@ export function removeVertex(points: readonly Point[], index: number, closed: bo
 
 // ---- Picking texts and drops ---------------------------------------------------------------
 
-/** A click's text entity: the first visible, undeleted text whose box holds the point. */
-export function pickText(
-  entities: readonly VectorEntity[],
-  p: Point,
-  shown: (entity: VectorEntity, index: number) => boolean,
-  distance: (text: TextEntity, x: number, y: number) => number,
-): number | null {
-  for (let i = 0; i < entities.length; i += 1) {
-    const entity = entities[i]!;
-    if (entity.kind === "text" && shown(entity, i) && distance(entity, p.x, p.y) === 0) return i;
-  }
-  return null;
-}
+export { pickText } from "../../drawing/entityGrid";
 
 /** The device a drop places: only a drag of the device type carrying an id of the project. */
 export function droppedDevice(types: readonly string[], read: (type: string) => string, known: (id: string) => boolean, type: string): string | null {
