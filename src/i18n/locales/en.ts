@@ -1067,8 +1067,6 @@ const en: TranslationTable = {
   "Libere": "Free",
   "Le modifiche proposte dagli agenti restano qui, solo su questo computer e solo per il tuo account. Nulla cambia finché non approvi tu: i nuovi progetti da qui, le modifiche a un progetto esistente dal suo editor.": "Changes proposed by agents stay here, on this computer only and for your account only. Nothing changes until you approve: new projects from here, changes to an existing project from its editor.",
   "Libreria dispositivi": "Device library",
-  "Libreria dispositivi, organizzazione, clienti, supporto e aggiornamenti":
-    "Device library, organization, clients, support and updates",
   "Libreria e zone": "Library and zones",
   "LINEA DI CONTINUAZIONE — VEDI {0}": "MATCH LINE — SEE {0}",
   "Licenze di terze parti": "Third-party licenses",
