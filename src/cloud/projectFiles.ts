@@ -5,7 +5,7 @@ import { translate } from "../i18n";
 import { storedText, type AnyRecord } from "../model/records";
 import { getCachedFile, putCachedFile } from "../storage/fileCache";
 import { backend, currentAccessToken } from "./backendClient";
-import { createFileServiceCaller, type FileServiceTransport } from "./fileService";
+import { cachedOrDownloaded, createFileServiceCaller, fetchSignedDownload, putToSignedAddress, type FileCacheAccess, type FileServiceTransport } from "./fileService";
 import { sha256Hex } from "../platform/digest";
 import { readFileAsDataUrl } from "../platform/fileBridge";
 
@@ -25,11 +25,9 @@ export class FileStoreError extends Error {
 /** A Blob, or a File with its name. */
 export type UploadFile = Blob & { name?: string };
 
-export interface ProjectFileDeps extends FileServiceTransport {
+export interface ProjectFileDeps extends FileServiceTransport, FileCacheAccess {
   /** Lower-case hexadecimal SHA-256 of the bytes. */
   digest(bytes: ArrayBuffer): Promise<string>;
-  getCached(fileId: string): Promise<Blob | null>;
-  putCached(fileId: string, blob: Blob, contentHash: string | null): Promise<void>;
 }
 
 /** The page's own: its file service, session, cache and the browser's fetch and digest. */
@@ -66,18 +64,7 @@ export function createProjectFiles(deps: ProjectFileDeps): ProjectFiles {
     });
     const fileId = storedText(started.fileId);
     const objectKey = storedText(started.objectKey);
-    const failedPut = (status: number) => new FileStoreError(translate("Caricamento su R2 fallito — riprova."), status);
-    let put: Response;
-    try {
-      put = await deps.fetch(storedText(started.uploadUrl), {
-        method: "PUT",
-        headers: file.type ? { "Content-Type": file.type } : {},
-        body: file,
-      });
-    } catch {
-      throw failedPut(0);
-    }
-    if (!put.ok) throw failedPut(put.status);
+    await putToSignedAddress(deps, storedText(started.uploadUrl), file, (status) => new FileStoreError(translate("Caricamento su R2 fallito — riprova."), status));
     let contentHash: string | null;
     try {
       contentHash = await deps.digest(await file.arrayBuffer());
@@ -89,36 +76,8 @@ export function createProjectFiles(deps: ProjectFileDeps): ProjectFiles {
     return { fileId, objectKey };
   }
 
-  async function fetchFromService(fileId: string): Promise<Blob | null> {
-    try {
-      const link = await callFileService("/download", { fileId });
-      const response = await deps.fetch(storedText(link.downloadUrl));
-      if (!response.ok) return null;
-      const fetched = await response.blob();
-      const mimeType = typeof link.mimeType === "string" ? link.mimeType : "";
-      return mimeType !== "" && fetched.type !== mimeType ? new Blob([fetched], { type: mimeType }) : fetched;
-    } catch {
-      return null;
-    }
-  }
-
-  async function downloadProjectFile(fileId: string) {
-    try {
-      const cached = await deps.getCached(fileId);
-      if (cached) return { blob: cached, fromCache: true };
-    } catch (error) {
-      console.warn("[file-cache] read failed; downloading instead", error);
-    }
-    const blob = await fetchFromService(fileId);
-    if (!blob) return null;
-    try {
-      await deps.putCached(fileId, blob, null);
-    } catch (error) {
-      // The file is here: a full cache only means it is downloaded again next time.
-      console.warn("[file-cache] write failed", error);
-    }
-    return { blob, fromCache: false };
-  }
+  const downloadProjectFile = (fileId: string) =>
+    cachedOrDownloaded(deps, fileId, () => fetchSignedDownload(deps, () => callFileService("/download", { fileId })), "file-cache");
 
   async function downloadProjectFileAsDataUrl(fileId: string): Promise<string | null> {
     const downloaded = await downloadProjectFile(fileId);
