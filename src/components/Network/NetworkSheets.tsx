@@ -45,6 +45,36 @@ function Field({ label, children, hint }: { label: string; children: ReactNode; 
   );
 }
 
+/** "Elimina" for editors, then "Fatto". */
+function SheetFooter({ canDelete, onDelete, onClose, deleteRole }: { canDelete: boolean; onDelete?(): void; onClose(): void; deleteRole?: string }) {
+  return (
+    <>
+      {canDelete && onDelete && (
+        <button type="button" className="touch danger" data-role={deleteRole} onClick={onDelete}>
+          {translate("Elimina")}
+        </button>
+      )}
+      <button type="button" className="touch primary" onClick={onClose}>
+        {translate("Fatto")}
+      </button>
+    </>
+  );
+}
+
+/** A choice among the project's VLANs; the empty value (null when stored) says `emptyLabel`. */
+function VlanSelect({ value, vlans, disabled, emptyLabel, onChange }: { value: string; vlans: readonly Vlan[]; disabled: boolean; emptyLabel: string; onChange(vlanId: string | null): void }) {
+  return (
+    <select value={value} disabled={disabled} onChange={(event) => onChange(event.target.value === "" ? null : event.target.value)}>
+      <option value="">{emptyLabel}</option>
+      {vlans.map((vlan) => (
+        <option key={vlan.id} value={vlan.id}>
+          {vlanLabel(vlan)}
+        </option>
+      ))}
+    </select>
+  );
+}
+
 /** A text field that keeps what is typed while it is being edited and writes every change. */
 function LiveText({
   value,
@@ -126,18 +156,7 @@ export function InterfaceSheet({ interfaceId, onClose }: { interfaceId: string; 
       title={`${deviceLabel} · ${text(iface.name).trim() || translate("Interfaccia")}`}
       onClose={onClose}
       role="interface-sheet"
-      footer={
-        <>
-          {canEdit && (
-            <button type="button" className="touch danger" onClick={() => void remove()}>
-              {translate("Elimina")}
-            </button>
-          )}
-          <button type="button" className="touch primary" onClick={onClose}>
-            {translate("Fatto")}
-          </button>
-        </>
-      }
+      footer={<SheetFooter canDelete={canEdit} onDelete={() => void remove()} onClose={onClose} />}
     >
       <Field label={translate("Nome interfaccia")}>
         <LiveText value={text(iface.name)} disabled={!canEdit} placeholder={translate("es. Mgmt, Dante primario, eth0")} onChange={(name) => update({ name })} />
@@ -245,14 +264,7 @@ export function InterfaceSheet({ interfaceId, onClose }: { interfaceId: string; 
       {overridesOpen && (
         <div className="overrides">
           <Field label={translate("VLAN (vuoto = quella della subnet)")}>
-            <select value={typeof iface.vlanId === "string" ? iface.vlanId : ""} disabled={!canEdit} onChange={(event) => update({ vlanId: event.target.value === "" ? null : event.target.value })}>
-              <option value="">{translate("Dalla subnet")}</option>
-              {vlans.map((vlan) => (
-                <option key={vlan.id} value={vlan.id}>
-                  {vlanLabel(vlan)}
-                </option>
-              ))}
-            </select>
+            <VlanSelect value={typeof iface.vlanId === "string" ? iface.vlanId : ""} vlans={vlans} disabled={!canEdit} emptyLabel={translate("Dalla subnet")} onChange={(vlanId) => update({ vlanId })} />
           </Field>
           <Field label={translate("Gateway (override)")}>
             <LiveText value={text(iface.gateway)} disabled={!canEdit} inputMode="decimal" onChange={(gateway) => update({ gateway })} />
@@ -301,18 +313,7 @@ export function SubnetSheet({ subnetId, onClose }: { subnetId: string; onClose()
       title={text(subnet.name).trim() || cidrText || translate("Subnet")}
       onClose={onClose}
       role="subnet-sheet"
-      footer={
-        <>
-          {canEdit && (
-            <button type="button" className="touch danger" onClick={() => void remove()}>
-              {translate("Elimina")}
-            </button>
-          )}
-          <button type="button" className="touch primary" onClick={onClose}>
-            {translate("Fatto")}
-          </button>
-        </>
-      }
+      footer={<SheetFooter canDelete={canEdit} onDelete={() => void remove()} onClose={onClose} />}
     >
       <Field label={translate("Nome")}>
         <LiveText value={text(subnet.name)} disabled={!canEdit} placeholder={translate("es. Dante Primary")} onChange={(name) => update({ name })} />
@@ -328,14 +329,7 @@ export function SubnetSheet({ subnetId, onClose }: { subnetId: string; onClose()
         </p>
       )}
       <Field label={translate("VLAN")}>
-        <select value={typeof subnet.vlanId === "string" ? subnet.vlanId : ""} disabled={!canEdit} onChange={(event) => update({ vlanId: event.target.value === "" ? null : event.target.value })}>
-          <option value="">{translate("Nessuna")}</option>
-          {vlans.map((vlan) => (
-            <option key={vlan.id} value={vlan.id}>
-              {vlanLabel(vlan)}
-            </option>
-          ))}
-        </select>
+        <VlanSelect value={typeof subnet.vlanId === "string" ? subnet.vlanId : ""} vlans={vlans} disabled={!canEdit} emptyLabel={translate("Nessuna")} onChange={(vlanId) => update({ vlanId })} />
       </Field>
       <Field label={translate("Gateway")}>
         <LiveText value={text(subnet.gateway)} disabled={!canEdit} inputMode="decimal" onChange={(gateway) => update({ gateway })} />
@@ -395,18 +389,7 @@ export function VlanSheet({ vlanId, onClose }: { vlanId: string; onClose(): void
       title={vlanLabel(vlan)}
       onClose={onClose}
       role="vlan-sheet"
-      footer={
-        <>
-          {canEdit && (
-            <button type="button" className="touch danger" data-role="delete-vlan" onClick={() => void remove()}>
-              {translate("Elimina")}
-            </button>
-          )}
-          <button type="button" className="touch primary" onClick={onClose}>
-            {translate("Fatto")}
-          </button>
-        </>
-      }
+      footer={<SheetFooter canDelete={canEdit} onDelete={() => void remove()} onClose={onClose} deleteRole="delete-vlan" />}
     >
       <Field label={translate("VLAN ID (1–4094)")} hint={vlanNumberOf(numberShown) === null ? <span className="form-error">{translate("ID non valido: 1–4094")}</span> : null}>
         <input
@@ -454,11 +437,7 @@ export function SwitchPortSheet({ deviceId, portId, onClose }: { deviceId: strin
   const set = (patch: AnyRecord) => project.setSwitchPort(deviceId, portId, patch);
   const poeClass = text(port?.poeClass);
   return (
-    <Sheet title={translate("{0} · porta {1}", [device ? text(device.label) : "?", port ? text(port.label) || port.id : portId])} onClose={onClose} role="switch-port-sheet" footer={
-      <button type="button" className="touch primary" onClick={onClose}>
-        {translate("Fatto")}
-      </button>
-    }>
+    <Sheet title={translate("{0} · porta {1}", [device ? text(device.label) : "?", port ? text(port.label) || port.id : portId])} onClose={onClose} role="switch-port-sheet" footer={<SheetFooter canDelete={false} onClose={onClose} />}>
       {uses.length === 0 ? (
         <p className="muted">{translate("Porta libera.")}</p>
       ) : (
@@ -501,14 +480,7 @@ export function SwitchPortSheet({ deviceId, portId, onClose }: { deviceId: strin
       </div>
       {(mode === "access" || mode === "trunk") && (
         <Field label={mode === "access" ? translate("VLAN access (untagged)") : translate("VLAN nativa (untagged / PVID)")}>
-          <select value={untagged} disabled={!canEdit} onChange={(event) => set({ untaggedVlanId: event.target.value === "" ? null : event.target.value })}>
-            <option value="">{translate("Nessuna")}</option>
-            {vlans.map((vlan) => (
-              <option key={vlan.id} value={vlan.id}>
-                {vlanLabel(vlan)}
-              </option>
-            ))}
-          </select>
+          <VlanSelect value={untagged} vlans={vlans} disabled={!canEdit} emptyLabel={translate("Nessuna")} onChange={(vlanId) => set({ untaggedVlanId: vlanId })} />
         </Field>
       )}
       {mode === "trunk" && (
