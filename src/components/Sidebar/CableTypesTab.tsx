@@ -1,6 +1,7 @@
 // The "Tipi Cavo" tab: every signal type of the merged table, edited in place (each change is
 // stored at once as the type's override), custom types added and deleted.
 import { useState } from "react";
+import { NewNameField } from "./NewNameField";
 import { translate } from "../../i18n";
 import { parseNumber } from "../../i18n/numbers";
 import { createCustomPortType, isCustomSignalType, removeCustomPortType, savePortTypeOverride, type PortType } from "../../library/signalTypes";
@@ -21,21 +22,7 @@ export function CableTypesTab() {
       {[...table].map((type) => (
         <TypeCard key={type.id} type={type} all={[...table]} />
       ))}
-      <div className="zones-new">
-        <input
-          type="text"
-          placeholder={translate("Nome nuovo tipo (es. HDBaseT)")}
-          aria-label={translate("Nome nuovo tipo (es. HDBaseT)")}
-          value={name}
-          onChange={(event) => setName(event.target.value)}
-          onKeyDown={(event) => {
-            if (event.key === "Enter") create();
-          }}
-        />
-        <button type="button" onClick={create}>
-          {translate("+ Aggiungi")}
-        </button>
-      </div>
+      <NewNameField placeholder={translate("Nome nuovo tipo (es. HDBaseT)")} value={name} onChange={setName} onAdd={create} />
     </div>
   );
 }

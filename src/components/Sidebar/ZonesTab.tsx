@@ -2,6 +2,7 @@
 // puts it in the zone filter, a row takes dropped devices, catalogue zones are renamed and deleted
 // here, and devices are placed, pinned to the filtered zones and deleted.
 import { useMemo, useState, type DragEvent } from "react";
+import { NewNameField } from "./NewNameField";
 import { translate, translatePlural } from "../../i18n";
 import { getEffectiveDeviceTypeCached } from "../../library/deviceLibrary";
 import type { Device } from "../../model/records";
@@ -37,23 +38,7 @@ export function ZonesTab() {
   const create = () => {
     if (addZone(newZone) !== null) setNewZone("");
   };
-  const newZoneField = (
-    <div className="zones-new">
-      <input
-        type="text"
-        placeholder={translate("Nome nuova zona (es. Sala Regia)")}
-        aria-label={translate("Nome nuova zona (es. Sala Regia)")}
-        value={newZone}
-        onChange={(event) => setNewZone(event.target.value)}
-        onKeyDown={(event) => {
-          if (event.key === "Enter") create();
-        }}
-      />
-      <button type="button" onClick={create}>
-        {translate("+ Aggiungi")}
-      </button>
-    </div>
-  );
+  const newZoneField = <NewNameField placeholder={translate("Nome nuova zona (es. Sala Regia)")} value={newZone} onChange={setNewZone} onAdd={create} />;
   if (project.devices.length === 0 && zones.length === 0) {
     return (
       <div className="zones-tab" data-role="zones-tab">
