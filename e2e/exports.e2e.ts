@@ -3,18 +3,22 @@
 // export menu as a user would and reads every download back: the cable CSV (csv-parse), the DXF
 // drawings (dxf-parser), the rack bill of materials, PDF jobs through the indicator (pdf.js) and an
 // XLSX written in the page (ExcelJS). Keeps test-artifacts/exports-*.png.
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
 import { readFile } from "node:fs/promises";
+import { join } from "node:path";
 import { parse } from "csv-parse/sync";
 import DxfParser from "dxf-parser";
 import ExcelJS from "exceljs";
 import type { Download, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { readBack, strings } from "../src/pdf/testing/readBack";
-import { openPage, saveScreenshot, serveAppReplacedBy, useBrowser } from "./harness";
+import { artifactsDir, openPage, saveScreenshot, serveAppReplacedBy, useBrowser } from "./harness";
 
 const menu = (page: Page) => page.locator('[data-role="export-menu"]');
 const menuList = (page: Page) => menu(page).getByRole("menu");
 const indicator = (page: Page) => page.locator('[data-role="print-jobs"]');
+const tool = (name: string, ...args: string[]) => execFileSync(name, args, { encoding: "utf8" });
 const probe = (page: Page, call: "hold" | "release" | "dense" | "sparse") =>
   page.evaluate((name) => {
     const kit = (window as unknown as { __zuntaExportsProbe: Record<string, (on?: boolean) => void> }).__zuntaExportsProbe;
@@ -171,6 +175,69 @@ describe("exports in the browser", () => {
     const scopes = await page.evaluate(() => (window as unknown as { __zuntaExportsProbe: { scopes: unknown[] } }).__zuntaExportsProbe.scopes);
     expect(scopes).toMatchObject([{ kind: "schematicAllZones", zoneKeys: null, choices: { "z-sala": { mode: "boxes", groups: ["lan", "audio"] } } }]);
     await probe(page, "sparse");
+    expect(errors).toEqual([]);
+  });
+
+  it("plans the schematic in the multi-sheet dialog, previews the sheets, and exports them, read back by poppler", async () => {
+    const { page, errors } = await openPage(session.browser, `${session.server.url}?view=schematic`);
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await menu(page).waitFor();
+    const downloads: Download[] = [];
+    page.on("download", (download) => downloads.push(download));
+    await openMenu(page);
+    await menuList(page).locator('[data-role="multi-sheet"]').click();
+    const dialog = page.getByRole("dialog", { name: "Esporta PDF multi-foglio — System Schematic" });
+    await dialog.waitFor();
+    const summary = dialog.locator('[data-role="plan-summary"]');
+    const exportButton = dialog.locator('[data-role="plan-export"]');
+    const sheetIds = () => dialog.locator('[data-role="plan-sheets"] button').evaluateAll((rows) => rows.map((row) => row.getAttribute("data-sheet")!));
+    // Automatic: only Sala holds a cable of its own, and fits one A3 sheet.
+    expect(await summary.textContent()).toBe("1 pagina — 1 foglio");
+    expect(await dialog.locator('[data-role="plan-sheets"]').textContent()).toBe("S-001SalaNon in scalaA3orizz.");
+
+    // The whole schematic in tiles on A4 portrait at 3 mm: tiles, cover and index, a key plan.
+    await dialog.locator('[data-mode="grid"]').click();
+    await dialog.getByLabel("Formato").selectOption("A4");
+    await dialog.getByLabel("Orientamento").selectOption("portrait");
+    await dialog.getByLabel("Testo minimo").selectOption("3");
+    await expect.poll(() => summary.textContent()).toMatch(/ riquadri \+ copertina e indice$/);
+    const [, pages, sheetCount] = /^(\d+) pagine — (\d+) fogli/.exec((await summary.textContent())!)!;
+    const sheets = await sheetIds();
+    expect(sheets).toHaveLength(Number(sheetCount));
+    await dialog.locator(`[data-role="plan-sheets"] [data-sheet="${sheets[1]}"]`).click();
+    expect(await dialog.locator('[data-role="plan-sheet-drawing"]').getAttribute("data-sheet")).toBe(sheets[1]);
+    expect(await dialog.locator('[data-role="plan-key-plan"] .tile.selected').count()).toBe(1);
+    expect(await exportButton.textContent()).toBe(`⬇ Esporta PDF (${sheets.length} fogli)`);
+    await saveScreenshot(page, "exports-multi-sheet");
+
+    // No print area saved: nothing to export.
+    await dialog.locator('[data-mode="printAreas"]').click();
+    await dialog.getByText("Nessuna area salvata: creale dal pannello 📐 Aree di stampa sul canvas.").waitFor();
+    expect(await dialog.locator('[data-role="plan-empty"]').textContent()).toBe("Nessun foglio da esportare.");
+    expect(await exportButton.isDisabled()).toBe(true);
+    await saveScreenshot(page, "exports-multi-sheet-empty");
+
+    await dialog.locator('[data-mode="grid"]').click();
+    await expect.poll(() => sheetIds()).toEqual(sheets);
+    await exportButton.click();
+    await dialog.waitFor({ state: "hidden" });
+    await expect.poll(() => downloads.length, { timeout: 30_000 }).toBe(1);
+    expect(downloads[0]!.suggestedFilename()).toBe("Impianto-A-V_multi-foglio.pdf");
+    await expect.poll(() => indicator(page).getAttribute("data-status"), { timeout: 30_000 }).toBe("completed");
+    const folder = join(artifactsDir, "exports");
+    mkdirSync(folder, { recursive: true });
+    const file = join(folder, "multi-foglio.pdf");
+    await downloads[0]!.saveAs(file);
+    // The file holds what the preview counted: cover, index, then each sheet on A4 portrait.
+    const info = tool("pdfinfo", "-f", "1", "-l", pages!, file);
+    expect(info).toMatch(new RegExp(`^Pages:\\s+${pages}$`, "m"));
+    expect([...info.matchAll(/^Page\s+\d+ size:\s+([\d.]+) x ([\d.]+) pts/gm)].map((m) => `${m[1]} x ${m[2]}`)).toEqual(Array(Number(pages)).fill("595.28 x 841.89"));
+    const text = (n: number) => tool("pdftotext", "-layout", "-f", String(n), "-l", String(n), file, "-");
+    expect(text(1)).toMatch(/System Schematic/i);
+    expect(text(2)).toMatch(new RegExp(sheets.join("[\\s\\S]*")));
+    const leading = Number(pages) - sheets.length;
+    sheets.forEach((id, position) => expect(text(leading + position + 1)).toContain(id));
+    expect(sheets.map((_, position) => text(leading + position + 1)).join("\n")).toContain("AV-001");
     expect(errors).toEqual([]);
   });
 

@@ -26,6 +26,8 @@ async function best<T>(runs: number, work: () => T | Promise<T>): Promise<{ valu
   let value: T | undefined;
   let fastest = Infinity;
   for (let i = 0; i < runs; i += 1) {
+    // Each run starts on a collected heap, so no run pays for the garbage of the one before it.
+    (globalThis as { gc?: () => void }).gc?.();
     const start = performance.now();
     value = await work();
     fastest = Math.min(fastest, performance.now() - start);

@@ -28,6 +28,8 @@ import { ExportMenu } from "../components/ExportMenu/ExportMenu";
 import { ExportHostContext, type ExportHost } from "../components/ExportMenu/exportHost";
 import { registerPageBuilder, type PdfScope, type ScopeKind } from "../exports/pageBuilders";
 import { pageTextMeasure } from "../components/Canvas/textMeasure";
+import { registerPlanPreviewer } from "../exports/planPreviews";
+import { schematicPlanPreviewer } from "../print/schematicPlanPreview";
 import { errorMessage } from "../platform/errorMessage";
 import { pdfJobs } from "./pdfJobs";
 import { PRINT_DELAY_MS, type PrintRequest, type PrintSlot } from "./printRequests";
@@ -119,6 +121,8 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
       }),
     [],
   );
+  // The multi-sheet dialog's planner of the schematic (racks and floor plans add theirs).
+  useEffect(() => registerPlanPreviewer("schematic", schematicPlanPreviewer(pageTextMeasure)), []);
 
   // The canvas's "Scheda ›" on phones: the selected device's or cable's field screen, else home.
   const selection = project.selection;

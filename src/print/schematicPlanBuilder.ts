@@ -1,20 +1,15 @@
 // The page builder of the printed schematic's sheet plan: the project snapshot's devices, cables,
 // zones and print areas, routed by the export router at the printed blocks' sizes, planned and
 // turned into descriptors.
-import { getEffectiveDeviceTypeCached } from "../library/deviceLibrary";
-import { getPortTypes } from "../library/signalTypes";
 import type { ProjectBundle } from "../model/bundle";
-import type { Device } from "../model/records";
-import { readTitleBlock } from "../model/titleBlock";
 import type { PageBuilder, PdfScope } from "../exports/pageBuilders";
-import { withBlockSizes } from "../router/blockSizes";
 import { exactCableLayout } from "../router/cableLayout";
-import { grownBlockSizes, type BlockSize, type ExactLayout } from "../schematic/printRegions";
+import type { ExactLayout } from "../schematic/printRegions";
 import { prepareSchematic, type SchematicPrintInputs, type SchematicPrintOptions } from "../schematic/printSheets";
 import type { SheetSvgSettings } from "../schematic/printSheetSvg";
-import { normalizeTextScale } from "../schematic/textScale";
 import type { TextMeasurer } from "../symbols/textFit";
 import type { ZoneFilter } from "../utils/zones";
+import { schematicPrintBasis } from "./schematicPrintSetup";
 import { schematicSheetDescriptors } from "./schematicSheetPages";
 
 /** A sheet-plan request: the dialog's options and the zone filter of the view it came from. */
@@ -26,43 +21,10 @@ export interface SchematicPlanScope extends PdfScope {
 
 const isPlanScope = (scope: PdfScope): scope is SchematicPlanScope => scope.kind === "schematicPlan" && typeof scope.options === "object" && scope.options !== null;
 
-/** What planning and drawing read of a snapshot. */
+/** What planning and drawing read of a snapshot, with the export router at the printed sizes. */
 export function schematicPrintSetup(snapshot: ProjectBundle, zoneFilter: ZoneFilter, measure: TextMeasurer): { inputs: SchematicPrintInputs; svg: Omit<SheetSvgSettings, "titleBlock">; layout: ExactLayout } {
-  const block = readTitleBlock(snapshot.titleBlock);
-  const typeOf = (device: Device) => getEffectiveDeviceTypeCached(device);
-  const sizeOf: BlockSize = grownBlockSizes(typeOf, measure);
-  const signalTypes = getPortTypes();
-  const labelScale = normalizeTextScale(block.schematicLabelScale);
-  const cableTextScale = normalizeTextScale(block.cableTextScale);
-  const resolveType = withBlockSizes<Device>((device) => sizeOf(device));
-  return {
-    inputs: {
-      devices: snapshot.devices,
-      connections: snapshot.connections,
-      zones: snapshot.zones,
-      printAreas: snapshot.captureWindows,
-      zoneFilter,
-      projectName: block.projectName,
-      titleBlockVariant: block.cartiglioVariant,
-      labelScale,
-      cableTextScale,
-      sizeOf,
-      portTypes: { get: (id) => signalTypes.get(id) },
-    },
-    svg: {
-      labelScale,
-      cableTextScale,
-      drawingTextScale: normalizeTextScale(block.deviceDrawingTextScale),
-      zones: snapshot.zones,
-      signalTypes,
-      blockTypeOf: (device) => {
-        const type = typeOf(device);
-        return { ...type, ...sizeOf(device), ports: type.ports ?? [] };
-      },
-      measure,
-    },
-    layout: (devices, cables, options) => exactCableLayout(devices, cables, { ...options, resolveType }),
-  };
+  const { inputs, svg, resolveType } = schematicPrintBasis(snapshot, zoneFilter, measure);
+  return { inputs, svg, layout: (devices, cables, options) => exactCableLayout(devices, cables, { ...options, resolveType }) };
 }
 
 export function schematicPlanPageBuilder(measure: TextMeasurer): PageBuilder {

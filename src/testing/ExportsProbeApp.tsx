@@ -4,7 +4,8 @@
 // requests as the frame does. Until the schematic's and racks' print sheets land, it registers
 // page builders of its own (one vector page per rack zone or schematic zone, naming it, held back
 // while the test says so) and, when the test asks, a readability analysis that finds a zone too
-// dense, so the queue, the indicator and the readability dialog run for real on them.
+// dense, so the queue, the indicator and the readability dialog run for real on them. The
+// schematic's sheet plan is the real one (the workspace's builder, drawn through the render host).
 import { useEffect, useState } from "react";
 import "../App/frame.css";
 import { PrintRequestRunner } from "../App/printRunner";
@@ -20,6 +21,7 @@ import { registerReadabilityAnalysis } from "../exports/zoneReadability";
 import { getPortTypes } from "../library/signalTypes";
 import { emptyProjectBundle, type ProjectBundle } from "../model/bundle";
 import type { PageDescriptor } from "../pdf/descriptors";
+import { PdfRenderHost } from "../print/PdfRenderHost";
 import { ProjectProvider } from "../provider/ProjectProvider";
 import { setLocalDataOwner } from "../storage/localDataOwner";
 import { createProject, listProjects, loadProjectBundle } from "../storage/projectStore";
@@ -148,6 +150,7 @@ export function App() {
     <>
       <ProjectProvider key={opened.id} initialProject={opened.bundle ?? {}} initialCanEdit>
         <Workspace projectId={opened.id} projectName="Impianto e2e" view={view} onViewChange={() => {}} onExit={() => {}} closing={false} closeError={null} requestPrint={requestPrint} />
+        <PdfRenderHost />
       </ProjectProvider>
       <PrintJobsIndicator queue={pdfJobs} />
       {PRINT_SLOTS.map((slot) => {

@@ -9,12 +9,14 @@ import { errorMessage } from "../../platform/errorMessage";
 import { saveFileAs } from "../../platform/fileBridge";
 import { useProject } from "../../provider/ProjectProvider";
 import { useDinPanels, useFloors, usePhysicalCableTypes, useRacks, useZones } from "../../stores/hooks";
-import { hasPageBuilder, pageBuildersVersion, subscribePageBuilders, type PdfScope } from "../../exports/pageBuilders";
+import { hasPageBuilder, pageBuildersVersion, subscribePageBuilders, type PdfScope, type ScopeKind } from "../../exports/pageBuilders";
+import { planPreviewerFor, planPreviewersVersion, subscribePlanPreviewers, type PlanVariant } from "../../exports/planPreviews";
 import { readabilityAnalysisFor } from "../../exports/zoneReadability";
 import { subscribeViewExportActions, viewExportActions } from "../../exports/viewExportActions";
 import { isSwitchType } from "../../utils/switchPorts";
 import { resolvedDeviceZoneKey, zoneFilterLabel, zoneRows } from "../../utils/zones";
 import { exportFileName } from "../../exports/fileNames";
+import { ExportPlanDialog } from "../ExportPlanDialog/ExportPlanDialog";
 import { ExportZonePickerDialog } from "../ExportZonePickerDialog/ExportZonePickerDialog";
 import { useExportHost } from "./exportHost";
 import { writeFileExport, type FileExportInput } from "./fileExports";
@@ -22,6 +24,10 @@ import { exportMenuEntries, type FileRow, type MenuEntry, type PrintPdfRow } fro
 import { ReadabilityDialog, ReadabilityWaitingDialog } from "./ReadabilityDialog";
 import { checkReadability, type FlaggedZone, type ZoneChoice } from "./readability";
 import "./exportMenu.css";
+
+// The job kind each multi-sheet variant queues.
+const PLAN_SCOPE: Readonly<Record<PlanVariant, ScopeKind>> = { schematic: "schematicPlan", deviceLayout: "deviceLayout", rack: "rack" };
+const canPlan = (variant: PlanVariant) => planPreviewerFor(variant) !== null && hasPageBuilder(PLAN_SCOPE[variant]);
 
 export interface ExportMenuProps {
   view: string;
@@ -32,6 +38,7 @@ export interface ExportMenuProps {
 export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
   const [open, setOpen] = useState(false);
   const [picking, setPicking] = useState(false);
+  const [planning, setPlanning] = useState<PlanVariant | null>(null);
   const [waiting, setWaiting] = useState(false);
   const [asking, setAsking] = useState<{ format: "print" | "pdf"; zones: readonly FlaggedZone[]; answer(choices: Record<string, ZoneChoice> | null): void } | null>(null);
   const root = useRef<HTMLDivElement>(null);
@@ -44,6 +51,7 @@ export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
   const physicalCableTypes = usePhysicalCableTypes();
   const actions = useSyncExternalStore(subscribeViewExportActions, viewExportActions, viewExportActions);
   const builders = useSyncExternalStore(subscribePageBuilders, pageBuildersVersion, pageBuildersVersion);
+  const planners = useSyncExternalStore(subscribePlanPreviewers, planPreviewersVersion, planPreviewersVersion);
   const titleBlock = readTitleBlock(project.titleBlock);
 
   useEffect(() => {
@@ -65,6 +73,7 @@ export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
   const entries = useMemo<MenuEntry[]>(() => {
     if (!open) return [];
     void builders;
+    void planners;
     const rows = zoneRows(project.devices, zones);
     const switches = project.devices
       .filter((device) => isSwitchType(getEffectiveDeviceTypeCached(device)))
@@ -85,8 +94,20 @@ export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
       cableCount: project.connections.length,
       actions,
       canPrint: hasPageBuilder,
+      canPlan,
     });
-  }, [open, builders, project.devices, project.connections, project.captureWindows, project.zoneFilter, zones, view, titleBlock.projectName, racks, dinPanels, selectedSwitchId, actions]);
+  }, [open, builders, planners, project.devices, project.connections, project.captureWindows, project.zoneFilter, zones, view, titleBlock.projectName, racks, dinPanels, selectedSwitchId, actions]);
+
+  // The dialog's planner over the project as it is now, kept while the lists stay the same.
+  const planPreview = useMemo(() => {
+    void planners;
+    const previewer = planning ? planPreviewerFor(planning) : null;
+    if (!previewer) return null;
+    return previewer({
+      project: { devices: project.devices, connections: project.connections, zones, captureWindows: project.captureWindows ?? [], titleBlock: project.titleBlock, racks },
+      zoneFilter: project.zoneFilter,
+    });
+  }, [planning, planners, project.devices, project.connections, zones, project.captureWindows, project.titleBlock, racks, project.zoneFilter]);
 
   const input: FileExportInput = {
     devices: project.devices,
@@ -259,6 +280,23 @@ export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
                     {entry.label}
                   </button>
                 );
+              case "multiSheet":
+                return (
+                  <button
+                    key="multi-sheet"
+                    type="button"
+                    role="menuitem"
+                    data-role="multi-sheet"
+                    title={entry.title}
+                    disabled={!entry.available}
+                    onClick={() => {
+                      setOpen(false);
+                      setPlanning(entry.variant);
+                    }}
+                  >
+                    {entry.label}
+                  </button>
+                );
               case "file":
                 return (
                   <button key={entry.id} type="button" role="menuitem" data-export={entry.id} title={entry.title} disabled={entry.disabled} onClick={() => void runFile(entry)}>
@@ -285,6 +323,27 @@ export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
             setPicking(false);
             const scope = { kind: "schematicAllZones" as const, zoneKeys, choices: null };
             request(scope, exportFileName({ kind: "chosenZones" }, titleBlock.projectName), format);
+          }}
+        />
+      )}
+      {planning && planPreview && (
+        <ExportPlanDialog
+          variant={planning}
+          preview={planPreview}
+          printAreas={(project.captureWindows ?? []).map((area) => ({
+            id: area.id,
+            name: area.name,
+            ...(typeof area.paper === "string" ? { paper: area.paper } : {}),
+            ...(typeof area.orientation === "string" ? { orientation: area.orientation } : {}),
+          }))}
+          projectName={titleBlock.projectName}
+          indexVariant={titleBlock.indexVariant}
+          monochrome={titleBlock.schematicPrintMonochromeDevices}
+          onMonochromeChange={(on) => setting({ schematicPrintMonochromeDevices: on })}
+          onClose={() => setPlanning(null)}
+          onExport={({ scope, filename }) => {
+            setPlanning(null);
+            send(scope, filename, "pdf");
           }}
         />
       )}

@@ -18,6 +18,7 @@ const base: MenuContext = {
   cableCount: 0,
   actions: [],
   canPrint: () => true,
+  canPlan: (variant) => variant === "schematic",
 };
 
 const summary = (entries: MenuEntry[]) =>
@@ -33,6 +34,8 @@ const summary = (entries: MenuEntry[]) =>
         return "settings";
       case "zonePicker":
         return entry.label;
+      case "multiSheet":
+        return `${entry.label}${entry.available ? "" : " (off)"}`;
       case "section":
         return `— ${entry.label}`;
     }
@@ -48,6 +51,7 @@ describe("the export menu", () => {
       "Rack: Rack A → Impianto A-V_Rack-A.pdf",
       "Rack: Rack B → Impianto A-V_Rack-B.pdf",
       "Rack: Rack C → Impianto A-V_Rack-C.pdf",
+      "📐 PDF multi-foglio… (off)",
       "⬇ Esporta CSV distinta rack → Impianto A-V_distinta-materiali.csv",
       "⬇ Esporta DXF → Impianto A-V.dxf",
       "— Progetto completo",
@@ -60,6 +64,7 @@ describe("the export menu", () => {
     const entries = exportMenuEntries({ ...base, racks: [], canPrint: () => false });
     expect(summary(entries)).toEqual([
       "settings",
+      "📐 PDF multi-foglio… (off)",
       "⬇ Esporta CSV distinta rack (off) → Impianto A-V_distinta-materiali.csv",
       "⬇ Esporta DXF (off) → Impianto A-V.dxf",
       "— Progetto completo",
@@ -89,6 +94,7 @@ describe("the export menu", () => {
       "Tutte le zone → schema_tutte-le-zone.pdf",
       "Seleziona zone…",
       "📐 Palco → schema_Palco.pdf",
+      "📐 PDF multi-foglio…",
       "⬇ Esporta CSV cavi → schema_cavi_Sala-riunioni.csv",
       "[s:data]",
       "⬇ Esporta DXF → schema_Sala riunioni.dxf",
@@ -98,6 +104,13 @@ describe("the export menu", () => {
     ]);
     const area = entries.find((entry) => entry.type === "printPdf" && entry.id === "area:a1");
     expect(area).toMatchObject({ name: "area di stampa “Palco”", scope: { kind: "schematicCaptureWindow", window: "a1" } });
+  });
+
+  it("offers the multi-sheet dialog where its planner exists, and says it is not available yet elsewhere", () => {
+    const multiSheet = (view: string) => exportMenuEntries({ ...base, view }).find((entry) => entry.type === "multiSheet");
+    expect(multiSheet("schematic")).toMatchObject({ variant: "schematic", available: true, title: expect.stringContaining("Scegli formato") });
+    expect(multiSheet("deviceLayout")).toMatchObject({ variant: "deviceLayout", available: false, title: "Non ancora disponibile: il PDF multi-foglio di questa vista." });
+    expect([multiSheet("frontPanel"), multiSheet("dinPanels")]).toEqual([undefined, undefined]);
   });
 
   it("lists in the I/O mapping all switches, the current one, their zones and each switch", () => {

@@ -5,6 +5,7 @@ import { translate } from "../../i18n";
 import type { DinPanel, Rack } from "../../model/catalogRecords";
 import { exportFileName, type ExportItem } from "../../exports/fileNames";
 import type { PdfScope, ScopeKind } from "../../exports/pageBuilders";
+import type { PlanVariant } from "../../exports/planPreviews";
 import type { ListedExportAction } from "../../exports/viewExportActions";
 /** A workspace view id (the frame's `ViewId`). */
 type ViewId = string;
@@ -35,8 +36,18 @@ export type MenuEntry =
   | { type: "action"; action: ListedExportAction }
   | PrintPdfRow
   | { type: "zonePicker"; label: string; title: string }
+  | MultiSheetRow
   | FileRow
   | { type: "section"; label: string };
+
+/** "📐 PDF multi-foglio…": offered where the view's sheets can be planned; until then it says so. */
+export interface MultiSheetRow {
+  type: "multiSheet";
+  variant: PlanVariant;
+  label: string;
+  title: string;
+  available: boolean;
+}
 
 export interface SwitchEntry {
   id: string;
@@ -63,7 +74,11 @@ export interface MenuContext {
   cableCount: number;
   actions: readonly ListedExportAction[];
   canPrint(kind: ScopeKind): boolean;
+  /** Whether the variant's planner and page builder are there. */
+  canPlan(variant: PlanVariant): boolean;
 }
+
+const PLAN_VARIANTS: Readonly<Record<string, PlanVariant>> = { schematic: "schematic", deviceLayout: "deviceLayout", rack: "rack" };
 
 const quoted = (text: string) => `“${text}”`;
 
@@ -136,6 +151,19 @@ export function exportMenuEntries(context: MenuContext): MenuEntry[] {
     }
   }
   if (view === "deviceLayout") row("floor-plans", translate("Piani e zone"), translate("piani e zone"), { kind: "deviceLayout" }, { kind: "floorPlans" });
+  const variant = PLAN_VARIANTS[view];
+  if (variant) {
+    const available = context.canPlan(variant);
+    entries.push({
+      type: "multiSheet",
+      variant,
+      label: translate("📐 PDF multi-foglio…"),
+      title: available
+        ? translate("Scegli formato, orientamento e suddivisione in fogli (zone, aree di stampa, riquadri) mantenendo il disegno leggibile")
+        : translate("Non ancora disponibile: {0}.", [translate("il PDF multi-foglio di questa vista")]),
+      available,
+    });
+  }
 
   const file = (id: FileExport, label: string, title: string, disabled: boolean, item: ExportItem) => entries.push({ type: "file", id, label, title, disabled, filename: name(item) });
   if (schematic) {
