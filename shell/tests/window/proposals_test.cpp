@@ -141,7 +141,9 @@ TEST_F(ProposalsTest, AgentProposalsAreApprovedOneByOneAndAllAtOnce) {
   const json original = {"Diffusore ingresso", "Switch rack", "Telecamera sala riunioni"};
   const json changed = {"Diffusore ingresso", "Switch principale", "Telecamera ingresso", "Telecamera sala riunioni"};
   const json approved = probe_value(report, "approved");
-  EXPECT_EQ(approved["preview"].size(), 3u) << approved;
+  EXPECT_EQ(approved["preview"], (json{"Rinomina «Switch rack» in «Switch principale»", "Nuovo dispositivo «Telecamera ingresso» (ptz-camera)",
+                                      "Nuovo cavo ND-01: «Switch principale» → «Telecamera ingresso» (uplink-1 → lan)"}))
+      << approved;
   EXPECT_EQ(approved["outcome"], (json{{"state", "applied"}, {"notice", "Proposta applicata."}})) << approved;
   EXPECT_EQ(approved["applied"]["labels"], changed) << approved;
   EXPECT_EQ(approved["marker"], true) << "the saved audit log names the approved proposal: " << approved;
