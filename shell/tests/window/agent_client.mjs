@@ -1,6 +1,8 @@
 // The agent of the agent access window test: the real Model Context Protocol client from Node,
 // configured from the "Altri client (JSON)" text that the settings card shows with a new token.
+// Also the agent of the proposals window test ("propose", one execute of the named plan).
 //   node agent_client.mjs <session|status|refusals> <file holding that text>
+//   node agent_client.mjs propose <file holding that text> <first|all>
 // Prints one line "AGENT <json>" and ends; "AGENT {"failed": ...}" when something went wrong.
 import { readFileSync } from "node:fs";
 import http from "node:http";
@@ -22,6 +24,69 @@ const SCRIPT = [
   "}",
   "return seen;",
 ].join("\n");
+
+// The proposals' plans, one execute each. `first` reads Villa Bianchi once and proposes two changes
+// from that one read (once the first is approved the second no longer fits), sends the first again
+// (the same key and content answer the first proposal) and proposes a new project; `all` reads the
+// three projects again and proposes one change to each, for the approve-all run.
+const PROPOSAL_PLANS = {
+  first: [
+    "const list = await projects.list();",
+    "const ref = list.items.find((p) => p.name === 'Villa Bianchi').ref;",
+    "const byId = Object.fromEntries((await devices.list({ ref })).items.map((d) => [d.id, d]));",
+    "const sw = byId['dev-1-fx001'];",
+    "const cam = byId['dev-2-fx002'];",
+    "const first = {",
+    "  idempotencyKey: 'window-first-1', target: { project: ref },",
+    "  note: 'Switch rinominato, una telecamera e il suo cavo. <b>Da verificare</b>',",
+    "  ops: [",
+    "    { op: 'renameDevice', device: { id: sw.id }, label: 'Switch principale', expect: { label: sw.label } },",
+    "    { op: 'addDevice', ref: 'cam', typeId: 'ptz-camera', x: 520, y: 80, label: 'Telecamera ingresso' },",
+    "    { op: 'addConnection', ref: 'cable', from: { device: { id: sw.id }, port: 'uplink-1' }, to: { device: { ref: 'cam' }, port: 'lan' } },",
+    "  ],",
+    "};",
+    "const brief = (r) => (r.ok ? { ok: true, state: r.state, duplicate: r.duplicate, effects: r.effects } : r);",
+    "const a = await proposals.propose(first);",
+    "const again = await proposals.propose(first);",
+    "const b = await proposals.propose({",
+    "  idempotencyKey: 'window-first-2', target: { project: ref }, note: 'Dalla stessa lettura',",
+    "  ops: [{ op: 'renameDevice', device: { id: cam.id }, label: 'Telecamera sala grande', expect: { label: cam.label } }],",
+    "});",
+    "const c = await proposals.propose({",
+    "  idempotencyKey: 'window-new-1', target: { newProject: { name: 'Sala conferenze' } },",
+    "  ops: [",
+    "    { op: 'createZone', ref: 'stage', name: 'Palco', code: 'PL' },",
+    "    { op: 'addDevice', ref: 'sp', typeId: 'speaker-mono', x: 100, y: 100, label: 'Diffusore palco', zoneId: { ref: 'stage' } },",
+    "  ],",
+    "});",
+    "return { first: brief(a), again: { ...brief(again), sameId: a.proposalId === again.proposalId }, second: brief(b), newProject: brief(c) };",
+  ].join("\n"),
+  all: [
+    "const list = await projects.list();",
+    "const out = {};",
+    "for (const name of ['Villa Bianchi', 'Villa Neri', 'Villa Rossi']) {",
+    "  const ref = list.items.find((p) => p.name === name).ref;",
+    "  const d = (await devices.list({ ref })).items.find((x) => x.id === 'dev-3-fx003');",
+    "  const r = await proposals.propose({",
+    "    idempotencyKey: `window-all-${name.split(' ')[1]}`, target: { project: ref },",
+    "    ops: [{ op: 'renameDevice', device: { id: d.id }, label: `${d.label} (rivisto)`, expect: { label: d.label } }],",
+    "  });",
+    "  out[name] = r.ok ? { ok: true, state: r.state } : r;",
+    "}",
+    "return out;",
+  ].join("\n"),
+};
+
+async function propose(plan) {
+  const code = PROPOSAL_PLANS[plan];
+  if (code === undefined) throw new Error(`no plan ${plan}`);
+  const client = new Client({ name: "zunta-window-test", version: "1.0.0" });
+  await client.connect(new StreamableHTTPClientTransport(url, { requestInit: { headers: setup.headers } }));
+  const run = await client.callTool({ name: "execute", arguments: { code } });
+  const answer = JSON.parse(run.content[0].text);
+  await client.close();
+  return { isError: run.isError === true, answer: answer.result ?? answer.error };
+}
 
 async function session() {
   const client = new Client({ name: "zunta-window-test", version: "1.0.0" });
@@ -78,6 +143,7 @@ function post(extraHeaders) {
 
 const modes = {
   session,
+  propose: () => propose(process.argv[4]),
   status: () => post({}),
   refusals: async () => ({
     origin: await post({ origin: "http://evil.example" }),
