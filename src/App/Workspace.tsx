@@ -8,6 +8,7 @@ import { SchematicCanvas } from "../components/Canvas/SchematicCanvas";
 import { CommissioningPage } from "../components/Commissioning/CommissioningPage";
 import { FieldPage } from "../components/Field/FieldPage";
 import { NetworkPage } from "../components/Network/NetworkPage";
+import { RackPage } from "../components/Rack/RackPage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Sidebar } from "../components/Sidebar/Sidebar";
 import { Placeholder } from "../components/Placeholder";
@@ -310,6 +311,7 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
   if (view === "commissioning") return <CommissioningPage />;
   if (view === "field") return <FieldPage />;
   if (view === "network") return <NetworkPage />;
+  if (view === "rack") return <RackPage />;
   if (view === "schematic") {
     return (
       <div className="schematic-layout">

@@ -188,3 +188,20 @@ export function rackOutlets(
   const perStrip = outletsPerStripOf(outletsPerStrip);
   return { outletCount, stripCount: outletCount === 0 ? 0 : Math.ceil(outletCount / perStrip), outletsPerStrip: perStrip, capacity: null, shortfall: null, devices: listed };
 }
+
+export interface RackFigures {
+  totalWatts: number;
+  heat: HeatTotals;
+  outlets: RackOutlets;
+  poe: RackPoeBudget[];
+}
+
+/** Everything the figures panel of a rack shows, on screen and on its sheet. */
+export function rackFigures(rack: { id: string; outletsPerStrip?: unknown }, devices: readonly Device[], connections: readonly Connection[], rackAccessories: readonly RackAccessory[]): RackFigures {
+  return {
+    totalWatts: rackPower(devices, rack.id).totalWatts,
+    heat: rackHeat(devices, rack.id),
+    outlets: rackOutlets(devices, connections, rack.id, outletsPerStripOf(rack.outletsPerStrip), rackAccessories),
+    poe: rackPoeBudgets(devices, connections, rack.id),
+  };
+}

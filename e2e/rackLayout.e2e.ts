@@ -1,0 +1,176 @@
+// The rack layout view in Chromium against the backend stand-in, over a small project seeded in the
+// local projects database: a rack made with "+ Aggiungi", devices dragged and tapped into rows, a
+// drawer with a powered camera in it arranged and undone, the outlets and PoE figures, larger unit
+// numbers from "Testi", and a rack deleted with its devices back in the list. Keeps
+// test-artifacts/rack-layout.png.
+import type { BrowserContext, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { newUser, server } from "../backend/tests/integration/harness";
+import { dashboard, signIn, signInForm } from "./frameSteps";
+import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
+
+const PROJECT = "Sala riunioni";
+
+const device = (id: string, typeId: string, label: string, fields: Record<string, unknown> = {}) => ({ id, typeId, label, x: 100, y: 100, ...fields });
+export const RACK_FIXTURE = {
+  racks: [],
+  devices: [
+    device("dev-mixer", "audio-mixer", "Mixer sala"),
+    device("dev-amp", "power-amp-2ch", "Finale"),
+    device("dev-sw", "switch-24p", "Switch PoE", { uniqueCode: "SW-01" }),
+    device("dev-cam", "ptz-camera", "Telecamera"),
+    device("dev-k1", "speaker-mono", "Diffusore A", { kitInstanceId: "kit-1", kitRole: "Sinistro" }),
+    device("dev-k2", "speaker-mono", "Diffusore B", { kitInstanceId: "kit-1", kitRole: "Destro" }),
+  ],
+  connections: [{ id: "c1", fromDeviceId: "dev-sw", fromPortId: "lan-1", toDeviceId: "dev-cam", toPortId: "lan", type: "lan", code: "C1", manualPoints: null, layoutRoute: null, locked: false }],
+  kitInstances: [
+    {
+      id: "kit-1",
+      productTypeId: "kit-coppia",
+      code: null,
+      components: [
+        { role: "Sinistro", deviceId: "dev-k1" },
+        { role: "Destro", deviceId: "dev-k2" },
+      ],
+    },
+  ],
+};
+
+const workspace = (page: Page) => page.locator('[data-role="workspace"]');
+
+/** Creates a project, closes it, writes the fixture into its stored document and opens it again. */
+export async function openSeededProject(page: Page, name: string, fixture: Record<string, unknown>): Promise<void> {
+  await page.getByLabel("Nome del nuovo progetto").fill(name);
+  await page.getByRole("button", { name: "Nuovo progetto" }).click();
+  await workspace(page).waitFor();
+  const projectId = (await workspace(page).getAttribute("data-project-id")) ?? "";
+  await page.getByRole("button", { name: "Progetti", exact: true }).click();
+  await dashboard(page).waitFor();
+  await page.evaluate(
+    async ({ id, data }) => {
+      const db = await new Promise<IDBDatabase>((done, fail) => {
+        const request = indexedDB.open("av-schematic-projects");
+        request.onsuccess = () => done(request.result);
+        request.onerror = () => fail(request.error!);
+      });
+      const tx = db.transaction("projectData", "readwrite");
+      const store = tx.objectStore("projectData");
+      const read = store.get(id);
+      read.onsuccess = () => {
+        const record = read.result as { id: string; data: Record<string, unknown> };
+        record.data = { ...record.data, ...data };
+        store.put(record);
+      };
+      await new Promise<void>((done, fail) => {
+        tx.oncomplete = () => done();
+        tx.onerror = () => fail(tx.error!);
+      });
+      db.close();
+    },
+    { id: projectId, data: fixture },
+  );
+  await page.locator(".project-row", { hasText: name }).getByRole("button", { name }).click();
+  await workspace(page).waitFor();
+}
+
+const row = (page: Page, unit: number) => page.locator(`[data-role="rack-free-row"][data-unit="${unit}"]`);
+const entry = (page: Page, id: string) => page.locator(`[data-role="rack-device-entry"][data-device-id="${id}"]`);
+const unassigned = (page: Page) => page.locator('[data-role="unassigned-heading"]');
+const figure = (page: Page, key: string) => page.locator(`[data-role="rack-figures"] [data-figure="${key}"] dd`);
+
+describe("the rack layout view", () => {
+  let site: StaticServer;
+  let context: BrowserContext;
+  let page: Page;
+  const errors: string[] = [];
+
+  beforeAll(async () => {
+    site = await serveForTestBackend(server, [modulesReplaced({ "src/App/App.tsx": "src/testing/FrameProbeApp.tsx" })]);
+    const { email } = await newUser("rack");
+    const browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
+    page = await context.newPage();
+    page.on("pageerror", (error) => errors.push(error.message));
+    page.on("dialog", (dialog) => void dialog.accept());
+    await page.goto(site.url);
+    await signInForm(page).waitFor();
+    await signIn(page, email);
+    await openSeededProject(page, PROJECT, RACK_FIXTURE);
+    await page.locator('[data-view-id="rack"]').click();
+    await page.locator('[data-role="rack-page"]').waitFor();
+  }, 240_000);
+
+  afterAll(async () => {
+    await context?.browser()?.close();
+    await site?.close();
+  });
+
+  it("makes a 42 U rack and places devices by drag and by tap", async () => {
+    await expect.poll(() => page.locator('[data-role="rack-empty"]').count()).toBe(1);
+    await page.locator('[data-role="new-rack-name"]').fill("Rack A");
+    await page.locator('[data-role="add-rack"]').click();
+    await expect.poll(() => page.locator('[data-role="rack-height"]').inputValue()).toBe("42");
+    expect(await page.locator('[data-role="new-rack-name"]').inputValue()).toBe("");
+
+    // A 2 U device on the last unit has no room: nothing changes.
+    await entry(page, "dev-mixer").locator(".rack-entry-name").dragTo(row(page, 42));
+    expect(await page.locator('[data-role="rack-device-block"]').count()).toBe(0);
+    await expect.poll(() => unassigned(page).textContent()).toBe("Non assegnati (3)");
+    await entry(page, "dev-mixer").locator(".rack-entry-name").dragTo(row(page, 41));
+    await expect.poll(() => page.locator('[data-role="rack-device-block"][data-id="dev-mixer"]').getAttribute("data-units")).toBe("41-42");
+    await expect.poll(() => unassigned(page).textContent()).toBe("Non assegnati (2)");
+
+    // Tap placement: arm, tap a row, disarmed.
+    await entry(page, "dev-sw").locator('[data-role="arm-device"]').click();
+    await page.locator('[data-role="rack-armed"]').waitFor();
+    await row(page, 10).click();
+    await expect.poll(() => page.locator('[data-role="rack-device-block"][data-id="dev-sw"]').getAttribute("data-units")).toBe("10-10");
+    expect(await page.locator('[data-role="rack-armed"]').count()).toBe(0);
+  });
+
+  it("puts the camera into a drawer, arranges the drawer and undoes it in one step", async () => {
+    await page.getByRole("tab", { name: "Accessori" }).click();
+    await page.locator('[data-role="accessory-chip"][data-name="Cassetto 2U"]').dragTo(row(page, 1));
+    const drawer = page.locator('[data-role="rack-accessory-block"]');
+    await expect.poll(() => drawer.getAttribute("data-units")).toBe("1-2");
+    await page.getByRole("tab", { name: "Dispositivi" }).click();
+    await entry(page, "dev-cam").locator(".rack-entry-name").dragTo(drawer);
+    const contained = page.locator('[data-role="rack-contained-device"][data-id="dev-cam"]');
+    await contained.waitFor();
+    const before = (await contained.boundingBox())!;
+    await page.locator('[data-role="arrange-drawers"]').click();
+    await expect.poll(() => page.locator('[data-role="arrange-notice"]').textContent()).toBe("1 contenitore disposto.");
+    await expect.poll(async () => (await contained.boundingBox())!.x).not.toBeCloseTo(before.x, 0);
+    await page.locator('[data-role="rack-page"] h3').click();
+    await page.keyboard.press("Control+z");
+    await expect.poll(async () => (await contained.boundingBox())!.x).toBeCloseTo(before.x, 0);
+  });
+
+  it("leaves the PoE-fed camera out of the outlets and shows its draw on the switch", async () => {
+    // Mixer and switch need outlets; the camera is fed by the switch of the same rack.
+    await expect.poll(() => figure(page, "outlets").textContent()).toBe("2");
+    await expect.poll(() => figure(page, "poe:dev-sw").textContent()).toBe("25/370 W");
+    expect(await page.locator('[data-figure="poe:dev-sw"] dt').textContent()).toBe("PoE Switch PoE");
+  });
+
+  it("shows larger unit numbers after a change in Testi", async () => {
+    const unitNumber = row(page, 20).locator(".rack-unit-number");
+    const before = await unitNumber.evaluate((element) => parseFloat(getComputedStyle(element).fontSize));
+    await page.locator('[data-role="rack-page"] [data-role="text-settings-button"]').click();
+    const field = page.locator('[data-text-role="unitNumber"] [data-role="text-role-size"]');
+    await field.fill("16");
+    await field.press("Enter");
+    await expect.poll(() => unitNumber.evaluate((element) => parseFloat(getComputedStyle(element).fontSize))).toBe(16);
+    expect(before).toBe(10);
+    await page.keyboard.press("Escape");
+    await saveScreenshot(page, "rack-layout");
+  });
+
+  it("deletes the rack after confirming, its devices back under Non assegnati", async () => {
+    await page.locator('[data-role="remove-rack"]').click();
+    await page.getByRole("alertdialog").getByRole("button", { name: "Conferma" }).click();
+    await expect.poll(() => unassigned(page).textContent()).toBe("Non assegnati (3)");
+    expect(await page.locator('[data-role="rack-card"]').count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+});
