@@ -1,18 +1,20 @@
-// The rack layout view in Chromium against the backend stand-in, over a small project seeded in the
+// The rack layout view and the equipment schedule in Chromium against the backend stand-in, over a small project seeded in the
 // local projects database: a rack made with "+ Aggiungi", devices dragged and tapped into rows, a
 // drawer with a powered camera in it arranged and undone, the outlets and PoE figures, larger unit
-// numbers from "Testi", and a rack deleted with its devices back in the list. Keeps
-// test-artifacts/rack-layout.png.
+// numbers from "Testi", and a rack deleted with its devices back in the list; then the schedule
+// searched, filtered and sorted, and a row opened in the schematic. Keeps
+// test-artifacts/rack-layout.png and test-artifacts/equipment-schedule.png.
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, server } from "../backend/tests/integration/harness";
-import { dashboard, signIn, signInForm } from "./frameSteps";
+import { signIn, signInForm } from "./frameSteps";
+import { openSeededProject } from "./seededProject";
 import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
 const PROJECT = "Sala riunioni";
 
 const device = (id: string, typeId: string, label: string, fields: Record<string, unknown> = {}) => ({ id, typeId, label, x: 100, y: 100, ...fields });
-export const RACK_FIXTURE = {
+const RACK_FIXTURE = {
   racks: [],
   devices: [
     device("dev-mixer", "audio-mixer", "Mixer sala"),
@@ -36,49 +38,12 @@ export const RACK_FIXTURE = {
   ],
 };
 
-const workspace = (page: Page) => page.locator('[data-role="workspace"]');
-
-/** Creates a project, closes it, writes the fixture into its stored document and opens it again. */
-export async function openSeededProject(page: Page, name: string, fixture: Record<string, unknown>): Promise<void> {
-  await page.getByLabel("Nome del nuovo progetto").fill(name);
-  await page.getByRole("button", { name: "Nuovo progetto" }).click();
-  await workspace(page).waitFor();
-  const projectId = (await workspace(page).getAttribute("data-project-id")) ?? "";
-  await page.getByRole("button", { name: "Progetti", exact: true }).click();
-  await dashboard(page).waitFor();
-  await page.evaluate(
-    async ({ id, data }) => {
-      const db = await new Promise<IDBDatabase>((done, fail) => {
-        const request = indexedDB.open("av-schematic-projects");
-        request.onsuccess = () => done(request.result);
-        request.onerror = () => fail(request.error!);
-      });
-      const tx = db.transaction("projectData", "readwrite");
-      const store = tx.objectStore("projectData");
-      const read = store.get(id);
-      read.onsuccess = () => {
-        const record = read.result as { id: string; data: Record<string, unknown> };
-        record.data = { ...record.data, ...data };
-        store.put(record);
-      };
-      await new Promise<void>((done, fail) => {
-        tx.oncomplete = () => done();
-        tx.onerror = () => fail(tx.error!);
-      });
-      db.close();
-    },
-    { id: projectId, data: fixture },
-  );
-  await page.locator(".project-row", { hasText: name }).getByRole("button", { name }).click();
-  await workspace(page).waitFor();
-}
-
 const row = (page: Page, unit: number) => page.locator(`[data-role="rack-free-row"][data-unit="${unit}"]`);
 const entry = (page: Page, id: string) => page.locator(`[data-role="rack-device-entry"][data-device-id="${id}"]`);
 const unassigned = (page: Page) => page.locator('[data-role="unassigned-heading"]');
 const figure = (page: Page, key: string) => page.locator(`[data-role="rack-figures"] [data-figure="${key}"] dd`);
 
-describe("the rack layout view", () => {
+describe("the rack layout view and the equipment schedule", () => {
   let site: StaticServer;
   let context: BrowserContext;
   let page: Page;
@@ -171,6 +136,39 @@ describe("the rack layout view", () => {
     await page.getByRole("alertdialog").getByRole("button", { name: "Conferma" }).click();
     await expect.poll(() => unassigned(page).textContent()).toBe("Non assegnati (3)");
     expect(await page.locator('[data-role="rack-card"]').count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+
+  it("searches, filters and sorts the equipment schedule, and opens a row in the schematic", async () => {
+    await page.locator('[data-view-id="equipmentSchedule"]').click();
+    const count = page.locator('[data-role="equipment-count"]');
+    await expect.poll(() => count.textContent()).toBe("5 / 5 voci");
+    const labels = () => page.locator('[data-role="equipment-table"] tbody td[data-column="label"]').allTextContents();
+    expect(await labels()).toEqual(["Finale", "Kit non disponibile (kit-coppia)", "Mixer sala", "Switch PoE", "Telecamera"]);
+
+    await page.locator('[data-role="equipment-search"]').fill("switch");
+    await expect.poll(() => count.textContent()).toBe("1 / 5 voci");
+    await page.locator('[data-role="equipment-search"]').fill("");
+
+    const zoneFilter = page.locator('th[data-column="zone"] [data-role="column-filter"]');
+    await zoneFilter.click();
+    await page.locator('[data-role="filter-box"]').getByRole("button", { name: "Nessuno" }).click();
+    await expect.poll(() => page.locator('[data-role="no-rows"]').textContent()).toBe("Nessun dispositivo corrisponde ai filtri correnti.");
+    expect(await zoneFilter.getAttribute("title")).toBe("Filtro attivo");
+    await page.locator('[data-role="filter-box"]').getByRole("button", { name: "Tutti" }).click();
+    await expect.poll(() => count.textContent()).toBe("5 / 5 voci");
+    await zoneFilter.click();
+
+    await page.locator('th[data-column="label"] [data-role="sort-heading"]').click();
+    await expect.poll(labels).toEqual(["Telecamera", "Switch PoE", "Mixer sala", "Kit non disponibile (kit-coppia)", "Finale"]);
+    expect(await page.locator('th[data-column="label"] [data-role="sort-heading"]').textContent()).toBe("DISPOSITIVO ▼");
+
+    await page.locator('tr[data-row-id="dev-sw"]').click();
+    await page.locator('[data-role="equipment-details"][data-row-id="dev-sw"]').waitFor();
+    await saveScreenshot(page, "equipment-schedule");
+    await page.locator('[data-role="open-in-schematic"]').click();
+    await expect.poll(() => page.locator('[data-role="workspace"]').getAttribute("data-view")).toBe("schematic");
+    await expect.poll(() => page.locator('[data-role="properties-panel"]').getAttribute("data-section")).toBe("device");
     expect(errors).toEqual([]);
   });
 });

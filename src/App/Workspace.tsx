@@ -9,6 +9,7 @@ import { CommissioningPage } from "../components/Commissioning/CommissioningPage
 import { FieldPage } from "../components/Field/FieldPage";
 import { NetworkPage } from "../components/Network/NetworkPage";
 import { RackPage } from "../components/Rack/RackPage";
+import { EquipmentSchedulePage } from "../components/EquipmentSchedule/EquipmentSchedulePage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Sidebar } from "../components/Sidebar/Sidebar";
 import { Placeholder } from "../components/Placeholder";
@@ -312,6 +313,7 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
   if (view === "field") return <FieldPage />;
   if (view === "network") return <NetworkPage />;
   if (view === "rack") return <RackPage />;
+  if (view === "equipmentSchedule") return <EquipmentSchedulePage />;
   if (view === "schematic") {
     return (
       <div className="schematic-layout">
