@@ -4,7 +4,9 @@
 // numbers from "Testi", and a rack deleted with its devices back in the list; then the schedule
 // searched, filtered and sorted, and a row opened in the schematic. Keeps
 // test-artifacts/rack-layout.png and test-artifacts/equipment-schedule.png.
+import { readFile } from "node:fs/promises";
 import type { BrowserContext, Page } from "playwright-core";
+import { readBack, strings } from "../src/pdf/testing/readBack";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, server } from "../backend/tests/integration/harness";
 import { signIn, signInForm } from "./frameSteps";
@@ -131,11 +133,32 @@ describe("the rack layout view and the equipment schedule", () => {
     await saveScreenshot(page, "rack-layout");
   });
 
+  it("exports two racks as a PDF with a cover, an index and a sheet each", async () => {
+    await page.locator('[data-role="new-rack-name"]').fill("Rack B");
+    await page.locator('[data-role="new-rack-name"]').press("Enter");
+    await expect.poll(() => page.locator('[data-role="rack-card"]').count()).toBe(2);
+    const menu = page.locator('[data-role="export-menu"]');
+    await menu.getByRole("button", { name: "🖨 Esporta / Stampa" }).click();
+    await menu.getByRole("menu").waitFor();
+    const [download] = await Promise.all([page.waitForEvent("download", { timeout: 60_000 }), menu.locator('[data-row="racks"]').getByTitle("Esporta PDF: tutti i rack").click()]);
+    const pages = await readBack(await readFile((await download.path())));
+    expect(pages).toHaveLength(4);
+    expect(strings(pages[0]!)).toContain("RACK LAYOUT");
+    expect(strings(pages[1]!).join(" ")).toContain("Rack A");
+    const sheetA = strings(pages[2]!).join(" ");
+    const sheetB = strings(pages[3]!).join(" ");
+    expect(sheetA).toContain("R-001");
+    expect(sheetA).toContain("Rack A");
+    expect(sheetA).toContain("Prese necessarie");
+    expect(sheetB).toContain("R-002");
+    expect(sheetB).toContain("Rack B");
+  });
+
   it("deletes the rack after confirming, its devices back under Non assegnati", async () => {
-    await page.locator('[data-role="remove-rack"]').click();
+    await page.locator('[data-role="rack-card"][data-rack-id] [data-role="remove-rack"]').first().click();
     await page.getByRole("alertdialog").getByRole("button", { name: "Conferma" }).click();
     await expect.poll(() => unassigned(page).textContent()).toBe("Non assegnati (3)");
-    expect(await page.locator('[data-role="rack-card"]').count()).toBe(0);
+    expect(await page.locator('[data-role="rack-card"]').count()).toBe(1);
     expect(errors).toEqual([]);
   });
 

@@ -121,6 +121,15 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
       }),
     [],
   );
+  // The rack sheets, for the rack view's exports and the whole project.
+  useEffect(
+    () =>
+      registerPageBuilder("rack", async (scope, context) => {
+        const { rackPageBuilder } = await import("../components/Rack/PrintRackSheets");
+        return rackPageBuilder(scope, context);
+      }),
+    [],
+  );
 
   // The canvas's "Scheda ›" on phones: the selected device's or cable's field screen, else home.
   const selection = project.selection;
