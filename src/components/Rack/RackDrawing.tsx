@@ -1,9 +1,10 @@
 // A rack in real proportions (0.45 px per mm): frame, caps with their style, rails and holes,
 // devices drawn by the device renderer, accessories by kind, and the devices inside drawers and
 // shelves, which can be dragged within their box (stored once, on release).
-import { useEffect, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { renderDeviceFront } from "../../deviceRenderer/deviceSvg";
-import { PALETTES } from "../../deviceRenderer/palette";
+import { memo, useEffect, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { renderDeviceFront, type FrontType } from "../../deviceRenderer/deviceSvg";
+import { PALETTES, type RenderPalette } from "../../deviceRenderer/palette";
+import type { PortTypeTable } from "../../library/signalTypes";
 import { getRackAccessoryType, rackCapStyle } from "../../library/accessoryTypes";
 import { getEffectiveDeviceTypeCached } from "../../library/deviceLibrary";
 import type { Rack } from "../../model/catalogRecords";
@@ -156,7 +157,7 @@ export function RackDrawing({ rack, medium, selection = null, multi, canEdit = f
                 <rect x={width - RACK_MM.railWidth * s} y={y} width={RACK_MM.railWidth * s} height={h} fill={type.color} opacity={0.6} />
               </>
             )}
-            {svgToReact(renderDeviceFront(type, { x, y, w, h }, signalTypes, palette))}
+            <DeviceFront type={type} x={x} y={y} w={w} h={h} signalTypes={signalTypes} palette={palette} />
             {selected && <rect x={x} y={y} width={w} height={h} fill="none" stroke="#facc15" strokeWidth={2} />}
           </g>
         );
@@ -184,7 +185,7 @@ export function RackDrawing({ rack, medium, selection = null, multi, canEdit = f
             const chosen = (selection?.kind === "device" && selection.id === device.id) || multi?.has(device.id) === true;
             return (
               <g key={device.id} data-role="rack-contained-device" data-id={device.id} style={{ cursor: canEdit ? "move" : "pointer" }} onPointerDown={(event) => startDrag(event, accessory, placement)}>
-                {svgToReact(renderDeviceFront(getEffectiveDeviceTypeCached(device), { x, y, w: placement.widthMm * s, h: placement.heightMm * s }, signalTypes, palette))}
+                <DeviceFront type={getEffectiveDeviceTypeCached(device)} x={x} y={y} w={placement.widthMm * s} h={placement.heightMm * s} signalTypes={signalTypes} palette={palette} />
                 {chosen && <rect x={x} y={y} width={placement.widthMm * s} height={placement.heightMm * s} fill="none" stroke="#facc15" strokeWidth={1.5} />}
               </g>
             );
@@ -194,6 +195,22 @@ export function RackDrawing({ rack, medium, selection = null, multi, canEdit = f
     </svg>
   );
 }
+
+interface DeviceFrontProps {
+  type: FrontType;
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+  signalTypes: PortTypeTable;
+  palette: RenderPalette;
+}
+
+// A device's front is the costly part of a rack: drawn again only when its type or box changes,
+// not for every change elsewhere in the project.
+const DeviceFront = memo(function DeviceFront({ type, x, y, w, h, signalTypes, palette }: DeviceFrontProps) {
+  return svgToReact(renderDeviceFront(type, { x, y, w, h }, signalTypes, palette));
+});
 
 interface AccessoryShapeProps {
   accessory: RackAccessory;

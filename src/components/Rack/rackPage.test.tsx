@@ -24,13 +24,13 @@ afterEach(() => {
   document.body.innerHTML = "";
 });
 
-function mount(canEdit: boolean): HTMLElement {
+function mount(canEdit: boolean, accessRole?: string): HTMLElement {
   const host = document.createElement("div");
   document.body.append(host);
   root = createRoot(host);
   act(() =>
     root!.render(
-      <ProjectProvider initialProject={PROJECT} initialCanEdit={canEdit}>
+      <ProjectProvider initialProject={PROJECT} initialCanEdit={canEdit} {...(accessRole ? { initialAccessRole: accessRole } : {})}>
         <ConfirmProvider>
           <WorkspaceNavigationContext.Provider value={navigation}>
             <RackPage />
@@ -73,5 +73,20 @@ describe("the rack view without the edit right", () => {
     const host = mount(true);
     act(() => input(host.querySelector<HTMLInputElement>('[data-role="rack-height"]')!, "12"));
     expect(getRacks()[0]!.totalU).toBe(12);
+  });
+});
+
+describe("a proposer's drop", () => {
+  it("moves nothing and says that proposals cannot be sent yet", () => {
+    act(() => setRacks([{ id: "rack-1", name: "Rack A", totalU: 42, zone: "" }]));
+    const host = mount(false, "technician");
+    const row = host.querySelector('[data-role="rack-free-row"][data-unit="20"]')!;
+    const drop = new Event("drop", { bubbles: true, cancelable: true });
+    Object.defineProperty(drop, "dataTransfer", { value: { types: ["application/x-project-device-id"], getData: (type: string) => (type === "application/x-project-device-id" ? "d1" : "") } });
+    act(() => {
+      row.dispatchEvent(drop);
+    });
+    expect(host.querySelector('[data-role="rack-device-block"][data-id="d1"]')!.getAttribute("data-units")).toBe("5-6");
+    expect(document.querySelector('[role="alertdialog"]')!.textContent).toContain('Le proposte di modifica non sono ancora disponibili: la proposta "Mixer: da "Rack A · U5" a "Rack A · U20"" non è stata inviata.');
   });
 });
