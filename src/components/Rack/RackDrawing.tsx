@@ -58,14 +58,6 @@ export function RackDrawing({ rack, medium, selection = null, multi, canEdit = f
   const holeX = ((RACK_MM.panelWidth - RACK_MM.holeColumnDistance) / 2) * s;
   const [drag, setDrag] = useState<{ deviceId: string; accessoryId: string; startX: number; startY: number; placement: ContainedPlacement; dxMm: number; dyMm: number } | null>(null);
 
-  const holes = [];
-  for (let u = 1; u <= rack.totalU; u += 1) {
-    const centre = top(u) + unit / 2;
-    for (const x of [holeX, width - holeX]) {
-      for (const dy of [-RACK_MM.holePitch / 2, RACK_MM.holePitch / 2]) holes.push(<circle key={`${u}-${x}-${dy}`} cx={x} cy={centre + dy * s} r={(RACK_MM.holeDiameter / 2) * s} fill="none" stroke={ink} strokeWidth={0.4} />);
-    }
-  }
-
   const racked = devices.filter((device) => device.rackId === rack.id && !device.containerId && typeof device.rackPosition === "number");
   const rackAccessories = accessories.filter((accessory) => accessory.rackId === rack.id && typeof accessory.rackPosition === "number" && accessory.ru > 0);
 
@@ -117,13 +109,7 @@ export function RackDrawing({ rack, medium, selection = null, multi, canEdit = f
       {[0, width - RACK_MM.railWidth * s].map((x) => (
         <rect key={x} x={x} y={cap} width={RACK_MM.railWidth * s} height={rack.totalU * unit} fill="none" stroke={ink} strokeWidth={0.5} />
       ))}
-      {Array.from({ length: rack.totalU + 1 }, (_, index) => (
-        <g key={`tick${index}`}>
-          <line x1={0} x2={3} y1={cap + index * unit} y2={cap + index * unit} stroke={ink} strokeWidth={0.4} />
-          <line x1={width - 3} x2={width} y1={cap + index * unit} y2={cap + index * unit} stroke={ink} strokeWidth={0.4} />
-        </g>
-      ))}
-      {holes}
+      <RailMarks totalU={rack.totalU} ink={ink} />
       {style === "ruote" &&
         [0.12, 0.37, 0.63, 0.88].map((share) => (
           <g key={share} data-role="rack-wheel">
@@ -195,6 +181,27 @@ export function RackDrawing({ rack, medium, selection = null, multi, canEdit = f
     </svg>
   );
 }
+
+/** The rails' unit ticks and holes: thousands of marks over a project's racks, drawn again only for another height or ink. */
+const RailMarks = memo(function RailMarks({ totalU, ink }: { totalU: number; ink: string }) {
+  const s = RACK_DRAWING_SCALE;
+  const width = RACK_MM.panelWidth * s;
+  const cap = RACK_MM.capHeight * s;
+  const unit = RACK_MM.unit * s;
+  const holeX = ((RACK_MM.panelWidth - RACK_MM.holeColumnDistance) / 2) * s;
+  const marks = [];
+  for (let index = 0; index <= totalU; index += 1) {
+    const y = cap + index * unit;
+    marks.push(<line key={`l${index}`} x1={0} x2={3} y1={y} y2={y} stroke={ink} strokeWidth={0.4} />, <line key={`r${index}`} x1={width - 3} x2={width} y1={y} y2={y} stroke={ink} strokeWidth={0.4} />);
+  }
+  for (let u = 1; u <= totalU; u += 1) {
+    const centre = cap + (u - 1) * unit + unit / 2;
+    for (const x of [holeX, width - holeX]) {
+      for (const dy of [-RACK_MM.holePitch / 2, RACK_MM.holePitch / 2]) marks.push(<circle key={`${u}-${x}-${dy}`} cx={x} cy={centre + dy * s} r={(RACK_MM.holeDiameter / 2) * s} fill="none" stroke={ink} strokeWidth={0.4} />);
+    }
+  }
+  return <g data-role="rack-rail-marks">{marks}</g>;
+});
 
 interface DeviceFrontProps {
   type: FrontType;
