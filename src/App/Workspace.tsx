@@ -8,6 +8,8 @@ import { SchematicCanvas } from "../components/Canvas/SchematicCanvas";
 import { CommissioningPage } from "../components/Commissioning/CommissioningPage";
 import { FieldPage } from "../components/Field/FieldPage";
 import { NetworkPage } from "../components/Network/NetworkPage";
+import { RackPage } from "../components/Rack/RackPage";
+import { EquipmentSchedulePage } from "../components/EquipmentSchedule/EquipmentSchedulePage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Sidebar } from "../components/Sidebar/Sidebar";
 import { Placeholder } from "../components/Placeholder";
@@ -123,6 +125,16 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   );
   // The multi-sheet dialog's planner of the schematic (racks and floor plans add theirs).
   useEffect(() => registerPlanPreviewer("schematic", schematicPlanPreviewer(pageTextMeasure)), []);
+
+  // The rack sheets, for the rack view's exports and the whole project.
+  useEffect(
+    () =>
+      registerPageBuilder("rack", async (scope, context) => {
+        const { rackPageBuilder } = await import("../components/Rack/PrintRackSheets");
+        return rackPageBuilder(scope, context);
+      }),
+    [],
+  );
 
   // The canvas's "Scheda ›" on phones: the selected device's or cable's field screen, else home.
   const selection = project.selection;
@@ -314,6 +326,8 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
   if (view === "commissioning") return <CommissioningPage />;
   if (view === "field") return <FieldPage />;
   if (view === "network") return <NetworkPage />;
+  if (view === "rack") return <RackPage />;
+  if (view === "equipmentSchedule") return <EquipmentSchedulePage />;
   if (view === "schematic") {
     return (
       <div className="schematic-layout">

@@ -79,12 +79,17 @@ export interface RackAccessoryPaletteEntry {
   name: string;
 }
 
+/** A placed variant's label: the type's name and its units ("Cassetto 2U") or outlets ("Ciabatta 8p"). */
+export function rackAccessoryVariantName(typeName: string, ru: number, outletCount?: number): string {
+  return outletCount !== undefined ? `${typeName} ${outletCount}p` : `${typeName} ${ru}U`;
+}
+
 /** What the rack view offers to place: each type in each of its sizes, power strips per outlets. */
 export function rackAccessoryPalette(): RackAccessoryPaletteEntry[] {
   return RACK_ACCESSORY_CATALOGUE.flatMap(({ type: { id }, sizesU, outletCounts }) => {
     const name = getRackAccessoryType(id)!.name;
-    if (outletCounts) return outletCounts.map((outletCount) => ({ typeId: id, ru: 1, outletCount, name: `${name} ${outletCount}p` }));
-    return sizesU.map((ru) => ({ typeId: id, ru, name: `${name} ${ru}U` }));
+    if (outletCounts) return outletCounts.map((outletCount) => ({ typeId: id, ru: 1, outletCount, name: rackAccessoryVariantName(name, 1, outletCount) }));
+    return sizesU.map((ru) => ({ typeId: id, ru, name: rackAccessoryVariantName(name, ru) }));
   });
 }
 

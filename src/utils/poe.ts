@@ -1,7 +1,8 @@
 // The PoE budget: power follows unbranched cables from sourcing equipment (and pass-through devices
 // fed in turn) to powered devices; each powered device takes its power from the first source that
 // reaches it, in project order.
-import { getEffectiveDeviceTypeCached } from "../library/deviceLibrary";
+import { fallbackRegistryEpoch, getEffectiveDeviceTypeCached } from "../library/deviceLibrary";
+import { libraryStore } from "../library/libraryStore";
 import type { Connection, Device, DeviceType, Port } from "../model/records";
 import { portKey, usedPortKeys } from "./endpoints";
 
@@ -54,6 +55,24 @@ export function effectivePoeType(device: Device): DeviceType | null {
 
 const watts = (value: unknown) => (typeof value === "number" && Number.isFinite(value) && value > 0 ? value : 0);
 
+/** A device whose first power port is cabled takes no PoE. */
+export function isLocallyPowered(deviceId: string, type: DeviceType | null | undefined, used: ReadonlySet<string>): boolean {
+  const power = (Array.isArray(type?.ports) ? type.ports : []).find((port) => port.type === "power");
+  return power !== undefined && used.has(portKey(deviceId, power.id));
+}
+
+/**
+ * The watts one link carries to a powered peer: none when the peer is locally powered, else its
+ * draw, else the class watts of its port (unless that port sends power out).
+ */
+export function linkPoeWatts(peerType: DeviceType | null | undefined, peerPort: Port | null | undefined, peerLocallyPowered: boolean): number {
+  if (peerLocallyPowered) return 0;
+  const draw = watts(peerType?.poeDrawWatts);
+  if (draw > 0) return draw;
+  if (peerPort?.poeClass && peerPort.poeDirection !== "out") return POE_CLASS_WATTS[peerPort.poeClass] ?? 0;
+  return 0;
+}
+
 interface Link {
   ownPort: string;
   peerId: string;
@@ -86,8 +105,7 @@ export function analyzePoe({
     const role: PoeRole = !type ? "unknown" : supply > 0 && draw > 0 ? "passthrough" : supply > 0 ? "source" : draw > 0 ? "sink" : "none";
     if (type) {
       types.set(device.id, type);
-      const power = (Array.isArray(type.ports) ? type.ports : []).find((port) => port.type === "power");
-      if (power && used.has(portKey(device.id, power.id))) locallyPowered.add(device.id);
+      if (isLocallyPowered(device.id, type, used)) locallyPowered.add(device.id);
     }
     states.set(device.id, {
       deviceId: device.id,
@@ -127,11 +145,7 @@ export function analyzePoe({
       const peerPort = portOf(peer.deviceId, link.peerPort);
       if (ownPort?.poeDirection === "in" || peerPort?.poeDirection === "out") continue;
       if (peerPort && !POE_SIGNALS.has(peerPort.type)) continue;
-      let given = 0;
-      if (!locallyPowered.has(peer.deviceId)) {
-        const draw = watts(types.get(peer.deviceId)?.poeDrawWatts);
-        given = draw > 0 ? draw : peerPort?.poeClass ? (POE_CLASS_WATTS[peerPort.poeClass] ?? 0) : 0;
-      }
+      const given = linkPoeWatts(types.get(peer.deviceId), peerPort, locallyPowered.has(peer.deviceId));
       if (given === 0 || peer.poweredByDeviceId !== null) continue;
       peer.poeReceivedWatts = given;
       if (peer.poeRequiredWatts === 0) peer.poeRequiredWatts = given;
@@ -170,4 +184,17 @@ export function analyzePoe({
     if (linked) warnings.push({ type: "POE_UNRESOLVED_DEVICE", deviceId: state.deviceId });
   }
   return { devices: states, sources, warnings };
+}
+
+const analysisCache = new WeakMap<readonly Device[], { connections: readonly Connection[]; version: number; epoch: number; analysis: PoeAnalysis }>();
+
+/** `analyzePoe` with effective types, run once per devices, connections and library state. */
+export function analyzePoeOnce(devices: readonly Device[], connections: readonly Connection[]): PoeAnalysis {
+  const version = libraryStore.getVersion();
+  const epoch = fallbackRegistryEpoch();
+  const cached = analysisCache.get(devices);
+  if (cached && cached.connections === connections && cached.version === version && cached.epoch === epoch) return cached.analysis;
+  const analysis = analyzePoe({ devices, connections });
+  analysisCache.set(devices, { connections, version, epoch, analysis });
+  return analysis;
 }

@@ -1,0 +1,197 @@
+// The rack layout view and the equipment schedule in Chromium against the backend stand-in, over a small project seeded in the
+// local projects database: a rack made with "+ Aggiungi", devices dragged and tapped into rows, a
+// drawer with a powered camera in it arranged and undone, the outlets and PoE figures, larger unit
+// numbers from "Testi", and a rack deleted with its devices back in the list; then the schedule
+// searched, filtered and sorted, and a row opened in the schematic. Keeps
+// test-artifacts/rack-layout.png and test-artifacts/equipment-schedule.png.
+import { readFile } from "node:fs/promises";
+import type { BrowserContext, Page } from "playwright-core";
+import { readBack, strings } from "../src/pdf/testing/readBack";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { newUser, server } from "../backend/tests/integration/harness";
+import { signIn, signInForm } from "./frameSteps";
+import { openSeededProject } from "./seededProject";
+import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
+
+const PROJECT = "Sala riunioni";
+
+const device = (id: string, typeId: string, label: string, fields: Record<string, unknown> = {}) => ({ id, typeId, label, x: 100, y: 100, ...fields });
+const RACK_FIXTURE = {
+  racks: [],
+  devices: [
+    device("dev-mixer", "audio-mixer", "Mixer sala"),
+    device("dev-amp", "power-amp-2ch", "Finale"),
+    device("dev-sw", "switch-24p", "Switch PoE", { uniqueCode: "SW-01" }),
+    device("dev-cam", "ptz-camera", "Telecamera"),
+    device("dev-k1", "speaker-mono", "Diffusore A", { kitInstanceId: "kit-1", kitRole: "Sinistro" }),
+    device("dev-k2", "speaker-mono", "Diffusore B", { kitInstanceId: "kit-1", kitRole: "Destro" }),
+  ],
+  connections: [{ id: "c1", fromDeviceId: "dev-sw", fromPortId: "lan-1", toDeviceId: "dev-cam", toPortId: "lan", type: "lan", code: "C1", manualPoints: null, layoutRoute: null, locked: false }],
+  kitInstances: [
+    {
+      id: "kit-1",
+      productTypeId: "kit-coppia",
+      code: null,
+      components: [
+        { role: "Sinistro", deviceId: "dev-k1" },
+        { role: "Destro", deviceId: "dev-k2" },
+      ],
+    },
+  ],
+};
+
+const row = (page: Page, unit: number) => page.locator(`[data-role="rack-free-row"][data-unit="${unit}"]`);
+const entry = (page: Page, id: string) => page.locator(`[data-role="rack-device-entry"][data-device-id="${id}"]`);
+const unassigned = (page: Page) => page.locator('[data-role="unassigned-heading"]');
+const figure = (page: Page, key: string) => page.locator(`[data-role="rack-figures"] [data-figure="${key}"] dd`);
+
+describe("the rack layout view and the equipment schedule", () => {
+  let site: StaticServer;
+  let context: BrowserContext;
+  let page: Page;
+  const errors: string[] = [];
+
+  beforeAll(async () => {
+    site = await serveForTestBackend(server, [modulesReplaced({ "src/App/App.tsx": "src/testing/FrameProbeApp.tsx" })]);
+    const { email } = await newUser("rack");
+    const browser = await launchBrowser();
+    context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
+    page = await context.newPage();
+    page.on("pageerror", (error) => errors.push(error.message));
+    page.on("dialog", (dialog) => void dialog.accept());
+    await page.goto(site.url);
+    await signInForm(page).waitFor();
+    await signIn(page, email);
+    await openSeededProject(page, PROJECT, RACK_FIXTURE);
+    await page.locator('[data-view-id="rack"]').click();
+    await page.locator('[data-role="rack-page"]').waitFor();
+  }, 240_000);
+
+  afterAll(async () => {
+    await context?.browser()?.close();
+    await site?.close();
+  });
+
+  it("makes a 42 U rack and places devices by drag and by tap", async () => {
+    await expect.poll(() => page.locator('[data-role="rack-empty"]').count()).toBe(1);
+    await page.locator('[data-role="new-rack-name"]').fill("Rack A");
+    await page.locator('[data-role="add-rack"]').click();
+    await expect.poll(() => page.locator('[data-role="rack-height"]').inputValue()).toBe("42");
+    expect(await page.locator('[data-role="new-rack-name"]').inputValue()).toBe("");
+
+    // A 2 U device on the last unit has no room: nothing changes.
+    await entry(page, "dev-mixer").locator(".rack-entry-name").dragTo(row(page, 42));
+    expect(await page.locator('[data-role="rack-device-block"]').count()).toBe(0);
+    await expect.poll(() => unassigned(page).textContent()).toBe("Non assegnati (3)");
+    await entry(page, "dev-mixer").locator(".rack-entry-name").dragTo(row(page, 41));
+    await expect.poll(() => page.locator('[data-role="rack-device-block"][data-id="dev-mixer"]').getAttribute("data-units")).toBe("41-42");
+    await expect.poll(() => unassigned(page).textContent()).toBe("Non assegnati (2)");
+
+    // Tap placement: arm, tap a row, disarmed.
+    await entry(page, "dev-sw").locator('[data-role="arm-device"]').click();
+    await page.locator('[data-role="rack-armed"]').waitFor();
+    await row(page, 10).click();
+    await expect.poll(() => page.locator('[data-role="rack-device-block"][data-id="dev-sw"]').getAttribute("data-units")).toBe("10-10");
+    expect(await page.locator('[data-role="rack-armed"]').count()).toBe(0);
+  });
+
+  it("puts the camera into a drawer, arranges the drawer and undoes it in one step", async () => {
+    await page.getByRole("tab", { name: "Accessori" }).click();
+    await page.locator('[data-role="accessory-chip"][data-name="Cassetto 2U"]').dragTo(row(page, 1));
+    const drawer = page.locator('[data-role="rack-accessory-block"]');
+    await expect.poll(() => drawer.getAttribute("data-units")).toBe("1-2");
+    await page.getByRole("tab", { name: "Dispositivi" }).click();
+    await entry(page, "dev-cam").locator(".rack-entry-name").dragTo(drawer);
+    const contained = page.locator('[data-role="rack-contained-device"][data-id="dev-cam"]');
+    await contained.waitFor();
+    const before = (await contained.boundingBox())!;
+    await page.locator('[data-role="arrange-drawers"]').click();
+    await expect.poll(() => page.locator('[data-role="arrange-notice"]').textContent()).toBe("1 contenitore disposto.");
+    await expect.poll(async () => (await contained.boundingBox())!.x).not.toBeCloseTo(before.x, 0);
+    await page.locator('[data-role="rack-page"] h3').click();
+    await page.keyboard.press("Control+z");
+    await expect.poll(async () => (await contained.boundingBox())!.x).toBeCloseTo(before.x, 0);
+  });
+
+  it("leaves the PoE-fed camera out of the outlets and shows its draw on the switch", async () => {
+    // Mixer and switch need outlets; the camera is fed by the switch of the same rack.
+    await expect.poll(() => figure(page, "outlets").textContent()).toBe("2");
+    await expect.poll(() => figure(page, "poe:dev-sw").textContent()).toBe("25/370 W");
+    expect(await page.locator('[data-figure="poe:dev-sw"] dt').textContent()).toBe("PoE Switch PoE");
+  });
+
+  it("shows larger unit numbers after a change in Testi", async () => {
+    const unitNumber = row(page, 20).locator(".rack-unit-number");
+    const before = await unitNumber.evaluate((element) => parseFloat(getComputedStyle(element).fontSize));
+    await page.locator('[data-role="rack-page"] [data-role="text-settings-button"]').click();
+    const field = page.locator('[data-text-role="unitNumber"] [data-role="text-role-size"]');
+    await field.fill("16");
+    await field.press("Enter");
+    await expect.poll(() => unitNumber.evaluate((element) => parseFloat(getComputedStyle(element).fontSize))).toBe(16);
+    expect(before).toBe(10);
+    await page.keyboard.press("Escape");
+    await saveScreenshot(page, "rack-layout");
+  });
+
+  it("exports two racks as a PDF with a cover, an index and a sheet each", async () => {
+    await page.locator('[data-role="new-rack-name"]').fill("Rack B");
+    await page.locator('[data-role="new-rack-name"]').press("Enter");
+    await expect.poll(() => page.locator('[data-role="rack-card"]').count()).toBe(2);
+    const menu = page.locator('[data-role="export-menu"]');
+    await menu.getByRole("button", { name: "🖨 Esporta / Stampa" }).click();
+    await menu.getByRole("menu").waitFor();
+    const [download] = await Promise.all([page.waitForEvent("download", { timeout: 60_000 }), menu.locator('[data-row="racks"]').getByTitle("Esporta PDF: tutti i rack").click()]);
+    const pages = await readBack(await readFile((await download.path())));
+    expect(pages).toHaveLength(4);
+    expect(strings(pages[0]!)).toContain("RACK LAYOUT");
+    expect(strings(pages[1]!).join(" ")).toContain("Rack A");
+    const sheetA = strings(pages[2]!).join(" ");
+    const sheetB = strings(pages[3]!).join(" ");
+    expect(sheetA).toContain("R-001");
+    expect(sheetA).toContain("Rack A");
+    expect(sheetA).toContain("Prese necessarie");
+    expect(sheetB).toContain("R-002");
+    expect(sheetB).toContain("Rack B");
+  });
+
+  it("deletes the rack after confirming, its devices back under Non assegnati", async () => {
+    await page.locator('[data-role="rack-card"][data-rack-id] [data-role="remove-rack"]').first().click();
+    await page.getByRole("alertdialog").getByRole("button", { name: "Conferma" }).click();
+    await expect.poll(() => unassigned(page).textContent()).toBe("Non assegnati (3)");
+    expect(await page.locator('[data-role="rack-card"]').count()).toBe(1);
+    expect(errors).toEqual([]);
+  });
+
+  it("searches, filters and sorts the equipment schedule, and opens a row in the schematic", async () => {
+    await page.locator('[data-view-id="equipmentSchedule"]').click();
+    const count = page.locator('[data-role="equipment-count"]');
+    await expect.poll(() => count.textContent()).toBe("5 / 5 voci");
+    const labels = () => page.locator('[data-role="equipment-table"] tbody td[data-column="label"]').allTextContents();
+    expect(await labels()).toEqual(["Finale", "Kit non disponibile (kit-coppia)", "Mixer sala", "Switch PoE", "Telecamera"]);
+
+    await page.locator('[data-role="equipment-search"]').fill("switch");
+    await expect.poll(() => count.textContent()).toBe("1 / 5 voci");
+    await page.locator('[data-role="equipment-search"]').fill("");
+
+    const zoneFilter = page.locator('th[data-column="zone"] [data-role="column-filter"]');
+    await zoneFilter.click();
+    await page.locator('[data-role="filter-box"]').getByRole("button", { name: "Nessuno" }).click();
+    await expect.poll(() => page.locator('[data-role="no-rows"]').textContent()).toBe("Nessun dispositivo corrisponde ai filtri correnti.");
+    expect(await zoneFilter.getAttribute("title")).toBe("Filtro attivo");
+    await page.locator('[data-role="filter-box"]').getByRole("button", { name: "Tutti" }).click();
+    await expect.poll(() => count.textContent()).toBe("5 / 5 voci");
+    await zoneFilter.click();
+
+    await page.locator('th[data-column="label"] [data-role="sort-heading"]').click();
+    await expect.poll(labels).toEqual(["Telecamera", "Switch PoE", "Mixer sala", "Kit non disponibile (kit-coppia)", "Finale"]);
+    expect(await page.locator('th[data-column="label"] [data-role="sort-heading"]').textContent()).toBe("DISPOSITIVO ▼");
+
+    await page.locator('tr[data-row-id="dev-sw"]').click();
+    await page.locator('[data-role="equipment-details"][data-row-id="dev-sw"]').waitFor();
+    await saveScreenshot(page, "equipment-schedule");
+    await page.locator('[data-role="open-in-schematic"]').click();
+    await expect.poll(() => page.locator('[data-role="workspace"]').getAttribute("data-view")).toBe("schematic");
+    await expect.poll(() => page.locator('[data-role="properties-panel"]').getAttribute("data-section")).toBe("device");
+    expect(errors).toEqual([]);
+  });
+});

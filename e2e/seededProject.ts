@@ -1,0 +1,42 @@
+// Opens a project whose stored document holds a fixture: made from the dashboard, closed, written
+// in the local projects database, and opened again.
+import type { Page } from "playwright-core";
+import { dashboard } from "./frameSteps";
+
+const workspace = (page: Page) => page.locator('[data-role="workspace"]');
+
+/** Creates a project, closes it, writes the fixture into its stored document and opens it again. */
+export async function openSeededProject(page: Page, name: string, fixture: Record<string, unknown>): Promise<void> {
+  await page.getByLabel("Nome del nuovo progetto").fill(name);
+  await page.getByRole("button", { name: "Nuovo progetto" }).click();
+  await workspace(page).waitFor();
+  const projectId = (await workspace(page).getAttribute("data-project-id")) ?? "";
+  await page.getByRole("button", { name: "Progetti", exact: true }).click();
+  await dashboard(page).waitFor();
+  await page.evaluate(
+    async ({ id, data }) => {
+      const db = await new Promise<IDBDatabase>((done, fail) => {
+        const request = indexedDB.open("av-schematic-projects");
+        request.onsuccess = () => done(request.result);
+        request.onerror = () => fail(request.error!);
+      });
+      const tx = db.transaction("projectData", "readwrite");
+      const store = tx.objectStore("projectData");
+      const read = store.get(id);
+      read.onsuccess = () => {
+        const record = read.result as { id: string; data: Record<string, unknown> };
+        record.data = { ...record.data, ...data };
+        store.put(record);
+      };
+      await new Promise<void>((done, fail) => {
+        tx.oncomplete = () => done();
+        tx.onerror = () => fail(tx.error!);
+      });
+      db.close();
+    },
+    { id: projectId, data: fixture },
+  );
+  await page.locator(".project-row", { hasText: name }).getByRole("button", { name }).click();
+  await workspace(page).waitFor();
+}
+

@@ -1,0 +1,153 @@
+// The equipment table: visible columns in their order, sortable and draggable headings, a value
+// filter per column, status marks on the label cell, row selection.
+import { useState } from "react";
+import { translate } from "../../i18n";
+import {
+  cellText,
+  columnValues,
+  moveColumn,
+  SCHEDULE_COLUMNS,
+  toggleFilterValue,
+  type ColumnFilters,
+  type ColumnKey,
+  type ScheduleRow,
+} from "../../utils/equipmentSchedule";
+
+export interface EquipmentTableProps {
+  rows: readonly ScheduleRow[];
+  /** Every row, for the values a column filter offers. */
+  allRows: readonly ScheduleRow[];
+  columns: readonly ColumnKey[];
+  onColumns(columns: ColumnKey[]): void;
+  filters: ColumnFilters;
+  onFilters(filters: ColumnFilters): void;
+  sort: { key: ColumnKey; direction: "asc" | "desc" };
+  onSort(sort: { key: ColumnKey; direction: "asc" | "desc" }): void;
+  selectedId: string | null;
+  onSelect(id: string): void;
+}
+
+const COLUMN_BY_KEY = new Map(SCHEDULE_COLUMNS.map((column) => [column.key, column]));
+
+export function headingOf(key: ColumnKey): string {
+  // i18n-marked: the headings of SCHEDULE_COLUMNS
+  return translate(COLUMN_BY_KEY.get(key)!.heading);
+}
+
+export function EquipmentTable({ rows, allRows, columns, onColumns, filters, onFilters, sort, onSort, selectedId, onSelect }: EquipmentTableProps) {
+  const [dragged, setDragged] = useState<ColumnKey | null>(null);
+  const [openFilter, setOpenFilter] = useState<ColumnKey | null>(null);
+  const [filterSearch, setFilterSearch] = useState("");
+
+  const clickHeading = (key: ColumnKey) => onSort(sort.key === key ? { key, direction: sort.direction === "asc" ? "desc" : "asc" } : { key, direction: "asc" });
+
+  return (
+    <table className="equipment-table" data-role="equipment-table" style={{ tableLayout: "fixed" }}>
+      <colgroup>
+        {columns.map((key) => (
+          <col key={key} style={{ width: COLUMN_BY_KEY.get(key)!.width }} />
+        ))}
+      </colgroup>
+      <thead>
+        <tr>
+          {columns.map((key) => {
+            const filtered = filters[key] !== undefined;
+            const values = openFilter === key ? columnValues(allRows, key) : [];
+            const shownValues = values.filter((value) => value.toLowerCase().includes(filterSearch.trim().toLowerCase()));
+            return (
+              <th
+                key={key}
+                data-column={key}
+                draggable
+                title={translate("Trascina per riordinare la colonna · clicca per ordinare")}
+                style={{ opacity: dragged === key ? 0.4 : 1 }}
+                onDragStart={(event) => {
+                  setDragged(key);
+                  event.dataTransfer.setData("text/plain", key);
+                }}
+                onDragEnd={() => setDragged(null)}
+                onDragOver={(event) => dragged && event.preventDefault()}
+                onDrop={(event) => {
+                  event.preventDefault();
+                  if (dragged) onColumns(moveColumn(columns, dragged, key));
+                  setDragged(null);
+                }}
+              >
+                <button type="button" className="equipment-heading" data-role="sort-heading" onClick={() => clickHeading(key)}>
+                  {headingOf(key).toLocaleUpperCase()}
+                  {sort.key === key && (sort.direction === "asc" ? " ▲" : " ▼")}
+                </button>
+                <button
+                  type="button"
+                  className={filtered ? "equipment-filter-button active" : "equipment-filter-button"}
+                  data-role="column-filter"
+                  title={filtered ? translate("Filtro attivo") : translate("Filtra colonna")}
+                  onClick={() => {
+                    setFilterSearch("");
+                    setOpenFilter(openFilter === key ? null : key);
+                  }}
+                >
+                  ▾
+                </button>
+                {openFilter === key && (
+                  <div className="equipment-filter" data-role="filter-box">
+                    <input value={filterSearch} placeholder={translate("Cerca valore...")} onChange={(event) => setFilterSearch(event.target.value)} />
+                    <div>
+                      <button
+                        type="button"
+                        onClick={() => {
+                          const next: Partial<Record<ColumnKey, ReadonlySet<string>>> = { ...filters };
+                          delete next[key];
+                          onFilters(next);
+                        }}
+                      >
+                        {translate("Tutti")}
+                      </button>
+                      <button type="button" onClick={() => onFilters({ ...filters, [key]: new Set<string>() })}>
+                        {translate("Nessuno")}
+                      </button>
+                    </div>
+                    {shownValues.length === 0 ? (
+                      <p className="muted">{translate("Nessun valore")}</p>
+                    ) : (
+                      shownValues.map((value) => (
+                        <label key={value} className="equipment-filter-value">
+                          <input type="checkbox" checked={filters[key]?.has(value) ?? true} onChange={() => onFilters(toggleFilterValue(filters, key, value, values))} />
+                          {value}
+                        </label>
+                      ))
+                    )}
+                  </div>
+                )}
+              </th>
+            );
+          })}
+        </tr>
+      </thead>
+      <tbody>
+        {rows.length === 0 ? (
+          <tr>
+            <td colSpan={columns.length} className="muted" data-role="no-rows">
+              {translate("Nessun dispositivo corrisponde ai filtri correnti.")}
+            </td>
+          </tr>
+        ) : (
+          rows.map((row) => (
+            <tr key={row.id} data-row-id={row.id} className={row.id === selectedId ? "selected" : undefined} onClick={() => onSelect(row.id)}>
+              {columns.map((key) => (
+                <td key={key} data-column={key} title={cellText(row, key)}>
+                  {key === "label" && row.status !== "ok" && (
+                    <span className={row.status === "corrupt" ? "status-corrupt" : "status-incomplete"} title={row.status === "corrupt" ? translate("Relazione kit non valida") : translate("Kit incompleto")}>
+                      ⚠{" "}
+                    </span>
+                  )}
+                  {cellText(row, key)}
+                </td>
+              ))}
+            </tr>
+          ))
+        )}
+      </tbody>
+    </table>
+  );
+}

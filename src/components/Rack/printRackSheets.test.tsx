@@ -1,0 +1,37 @@
+// @vitest-environment jsdom
+import { describe, expect, it } from "vitest";
+import { emptyProjectBundle } from "../../model/bundle";
+import { planRackSheets, rackSheetDescriptors, waitForPanelLogos } from "./PrintRackSheets";
+
+const snapshot = (racks: { id: string; name: string; totalU: number; zone?: string }[]) => ({
+  ...emptyProjectBundle(),
+  racks,
+  devices: [{ id: "d1", typeId: "audio-mixer", label: "Mixer", x: 0, y: 0, rackId: "r1", rackPosition: 1 }],
+});
+
+describe("rack sheets", () => {
+  it("puts a cover and an index before several racks, and nothing before one", () => {
+    const two = snapshot([
+      { id: "r1", name: "Rack A", totalU: 42, zone: "Regia" },
+      { id: "r2", name: "Rack B", totalU: 12 },
+    ]);
+    expect(rackSheetDescriptors({ snapshot: two, scope: null }).map((page) => [page.id, page.kind])).toEqual([
+      ["rack-cover", "cover"],
+      ["rack-index-1", "index"],
+      ["rack-r1", "rack"],
+      ["rack-r2", "rack"],
+    ]);
+    expect(rackSheetDescriptors({ snapshot: two, scope: { kind: "zone", zone: "Regia" } }).map((page) => page.id)).toEqual(["rack-r1"]);
+    expect(rackSheetDescriptors({ snapshot: snapshot([]), scope: null })).toEqual([]);
+    expect(planRackSheets(two, { kind: "rack", id: "r2" }, { paper: "A4", orientation: "portrait" })).toEqual([
+      { rackId: "r2", sheetId: "R-001", paper: "A4", orientation: "portrait", reserve: expect.any(String), scaleLabel: expect.stringMatching(/^1:\d+$/) },
+    ]);
+  });
+
+  it("fails the export when a panel logo does not arrive in time", async () => {
+    const element = document.createElement("div");
+    element.innerHTML = '<svg><image data-role="panel-logo" href="data:image/png;base64,AAAA"></image></svg>';
+    await expect(waitForPanelLogos(element, 10)).rejects.toThrow("Timeout in attesa del logo di un pannello cieco personalizzato");
+    await expect(waitForPanelLogos(document.createElement("div"), 10)).resolves.toBeUndefined();
+  });
+});

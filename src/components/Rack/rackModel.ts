@@ -1,0 +1,45 @@
+// The rack view's lists, built once per change of the devices, accessories and racks: what waits to
+// be racked, what goes into drawers, what is racked with a type that no longer resolves.
+import type { Rack } from "../../model/catalogRecords";
+import type { Device, RackAccessory } from "../../model/records";
+import { deviceRackUnits, rackConflicts, unmountableUnknownDevices } from "../../utils/racks";
+import { deviceZoneKeys } from "../../utils/zones";
+
+export type ArmedItem = { kind: "device"; deviceId: string; label: string } | { kind: "accessorySpec"; spec: { typeId: string; ru: number; outletCount?: number }; label: string };
+
+export type LocalSelection = { kind: "device" | "accessory"; id: string } | null;
+
+export interface RackLists {
+  unassigned: Device[];
+  free: Device[];
+  unavailable: Device[];
+  /** Items of each rack that overlap another or lie outside it. */
+  conflicted: Set<string>;
+}
+
+export function rackLists(devices: readonly Device[], accessories: readonly RackAccessory[], racks: readonly Rack[]): RackLists {
+  const unavailable = unmountableUnknownDevices(devices);
+  const unavailableIds = new Set(unavailable.map((device) => device.id));
+  const unassigned: Device[] = [];
+  const free: Device[] = [];
+  for (const device of devices) {
+    const { ru } = deviceRackUnits(device);
+    const racked = typeof device.rackId === "string" && device.rackId !== "";
+    if (ru > 0 && !racked) unassigned.push(device);
+    else if (ru === 0 && !device.containerId && !unavailableIds.has(device.id)) free.push(device);
+  }
+  const conflicted = new Set<string>();
+  for (const rack of racks) {
+    const conflicts = rackConflicts(devices, accessories, rack.id, rack.totalU);
+    for (const occupant of [...conflicts.overlapping, ...conflicts.outOfBounds]) conflicted.add(`${occupant.kind}:${occupant.id}`);
+  }
+  return { unassigned, free, unavailable, conflicted };
+}
+
+/** Split by a zone filter key: the devices of that zone (guest zones included) and the others. */
+export function splitByZone(devices: readonly Device[], zoneKey: string): { inZone: Device[]; others: Device[] } {
+  const inZone: Device[] = [];
+  const others: Device[] = [];
+  for (const device of devices) (deviceZoneKeys(device).includes(zoneKey) ? inZone : others).push(device);
+  return { inZone, others };
+}
