@@ -126,15 +126,24 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   // The multi-sheet dialog's planner of the schematic (racks and floor plans add theirs).
   useEffect(() => registerPlanPreviewer("schematic", schematicPlanPreviewer(pageTextMeasure)), []);
 
-  // The rack sheets, for the rack view's exports and the whole project.
-  useEffect(
-    () =>
-      registerPageBuilder("rack", async (scope, context) => {
-        const { rackPageBuilder } = await import("../components/Rack/PrintRackSheets");
-        return rackPageBuilder(scope, context);
-      }),
-    [],
-  );
+  // The rack sheets, for the rack view's exports and the whole project, and their planner, which
+  // comes with the sheets' module.
+  useEffect(() => {
+    let live = true;
+    let unregisterPlanner = () => {};
+    const unregisterBuilder = registerPageBuilder("rack", async (scope, context) => {
+      const { rackPageBuilder } = await import("../components/Rack/PrintRackSheets");
+      return rackPageBuilder(scope, context);
+    });
+    void import("../components/Rack/PrintRackSheets").then(({ rackPlanPreviewer }) => {
+      if (live) unregisterPlanner = registerPlanPreviewer("rack", rackPlanPreviewer);
+    });
+    return () => {
+      live = false;
+      unregisterBuilder();
+      unregisterPlanner();
+    };
+  }, []);
 
   // The canvas's "Scheda ›" on phones: the selected device's or cable's field screen, else home.
   const selection = project.selection;

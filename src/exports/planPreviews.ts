@@ -1,7 +1,6 @@
 // The multi-sheet dialog's plans: its settings per variant and, per variant, the planner that
-// previews the sheets of the open project. The schematic's comes with its print sheets; the rack
-// and floor-plan planners register here when they land, and until then the menu says they are
-// not available.
+// previews the sheets of the open project. The schematic's and the racks' register with their print
+// sheets; the floor plan's registers when it lands, and until then the menu says it is not available.
 import type { ProjectBundle } from "../model/bundle";
 import type { SheetGeometry } from "../sheets/geometry";
 import type { Orientation, Paper } from "../sheets/papers";
@@ -74,7 +73,7 @@ export interface PlanPreview {
 
 /** What a planner reads: the open project as the dialog opened, and the view's zone filter. */
 export interface PlanPreviewSource {
-  project: Pick<ProjectBundle, "devices" | "connections" | "zones" | "captureWindows" | "titleBlock" | "racks">;
+  project: Pick<ProjectBundle, "devices" | "connections" | "zones" | "captureWindows" | "titleBlock" | "racks" | "rackAccessories">;
   zoneFilter: ZoneFilter;
 }
 

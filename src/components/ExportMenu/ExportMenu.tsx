@@ -104,10 +104,10 @@ export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
     const previewer = planning ? planPreviewerFor(planning) : null;
     if (!previewer) return null;
     return previewer({
-      project: { devices: project.devices, connections: project.connections, zones, captureWindows: project.captureWindows ?? [], titleBlock: project.titleBlock, racks },
+      project: { devices: project.devices, connections: project.connections, zones, captureWindows: project.captureWindows ?? [], titleBlock: project.titleBlock, racks, rackAccessories: project.rackAccessories },
       zoneFilter: project.zoneFilter,
     });
-  }, [planning, planners, project.devices, project.connections, zones, project.captureWindows, project.titleBlock, racks, project.zoneFilter]);
+  }, [planning, planners, project.devices, project.connections, zones, project.captureWindows, project.titleBlock, racks, project.rackAccessories, project.zoneFilter]);
 
   const input: FileExportInput = {
     devices: project.devices,

@@ -5,6 +5,7 @@
 import type { ReactNode } from "react";
 import { downloadProjectFileAsDataUrl } from "../../cloud/projectFiles";
 import type { PageBuilder } from "../../exports/pageBuilders";
+import type { PlanPreviewer, PreviewSheet } from "../../exports/planPreviews";
 import { translate } from "../../i18n";
 import { rackCapStyle } from "../../library/accessoryTypes";
 import type { ProjectBundle } from "../../model/bundle";
@@ -76,7 +77,9 @@ interface PreparedRack {
   scale: RackSheetScale;
 }
 
-function prepare(snapshot: ProjectBundle, racks: readonly Rack[], plan: PrintPlan | null): PreparedRack[] {
+type RackSource = Pick<ProjectBundle, "titleBlock" | "devices" | "connections" | "rackAccessories">;
+
+function prepare(snapshot: RackSource, racks: readonly Rack[], plan: PrintPlan | null): PreparedRack[] {
   const block = readTitleBlock(snapshot.titleBlock);
   const typography = resolveTypographyEntry("rack", typographyEntry(snapshot.titleBlock, "rack"));
   return racks.map((rack, index) => {
@@ -109,7 +112,7 @@ export interface RackSheetPlan {
  * scale under a print plan (none: A3 landscape at the approximate scale), as the sheets will be
  * printed. The multi-sheet dialog's rack variant previews with it.
  */
-export function planRackSheets(snapshot: ProjectBundle, scope: RackScope, plan: PrintPlan | null): RackSheetPlan[] {
+export function planRackSheets(snapshot: RackSource & Pick<ProjectBundle, "racks">, scope: RackScope, plan: PrintPlan | null): RackSheetPlan[] {
   return prepare(snapshot, racksInScope(snapshot.racks ?? [], scope), plan).map((entry) => ({
     rackId: entry.rack.id,
     sheetId: entry.sheetId,
@@ -119,6 +122,29 @@ export function planRackSheets(snapshot: ProjectBundle, scope: RackScope, plan: 
     scaleLabel: entry.scale.label,
   }));
 }
+
+/** The multi-sheet dialog's rack variant: every rack's sheet as the export will print it. */
+export const rackPlanPreviewer: PlanPreviewer = (source) => (settings) => {
+  if (settings.variant !== "rack") return { sheets: [], warnings: [], estimated: false };
+  const racks = source.project.racks ?? [];
+  const variant = readTitleBlock(source.project.titleBlock).cartiglioVariant;
+  const prepared = prepare(source.project, racks, { paper: settings.paper, orientation: settings.orientation });
+  const sheets = prepared.map((entry): PreviewSheet => {
+    const { x, y, w, h } = contentRect(entry, variant);
+    return {
+      id: entry.sheetId,
+      title: entry.rack.name,
+      kind: "single",
+      paper: entry.scale.paper,
+      orientation: entry.scale.orientation,
+      scaleLabel: entry.scale.label,
+      geometry: sheetGeometry({ paper: entry.scale.paper, orientation: entry.scale.orientation, variant }),
+      viewport: { x, y, w, h },
+      keyPlan: null,
+    };
+  });
+  return { sheets, warnings: [], estimated: false, racks: racks.length };
+};
 
 /** Where the content sits on the sheet, in mm: centred in the drawing area less the margin and reserve. */
 function contentRect(prepared: PreparedRack, variant: unknown) {

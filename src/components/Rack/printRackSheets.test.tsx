@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from "vitest";
 import { emptyProjectBundle } from "../../model/bundle";
-import { planRackSheets, rackSheetDescriptors, waitForPanelLogos } from "./PrintRackSheets";
+import { planRackSheets, rackPlanPreviewer, rackSheetDescriptors, waitForPanelLogos } from "./PrintRackSheets";
 
 const snapshot = (racks: { id: string; name: string; totalU: number; zone?: string }[]) => ({
   ...emptyProjectBundle(),
@@ -26,6 +26,25 @@ describe("rack sheets", () => {
     expect(planRackSheets(two, { kind: "rack", id: "r2" }, { paper: "A4", orientation: "portrait" })).toEqual([
       { rackId: "r2", sheetId: "R-001", paper: "A4", orientation: "portrait", reserve: expect.any(String), scaleLabel: expect.stringMatching(/^1:\d+$/) },
     ]);
+  });
+
+  it("previews in the multi-sheet dialog the sheets the export prints", () => {
+    const two = snapshot([
+      { id: "r1", name: "Rack A", totalU: 42 },
+      { id: "r2", name: "Rack B", totalU: 12 },
+    ]);
+    const preview = rackPlanPreviewer({ project: two, zoneFilter: [] })({ variant: "rack", paper: "A4", orientation: "auto" });
+    const planned = planRackSheets(two, null, { paper: "A4", orientation: "auto" });
+    expect(preview.racks).toBe(2);
+    expect(preview.sheets.map((sheet) => [sheet.id, sheet.title, sheet.paper, sheet.orientation, sheet.scaleLabel])).toEqual(
+      planned.map((sheet, i) => [sheet.sheetId, ["Rack A", "Rack B"][i], "A4", sheet.orientation, sheet.scaleLabel]),
+    );
+    // The drawing sits inside the sheet's drawing area.
+    for (const sheet of preview.sheets) {
+      const area = sheet.geometry.drawingArea;
+      expect(sheet.viewport.x).toBeGreaterThanOrEqual(area.x);
+      expect(sheet.viewport.y + sheet.viewport.h).toBeLessThanOrEqual(area.y + area.h);
+    }
   });
 
   it("fails the export when a panel logo does not arrive in time", async () => {
