@@ -112,29 +112,34 @@ function ShapeEditor({ type, close }: { type: PortType; close(): void }) {
   const connector = typeof type.connector === "string" ? type.connector : "";
   const short = type.shortLabel ?? type.label;
 
+  // The state as last set, so that writes happen once per change and never inside an updater.
+  const current = useRef(state);
+  const commit = useCallback((next: ShapeState) => {
+    current.current = next;
+    setState(next);
+  }, []);
+
   /** A change: one undo step (or merged by key), written at once. */
   const change = useCallback(
     (next: (layers: PortShapeLayer[]) => PortShapeLayer[], mergeKey: string | null = null, select?: string[]) => {
-      setState((current) => {
-        const after = next(current.layers);
-        if (after === current.layers) return current;
-        writeComposite(typeId, after);
-        return { layers: after, history: recordChange(current.history, current.layers, mergeKey, Date.now()), selection: select ?? current.selection };
-      });
+      const now = current.current;
+      const after = next(now.layers);
+      if (after === now.layers) return;
+      writeComposite(typeId, after);
+      commit({ layers: after, history: recordChange(now.history, now.layers, mergeKey, Date.now()), selection: select ?? now.selection });
     },
-    [typeId],
+    [typeId, commit],
   );
 
   const step = useCallback(
     (which: "undo" | "redo") => {
-      setState((current) => {
-        const result = which === "undo" ? undoStep(current.history, current.layers) : redoStep(current.history, current.layers);
-        if (!result) return current;
-        writeHistoryState(typeId, result.state, result.history.undo.length === 0, opening);
-        return { layers: result.state, history: result.history, selection: [] };
-      });
+      const now = current.current;
+      const result = which === "undo" ? undoStep(now.history, now.layers) : redoStep(now.history, now.layers);
+      if (!result) return;
+      writeHistoryState(typeId, result.state, result.history.undo.length === 0, opening);
+      commit({ layers: result.state, history: result.history, selection: [] });
     },
-    [typeId, opening],
+    [typeId, opening, commit],
   );
 
   useEffect(() => {
@@ -182,18 +187,17 @@ function ShapeEditor({ type, close }: { type: PortType; close(): void }) {
     if (event.button !== 0) return;
     const target = (event.target as Element).closest("[data-layer-id]");
     if (!target) {
-      setState((s) => ({ ...s, selection: [] }));
+      commit({ ...current.current, selection: [] });
       return;
     }
     const id = target.getAttribute("data-layer-id")!;
     const end = Number(target.getAttribute("data-end") ?? 0) as 0 | 1 | 2;
-    setState((s) => {
-      let selection = s.selection;
-      if (event.shiftKey) selection = selection.includes(id) ? selection.filter((other) => other !== id) : [...selection, id];
-      else if (!selection.includes(id) || end === 0) selection = [id];
-      // Pressing a layer records one undo step for the drag that may follow.
-      return { layers: s.layers, history: recordChange(s.history, s.layers, null, Date.now()), selection };
-    });
+    const s = current.current;
+    let selected = s.selection;
+    if (event.shiftKey) selected = selected.includes(id) ? selected.filter((other) => other !== id) : [...selected, id];
+    else if (!selected.includes(id) || end === 0) selected = [id];
+    // Pressing a layer records one undo step for the drag that may follow.
+    commit({ layers: s.layers, history: recordChange(s.history, s.layers, null, Date.now()), selection: selected });
     drag.current = { pointerId: event.pointerId, id, end, from: toMm(event.clientX, event.clientY), start: layers, recorded: true };
     svgRef.current?.setPointerCapture(event.pointerId);
   };
@@ -203,7 +207,7 @@ function ShapeEditor({ type, close }: { type: PortType; close(): void }) {
     if (!d || d.pointerId !== event.pointerId) return;
     const p = toMm(event.clientX, event.clientY);
     const next = d.end === 0 ? dragLayer(d.start, d.id, d.from, p) : dragLineEnd(d.start, d.id, d.end, p);
-    setState((s) => ({ ...s, layers: next }));
+    commit({ ...current.current, layers: next });
     scheduleWrite(next);
   };
 
@@ -254,12 +258,10 @@ function ShapeEditor({ type, close }: { type: PortType; close(): void }) {
                 <button
                   type="button"
                   className="link"
-                  onClick={(event) =>
-                    setState((s) => ({
-                      ...s,
-                      selection: event.shiftKey ? (s.selection.includes(layer.id) ? s.selection.filter((id) => id !== layer.id) : [...s.selection, layer.id]) : [layer.id],
-                    }))
-                  }
+                  onClick={(event) => {
+                    const s = current.current;
+                    commit({ ...s, selection: event.shiftKey ? (s.selection.includes(layer.id) ? s.selection.filter((id) => id !== layer.id) : [...s.selection, layer.id]) : [layer.id] });
+                  }}
                 >
                   {kindLabel(layer.kind)}
                 </button>
@@ -281,6 +283,7 @@ function ShapeEditor({ type, close }: { type: PortType; close(): void }) {
               <button
                 key={kind}
                 type="button"
+                data-add-kind={kind}
                 onClick={() => {
                   const layer = newLayer(kind);
                   change((list) => [...list, layer], null, [layer.id]);
