@@ -77,6 +77,31 @@ describe("the drawing editor", () => {
     expect((getCustomDeviceType(TYPE.id)!.drawing as { elements: { kind: string }[] }).elements.map((e) => e.kind)).toEqual(["port"]);
     expect(container.textContent).toContain("Salvato");
   });
+
+  it("copies another type's artwork, reports its ports that are not here as ignored, and undoes it in one step", async () => {
+    saveCustomDeviceType(TYPE);
+    saveCustomDeviceType({
+      id: "custom-source",
+      name: "Sorgente",
+      category: "Audio",
+      ports: [{ id: "other", label: "X", type: "audio", side: "left", offset: 0.5 }],
+      drawing: { elements: [{ id: "l1", kind: "led", x: 0.2, y: 0.2, size: 0.05 }, { id: "p1", kind: "port", portId: "other", x: 0.5, y: 0.5 }] },
+    } satisfies DeviceType);
+    act(() => root.render(<ConfirmProvider><DrawingEditor target={{ kind: "libraryType", id: TYPE.id }} close={() => undefined} project={null} /></ConfirmProvider>));
+    await click(button("⧉ Copia disegno da un altro tipo…"));
+    const dialog = container.querySelector('[data-role="copy-drawing-dialog"]')!;
+    expect([...dialog.querySelectorAll("li")].map((item) => item.textContent)).toEqual(["Sorgente"]);
+    await click(button("Sorgente"));
+    await click(dialog.querySelector('input[type="checkbox"]')!);
+    await click(button("Copia disegno"));
+    const question = container.querySelector('[data-role="confirm-dialog"]')!;
+    expect(question.textContent).toContain('Il disegno attuale verrà sostituito con quello di "Sorgente", comprese le posizioni delle porte.');
+    await click(question.querySelector('[data-choice="confirm"]')!);
+    expect(container.querySelector('[data-role="copy-message"]')?.textContent).toBe('Copiato 1 elemento da "Sorgente" · 0 porte posizionate, 1 non presente qui ignorata');
+    expect(container.querySelectorAll('[data-role="port-face"]')).toHaveLength(0);
+    await click(button("↶"));
+    expect(container.querySelectorAll('[data-role="port-face"]')).toHaveLength(1);
+  });
 });
 
 describe("the port shape editor", () => {

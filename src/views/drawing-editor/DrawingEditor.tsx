@@ -6,11 +6,14 @@ import { useLibraryVersion, usePortTypes } from "../../components/useLibrary";
 import { useMediaQuery } from "../../components/useMediaQuery";
 import { markForTranslation, translate } from "../../i18n";
 import { createElement, LED_PRESETS, placedPorts, SYMBOL_PRESETS, type DrawingElement, type DrawingElementKind, type MirrorAxis } from "../../library/deviceDrawing";
-import { alignElements, centreItems, distributeElements, elementBounds, linkMirrorPair, moveElement, removeElements, syncMirrorPartner, unlinkMirror, type AlignMode } from "../../library/drawingGeometry";
-import type { AnyRecord } from "../../model/records";
+import { alignElements, centreItems, copyDrawingFromType, distributeElements, elementBounds, linkMirrorPair, moveElement, removeElements, syncMirrorPartner, unlinkMirror, type AlignMode } from "../../library/drawingGeometry";
+import type { AnyRecord, DeviceType } from "../../model/records";
+import { CopyDrawingDialog } from "./CopyDrawingDialog";
 import { EditorCanvas, type Tool } from "./EditorCanvas";
 import { ElementProperties } from "./ElementProperties";
 import {
+  copyConfirmation,
+  copyMessage,
   finishPolyline,
   draftText,
   gridAvailable,
@@ -105,6 +108,8 @@ function Editor({ target, resolved, close, project }: { target: DrawingEditorTar
   const [tool, setTool] = useState<Tool>({ kind: "none" });
   const [viewBox, setViewBox] = useState<Rect | null>(null);
   const [saved, setSaved] = useState(false);
+  const [copyOpen, setCopyOpen] = useState(false);
+  const [message, setMessage] = useState<string | null>(null);
   const { snapshot, selection } = state;
   const { elements } = snapshot;
   const ports = resolved.ports;
@@ -180,7 +185,25 @@ function Editor({ target, resolved, close, project }: { target: DrawingEditorTar
   }, [portShapeOpen, undo, redo, deleteSelection, finishDraft, tool.kind, selection.length]);
 
   const savedTimer = useRef<number | undefined>(undefined);
-  useEffect(() => () => window.clearTimeout(savedTimer.current), []);
+  const messageTimer = useRef<number | undefined>(undefined);
+  useEffect(
+    () => () => {
+      window.clearTimeout(savedTimer.current);
+      window.clearTimeout(messageTimer.current);
+    },
+    [],
+  );
+
+  const copyFrom = async ({ type, includePorts }: { type: DeviceType; includePorts: boolean }) => {
+    const question = copyConfirmation(elements, includePorts, type.name);
+    if (question !== null && (await confirm(question, { confirmLabel: translate("Sostituisci disegno") })) !== true) return;
+    const copied = copyDrawingFromType(resolved.top ? type.drawingTop : type.drawing, elements, ports, includePorts);
+    change(() => ({ elements: copied.elements, bodyStyle: copied.bodyStyle }), null, () => []);
+    setCopyOpen(false);
+    setMessage(copyMessage(copied, type.name, includePorts));
+    window.clearTimeout(messageTimer.current);
+    messageTimer.current = window.setTimeout(() => setMessage(null), 6000);
+  };
 
   const save = async () => {
     const missing = unplacedCount(elements, ports);
@@ -243,6 +266,11 @@ function Editor({ target, resolved, close, project }: { target: DrawingEditorTar
             </button>
           )}
         </span>
+        {message && (
+          <span className="drawing-editor-message" role="status" data-role="copy-message">
+            {message}
+          </span>
+        )}
         <span className="drawing-editor-actions">
           <button type="button" onClick={() => change(() => structuredClone(opening), null, () => [])}>
             {translate("Annulla modifiche")}
@@ -403,6 +431,13 @@ function Editor({ target, resolved, close, project }: { target: DrawingEditorTar
               {translate("⇳ Distrib. vert.")}
             </button>
           </section>
+          {resolved.copyExclude !== null && (
+            <section>
+              <button type="button" onClick={() => setCopyOpen(true)}>
+                {translate("⧉ Copia disegno da un altro tipo…")}
+              </button>
+            </section>
+          )}
           {project && (
             <section data-role="drawing-editor-text-scale">
               <h3>{translate("Testo disegno")}</h3>
@@ -473,6 +508,7 @@ function Editor({ target, resolved, close, project }: { target: DrawingEditorTar
           )}
         </aside>
       </div>
+      {copyOpen && <CopyDrawingDialog top={resolved.top} excludeTypeId={resolved.copyExclude} onPick={(pick) => void copyFrom(pick)} onClose={() => setCopyOpen(false)} />}
     </div>
   );
 }
