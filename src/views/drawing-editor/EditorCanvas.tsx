@@ -3,8 +3,8 @@
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { wheelZoomFactor } from "../../components/CanvasKit/navigation";
 import { svgToReact } from "../../components/svgToReact";
-import { renderBody, renderDrawing } from "../../deviceRenderer/drawingSvg";
-import { BOX_KINDS, type DrawingBodyStyle, type DrawingElement } from "../../library/deviceDrawing";
+import { renderBody, renderDrawingElement, renderPlacedPortFace, type DrawingRender } from "../../deviceRenderer/drawingSvg";
+import { BOX_KINDS, placedPorts, type DrawingBodyStyle, type DrawingElement, type PortElement } from "../../library/deviceDrawing";
 import { DEFAULT_UNITS_PER_BOX_HEIGHT, faceBounds } from "../../library/faceGeometry";
 import { portFaceLayers } from "../../library/portFaces";
 import type { PortTypeTable } from "../../library/signalTypes";
@@ -72,20 +72,27 @@ export const EditorCanvas = memo(function EditorCanvas(props: CanvasProps) {
   const sizes = screenSizes(props.coarse);
   const box = useMemo(() => ({ x: 0, y: 0, w: body.w, h: body.h }), [body.w, body.h]);
 
-  const drawing = useMemo(
-    () =>
-      svgToReact(
-        renderDrawing({
-          elements: props.elements,
-          ports: props.ports,
-          signalTypes: props.signalTypes,
-          box,
-          background: props.bodyStyle?.fill ?? props.typeColor ?? "#334155",
-          textScale: props.textScale,
-          halo: colours.background,
-        }),
-      ),
-    [props.elements, props.ports, props.signalTypes, box, props.bodyStyle, props.typeColor, props.textScale, colours.background],
+  // Drawn element by element, each remembered by its own object: a drag redraws the moved ones only.
+  // Texts read what lies under them, so they also get the element list.
+  const base = useMemo<DrawingRender>(
+    () => ({
+      elements: [],
+      ports: props.ports,
+      signalTypes: props.signalTypes,
+      box,
+      background: props.bodyStyle?.fill ?? props.typeColor ?? "#334155",
+      textScale: props.textScale,
+      halo: colours.background,
+    }),
+    [props.ports, props.signalTypes, box, props.bodyStyle, props.typeColor, props.textScale, colours.background],
+  );
+  const withElements = useMemo(() => ({ ...base, elements: props.elements }), [base, props.elements]);
+  const placed = useMemo(() => placedPorts(props.elements, props.ports), [props.elements, props.ports]);
+  const drawing = (
+    <g pointerEvents="none" style={{ userSelect: "none" }}>
+      {props.elements.map((element, index) => (element.kind === "port" ? null : <ArtworkNode key={element.id} element={element} index={index} input={element.kind === "text" ? withElements : base} />))}
+      {placed.map(({ port, element }) => (element ? <PortFaceNode key={element.id} element={element} port={port} input={base} /> : null))}
+    </g>
   );
   const bodyNode = useMemo(() => svgToReact(renderBody(box, props.bodyStyle, props.typeColor, { "data-role": "drawing-body" })), [box, props.bodyStyle, props.typeColor]);
 
@@ -350,4 +357,13 @@ export const EditorCanvas = memo(function EditorCanvas(props: CanvasProps) {
       )}
     </svg>
   );
+});
+
+const ArtworkNode = memo(function ArtworkNode({ element, index, input }: { element: DrawingElement; index: number; input: DrawingRender }) {
+  const node = renderDrawingElement(element, index, input);
+  return node ? svgToReact(node) : null;
+});
+
+const PortFaceNode = memo(function PortFaceNode({ element, port, input }: { element: PortElement; port: Port; input: DrawingRender }) {
+  return svgToReact(renderPlacedPortFace(element, port, input));
 });
