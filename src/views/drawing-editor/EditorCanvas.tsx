@@ -9,7 +9,7 @@ import { DEFAULT_UNITS_PER_BOX_HEIGHT, faceBounds } from "../../library/faceGeom
 import { portFaceLayers } from "../../library/portFaces";
 import type { PortTypeTable } from "../../library/signalTypes";
 import type { Point, Port } from "../../model/records";
-import { applyDrag, clickSelect, dragStarted, handlesOf, movesAsWhole, screenSizes, type Drag, type HandleId } from "./pointerEditing";
+import { applyDrag, capturePointer, clickSelect, dragStarted, handlesOf, movesAsWhole, screenSizes, type Drag, type HandleId } from "./pointerEditing";
 import { closesPolyline, finishPolyline, finishRect, rectDraft } from "./editorModel";
 import { CANVAS_WIDTH, elementExtent, panView, zoomViewAt, type Rect, type Size, type ViewLimits } from "./viewBox";
 
@@ -190,7 +190,7 @@ export const EditorCanvas = memo(function EditorCanvas(props: CanvasProps) {
     } else {
       gesture.current = { ...base, kind: insideBody(p) ? "background" : "pan", drag: null };
     }
-    svgRef.current?.setPointerCapture(event.pointerId);
+    capturePointer(svgRef.current, event.pointerId);
   };
 
   const onPointerMove = (event: ReactPointerEvent<SVGSVGElement>) => {

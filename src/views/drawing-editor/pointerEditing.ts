@@ -170,3 +170,12 @@ export function clickSelect(selection: readonly string[], id: string, shift: boo
   if (!shift) return [id];
   return selection.includes(id) ? selection.filter((other) => other !== id) : [...selection, id];
 }
+
+/** Keeps a drag's moves on the canvas; a pointer that is no longer down (or was never active) is left alone. */
+export function capturePointer(target: Element | null, pointerId: number): void {
+  try {
+    target?.setPointerCapture(pointerId);
+  } catch {
+    // Not an active pointer: the moves still reach the canvas while over it.
+  }
+}

@@ -11,6 +11,7 @@ import { layerBounds, type FaceLayerKind, type PortShapeLayer } from "../../libr
 import type { PortType } from "../../library/signalTypes";
 import type { Point } from "../../model/records";
 import { ColorField, NumberField } from "../drawing-editor/fields";
+import { capturePointer } from "../drawing-editor/pointerEditing";
 import { emptyHistory, recordChange, redoStep, undoStep, type UndoHistory } from "../drawing-editor/undoHistory";
 import "../drawing-editor/drawingEditor.css";
 import {
@@ -199,7 +200,7 @@ function ShapeEditor({ type, close }: { type: PortType; close(): void }) {
     // Pressing a layer records one undo step for the drag that may follow.
     commit({ layers: s.layers, history: recordChange(s.history, s.layers, null, Date.now()), selection: selected });
     drag.current = { pointerId: event.pointerId, id, end, from: toMm(event.clientX, event.clientY), start: layers, recorded: true };
-    svgRef.current?.setPointerCapture(event.pointerId);
+    capturePointer(svgRef.current, event.pointerId);
   };
 
   const onPointerMove = (event: ReactPointerEvent<SVGSVGElement>) => {
