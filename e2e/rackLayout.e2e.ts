@@ -154,6 +154,26 @@ describe("the rack layout view and the equipment schedule", () => {
     expect(sheetB).toContain("Rack B");
   });
 
+  it("previews the racks in the multi-sheet dialog and exports what it counted", async () => {
+    const menu = page.locator('[data-role="export-menu"]');
+    await menu.getByRole("button", { name: "🖨 Esporta / Stampa" }).click();
+    await menu.getByRole("menu").waitFor();
+    await menu.locator('[data-role="multi-sheet"]').click();
+    const dialog = page.getByRole("dialog", { name: "Esporta PDF multi-foglio — Rack Layout" });
+    await dialog.waitFor();
+    await dialog.getByLabel("Formato").selectOption("A4");
+    const sheetIds = () => dialog.locator('[data-role="plan-sheets"] button').evaluateAll((rows) => rows.map((row) => row.getAttribute("data-sheet")));
+    await expect.poll(sheetIds).toEqual(["R-001", "R-002"]);
+    const [, pages] = /^(\d+) pagine/.exec((await dialog.locator('[data-role="plan-summary"]').textContent())!)!;
+    expect(pages).toBe("4");
+    await saveScreenshot(page, "rack-multi-sheet");
+    const [download] = await Promise.all([page.waitForEvent("download", { timeout: 60_000 }), dialog.locator('[data-role="plan-export"]').click()]);
+    const read = await readBack(await readFile(await download.path()));
+    expect(read).toHaveLength(4);
+    expect(strings(read[2]!).join(" ")).toContain("R-001");
+    expect(strings(read[3]!).join(" ")).toContain("R-002");
+  });
+
   it("deletes the rack after confirming, its devices back under Non assegnati", async () => {
     await page.locator('[data-role="rack-card"][data-rack-id] [data-role="remove-rack"]').first().click();
     await page.getByRole("alertdialog").getByRole("button", { name: "Conferma" }).click();

@@ -39,6 +39,8 @@ import { WorkspaceNavigationContext, type WorkspaceNavigation } from "../compone
 import { OpenProjectIdContext } from "../components/openProject";
 import { useWorkspaceNavigationState, WorkspaceContext, type WorkspaceControls } from "./workspaceContext";
 import { VIEW_IDS, VIEW_LABELS, type ViewId } from "../goTo/views";
+import { ProjectDrawingEditor } from "../views/drawing-editor/ProjectDrawingEditor";
+import { PortShapeEditor } from "../views/port-shape-editor/PortShapeEditor";
 
 export interface WorkspaceProps {
   projectId: string;
@@ -173,7 +175,12 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   if (drawingEditorShown) {
     return (
       <main className="workspace-editor" data-role="workspace" data-view={view}>
-        <Placeholder name={translate("Editor del disegno del dispositivo")} onClose={() => project.setDrawingEditorTarget(null)} />
+        <ProjectDrawingEditor />
+        {portShapeEditorShown && (
+          <div className="workspace-cover">
+            <PortShapeEditor signalTypeId={project.portShapeEditorTypeId!} close={() => project.setPortShapeEditorType(null)} />
+          </div>
+        )}
       </main>
     );
   }
@@ -219,7 +226,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
         </div>
         {portShapeEditorShown && (
           <div className="workspace-cover">
-            <Placeholder name={translate("Editor delle forme delle porte")} onClose={() => project.setPortShapeEditorType(null)} />
+            <PortShapeEditor signalTypeId={project.portShapeEditorTypeId!} close={() => project.setPortShapeEditorType(null)} />
           </div>
         )}
         {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}

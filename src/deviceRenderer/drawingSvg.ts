@@ -2,7 +2,7 @@
 // it is drawn by the caller (renderBody), so the same drawing serves racks, the I/O mapping view,
 // previews and printed pages.
 import { readableOnBackground } from "../library/colors";
-import { ELEMENT_DEFAULTS, placedPorts, type DrawingBodyStyle, type DrawingElement, type TextElement } from "../library/deviceDrawing";
+import { ELEMENT_DEFAULTS, placedPorts, type DrawingBodyStyle, type DrawingElement, type PortElement, type TextElement } from "../library/deviceDrawing";
 import { DEFAULT_UNITS_PER_BOX_HEIGHT } from "../library/faceGeometry";
 import { powerSymbolGeometry, ventGrilleHoles, ventSlotRects, type Box } from "../library/panelSymbols";
 import { portFaceLayers } from "../library/portFaces";
@@ -228,22 +228,29 @@ function renderElement(element: DrawingElement, index: number, input: DrawingRen
   }
 }
 
+/** One artwork element as `renderDrawing` draws it (null for ports), for views that redraw elements one by one. */
+export function renderDrawingElement(element: DrawingElement, index: number, input: DrawingRender): SvgNode | null {
+  return element.kind === "port" ? null : renderElement(element, index, input);
+}
+
+/** The face of one placed port as `renderDrawing` draws it. */
+export function renderPlacedPortFace(element: PortElement, port: Port, input: Pick<DrawingRender, "signalTypes" | "box">): SvgNode {
+  const { box } = input;
+  const type = input.signalTypes.get(port.type);
+  return renderPortFace(portFaceLayers(type, port), {
+    x: box.x + element.x * box.w,
+    y: box.y + element.y * box.h,
+    unitsPerMm: DEFAULT_UNITS_PER_BOX_HEIGHT * box.h,
+    signalColor: type.color,
+    attrs: { "data-role": "port-face", "data-port-id": port.id },
+  });
+}
+
 /** Artwork in list order, then the faces of the placed ports; never interactive. */
 export function renderDrawing(input: DrawingRender): SvgNode {
-  const { box, signalTypes } = input;
-  const artwork = input.elements.map((element, index) => (element.kind === "port" ? null : renderElement(element, index, input)));
-  const unitsPerMm = DEFAULT_UNITS_PER_BOX_HEIGHT * box.h;
+  const artwork = input.elements.map((element, index) => renderDrawingElement(element, index, input));
   const faces = placedPorts(input.elements, input.ports)
     .filter(({ element }) => element !== null)
-    .map(({ port, element }) => {
-      const type = signalTypes.get(port.type);
-      return renderPortFace(portFaceLayers(type, port), {
-        x: box.x + element!.x * box.w,
-        y: box.y + element!.y * box.h,
-        unitsPerMm,
-        signalColor: type.color,
-        attrs: { "data-role": "port-face", "data-port-id": port.id },
-      });
-    });
+    .map(({ port, element }) => renderPlacedPortFace(element!, port, input));
   return svgNode("g", { "pointer-events": "none", style: "user-select:none" }, [...artwork, ...faces]);
 }

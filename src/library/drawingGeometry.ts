@@ -126,12 +126,21 @@ export function removeElements(elements: readonly DrawingElement[], ids: Iterabl
 
 export type AlignMode = "left" | "right" | "top" | "bottom" | "centerX" | "centerY";
 
-/** Aligns the chosen elements (two or more) on their common edge or mean centre. */
-export function alignElements(elements: readonly DrawingElement[], ids: Iterable<string>, mode: AlignMode): DrawingElement[] {
+/** How the alignment operations read and move one kind of item (drawing elements, face layers). */
+export interface AlignAccess<T> {
+  id(item: T): string;
+  bounds(item: T): ElementBounds;
+  move(item: T, dx: number, dy: number): T;
+}
+
+const elementAccess: AlignAccess<DrawingElement> = { id: (element) => element.id, bounds: elementBounds, move: moveElement };
+
+/** Aligns the chosen items (two or more) on their common edge or mean centre. */
+export function alignItems<T>(items: readonly T[], ids: Iterable<string>, mode: AlignMode, access: AlignAccess<T>): T[] {
   const chosen = new Set(ids);
-  const picked = elements.filter((element) => chosen.has(element.id));
-  if (picked.length < 2) return [...elements];
-  const bounds = new Map(picked.map((element) => [element.id, elementBounds(element)]));
+  const picked = items.filter((item) => chosen.has(access.id(item)));
+  if (picked.length < 2) return [...items];
+  const bounds = new Map(picked.map((item) => [access.id(item), access.bounds(item)]));
   const all = [...bounds.values()];
   const mean = (pick: (b: ElementBounds) => number) => all.reduce((sum, b) => sum + pick(b), 0) / all.length;
   const target = {
@@ -142,40 +151,62 @@ export function alignElements(elements: readonly DrawingElement[], ids: Iterable
     centerX: mean((b) => centreOf(b).x),
     centerY: mean((b) => centreOf(b).y),
   }[mode];
-  return elements.map((element) => {
-    const b = bounds.get(element.id);
-    if (!b) return element;
+  return items.map((item) => {
+    const b = bounds.get(access.id(item));
+    if (!b) return item;
     switch (mode) {
       case "left":
-        return moveElement(element, target - b.minX, 0);
+        return access.move(item, target - b.minX, 0);
       case "right":
-        return moveElement(element, target - b.maxX, 0);
+        return access.move(item, target - b.maxX, 0);
       case "top":
-        return moveElement(element, 0, target - b.minY);
+        return access.move(item, 0, target - b.minY);
       case "bottom":
-        return moveElement(element, 0, target - b.maxY);
+        return access.move(item, 0, target - b.maxY);
       case "centerX":
-        return moveElement(element, target - centreOf(b).x, 0);
+        return access.move(item, target - centreOf(b).x, 0);
       default:
-        return moveElement(element, 0, target - centreOf(b).y);
+        return access.move(item, 0, target - centreOf(b).y);
     }
+  });
+}
+
+/** Aligns the chosen elements (two or more) on their common edge or mean centre. */
+export function alignElements(elements: readonly DrawingElement[], ids: Iterable<string>, mode: AlignMode): DrawingElement[] {
+  return alignItems(elements, ids, mode, elementAccess);
+}
+
+/** Spaces the centres of the chosen items (three or more) evenly between the outer two. */
+export function distributeItems<T>(items: readonly T[], ids: Iterable<string>, axis: MirrorAxis, access: AlignAccess<T>): T[] {
+  const chosen = new Set(ids);
+  const along = (item: T) => centreOf(access.bounds(item))[axis];
+  const order = items.filter((item) => chosen.has(access.id(item))).sort((a, b) => along(a) - along(b));
+  if (order.length < 3) return [...items];
+  const first = along(order[0]!);
+  const step = (along(order[order.length - 1]!) - first) / (order.length - 1);
+  const shift = new Map(order.map((item, i) => [access.id(item), first + i * step - along(item)]));
+  return items.map((item) => {
+    const d = shift.get(access.id(item));
+    if (d === undefined) return item;
+    return axis === "x" ? access.move(item, d, 0) : access.move(item, 0, d);
   });
 }
 
 /** Spaces the centres of the chosen elements (three or more) evenly between the outer two. */
 export function distributeElements(elements: readonly DrawingElement[], ids: Iterable<string>, axis: MirrorAxis): DrawingElement[] {
+  return distributeItems(elements, ids, axis, elementAccess);
+}
+
+/** Moves the chosen items so that the middle of their combined bounds is at `centre` on the axis. */
+export function centreItems<T>(items: readonly T[], ids: Iterable<string>, axis: MirrorAxis, centre: number, access: AlignAccess<T>): T[] {
   const chosen = new Set(ids);
-  const along = (element: DrawingElement) => centreOf(elementBounds(element))[axis];
-  const order = elements.filter((element) => chosen.has(element.id)).sort((a, b) => along(a) - along(b));
-  if (order.length < 3) return [...elements];
-  const first = along(order[0]!);
-  const step = (along(order[order.length - 1]!) - first) / (order.length - 1);
-  const shift = new Map(order.map((element, i) => [element.id, first + i * step - along(element)]));
-  return elements.map((element) => {
-    const d = shift.get(element.id);
-    if (d === undefined) return element;
-    return axis === "x" ? moveElement(element, d, 0) : moveElement(element, 0, d);
-  });
+  const picked = items.filter((item) => chosen.has(access.id(item)));
+  if (picked.length === 0) return [...items];
+  const all = picked.map(access.bounds);
+  const min = Math.min(...all.map((b) => (axis === "x" ? b.minX : b.minY)));
+  const max = Math.max(...all.map((b) => (axis === "x" ? b.maxX : b.maxY)));
+  const d = centre - (min + max) / 2;
+  return items.map((item) => (chosen.has(access.id(item)) ? (axis === "x" ? access.move(item, d, 0) : access.move(item, 0, d)) : item));
 }
 
 export interface CopiedDrawing {

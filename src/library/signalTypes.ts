@@ -204,6 +204,23 @@ export function savePortTypeOverride(id: string, patch: Partial<PortType>): bool
   return libraryStore.put(OVERRIDE_KIND, id, next);
 }
 
+/** The user's stored entry for a signal type, as stored. */
+export function getPortTypeOverride(id: string): AnyRecord | undefined {
+  return libraryStore.get(OVERRIDE_KIND, id);
+}
+
+/**
+ * Puts one member of the stored entry back as it was before an edit: `undefined` removes the member
+ * (a stored null would hide a built-in type's own value).
+ */
+export function restorePortTypeOverrideMember(id: string, member: string, value: unknown): boolean {
+  const stored = libraryStore.get(OVERRIDE_KIND, id);
+  const next: AnyRecord = { ...(isRecord(stored) ? stored : {}), id };
+  if (value === undefined) delete next[member];
+  else next[member] = structuredClone(value);
+  return libraryStore.put(OVERRIDE_KIND, id, next);
+}
+
 /** Removes a custom type; built-in types cannot be deleted. */
 export function removeCustomPortType(id: string): void {
   if (!isCustomSignalType(id) || libraryStore.get(OVERRIDE_KIND, id) === undefined) return;

@@ -53,12 +53,19 @@ function SectionView({ section }: { section: PropertiesSection }) {
 /** Until the type editor takes them: the library type's placeholder and its product photos. */
 function LibraryTypeSection({ typeId }: { typeId: string }) {
   useLibraryVersion();
+  const project = useProject();
   const type = getLiveDeviceType(typeId);
   return (
     <div className="properties-library-type" data-role="properties-library-type">
       <Placeholder name={translate("Tipo di dispositivo in libreria")} />
       {type && (
         <>
+          <button type="button" onClick={() => project.setDrawingEditorTarget({ kind: "libraryType", id: typeId })}>
+            {translate("✎ Apri editor disegno — porte, spie, scritte, linee")}
+          </button>
+          <button type="button" onClick={() => project.setDrawingEditorTarget({ kind: "libraryType", id: typeId, view: "top" })}>
+            {translate("✎ Apri editor vista superiore")}
+          </button>
           <h3>{translate("Immagini prodotto")}</h3>
           <DeviceTypeImages
             ports={(type.ports ?? []).map((port) => ({ id: port.id, label: port.label }))}
