@@ -4,11 +4,15 @@
 import { getEffectiveDeviceTypeCached } from "../library/deviceLibrary";
 import { getPortTypes } from "../library/signalTypes";
 import type { ProjectBundle } from "../model/bundle";
-import type { Device } from "../model/records";
+import type { Connection, Device } from "../model/records";
 import { readTitleBlock } from "../model/titleBlock";
 import type { PageBuilder, PdfScope } from "../exports/pageBuilders";
 import { withBlockSizes } from "../router/blockSizes";
 import { exactCableLayout } from "../router/cableLayout";
+import { layoutCables } from "../router/cableLayoutCore";
+import { indexDevices, portEnd } from "../router/geometry";
+import type { CableRoute } from "../router/types";
+import type { Side } from "../schematic/singlePage";
 import { grownBlockSizes, type BlockSize, type ExactLayout } from "../schematic/printRegions";
 import { prepareSchematic, type SchematicPrintInputs, type SchematicPrintOptions } from "../schematic/printSheets";
 import type { SheetSvgSettings } from "../schematic/printSheetSvg";
@@ -27,7 +31,19 @@ export interface SchematicPlanScope extends PdfScope {
 const isPlanScope = (scope: PdfScope): scope is SchematicPlanScope => scope.kind === "schematicPlan" && typeof scope.options === "object" && scope.options !== null;
 
 /** What planning and drawing read of a snapshot. */
-export function schematicPrintSetup(snapshot: ProjectBundle, zoneFilter: ZoneFilter, measure: TextMeasurer): { inputs: SchematicPrintInputs; svg: Omit<SheetSvgSettings, "titleBlock">; layout: ExactLayout } {
+export interface SchematicPrintSetup {
+  inputs: SchematicPrintInputs;
+  svg: Omit<SheetSvgSettings, "titleBlock">;
+  /** The export router at the printed blocks' sizes. */
+  layout: ExactLayout;
+  /** The whole layout at once, on this thread (print-only pages). */
+  sync: (devices: readonly Device[], cables: readonly Connection[]) => CableRoute[];
+  portEnd: (device: Device, portId: string | null | undefined) => { point: { x: number; y: number }; side: Side };
+  /** Colour and label of a signal type of the table; null for one it does not have. */
+  signalType: (id: string) => { color: string; label: string } | null;
+}
+
+export function schematicPrintSetup(snapshot: ProjectBundle, zoneFilter: ZoneFilter, measure: TextMeasurer): SchematicPrintSetup {
   const block = readTitleBlock(snapshot.titleBlock);
   const typeOf = (device: Device) => getEffectiveDeviceTypeCached(device);
   const sizeOf: BlockSize = grownBlockSizes(typeOf, measure);
@@ -62,6 +78,16 @@ export function schematicPrintSetup(snapshot: ProjectBundle, zoneFilter: ZoneFil
       measure,
     },
     layout: (devices, cables, options) => exactCableLayout(devices, cables, { ...options, resolveType }),
+    sync: (devices, cables) => layoutCables(devices, cables, resolveType),
+    portEnd: (device, portId) => {
+      const end = portEnd(indexDevices([device], resolveType).get(device.id)!, portId);
+      return { point: end.point, side: end.side as Side };
+    },
+    signalType: (id) => {
+      if (!signalTypes.has(id)) return null;
+      const type = signalTypes.get(id);
+      return { color: type.color, label: type.label };
+    },
   };
 }
 

@@ -370,7 +370,9 @@ export interface PlanZonesOptions {
 export async function planZones(inputs: SchematicPrintInputs, options: PlanZonesOptions): Promise<ZonePlan | null> {
   const cancelled = () => options.shouldCancel?.() === true;
   const items: ZonePlanItem[] = zoneRowsToPrint(inputs, options.zoneKeys).map((row) => {
-    const choice: ZoneChoice = options.choices?.[row.key] ?? { mode: "page" };
+    // Anything but areas or tiles (no answer, a manual choice) prints the zone on one page.
+    const given = options.choices?.[row.key];
+    const choice: ZoneChoice = given && (given.mode === "areas" || given.mode === "boxes") ? given : { mode: "page" };
     if (choice.mode === "areas") {
       const areas = inputs.printAreas.filter((area) => choice.areaIds.includes(area.id));
       return { row, choice, areas, drawings: areas.map((area) => printAreaDrawing(area, inputs.projectName)), regionKeys: [] };
