@@ -38,7 +38,8 @@ export function schematicZonePageBuilders(measure: TextMeasurer): SchematicZoneB
     schematicAllZones: async (scope, { snapshot, callbacks }) => {
       const context = { setup: schematicPrintSetup(snapshot, null, measure), titleBlock: snapshot.titleBlock };
       const choices = choicesOf(scope);
-      if (hasTiles(choices)) return prepareZonePageDescriptors(context, { zoneKeys: zoneKeysOf(scope), choices }, callbacks);
+      const minTextMm = typeof scope.minTextMm === "number" ? { minTextMm: scope.minTextMm } : {};
+      if (hasTiles(choices)) return prepareZonePageDescriptors(context, { zoneKeys: zoneKeysOf(scope), choices, ...minTextMm }, callbacks);
       return zonePageDescriptors(context, zoneKeysOf(scope));
     },
     schematicCaptureWindow: (scope, { snapshot }) => {

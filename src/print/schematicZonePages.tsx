@@ -1,7 +1,7 @@
 // The schematic's single A3 pages (current view, one print area, one zone) and the zone documents:
 // cover and index, one page per zone or, with tiles and print areas, the planned sheets. The same
 // zone pages print through the browser as the zone print block.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useId, useMemo, useRef, useState } from "react";
 import { translate } from "../i18n";
 import type { PrintArea } from "../model/records";
 import { readTitleBlock, type TitleBlock } from "../model/titleBlock";
@@ -53,6 +53,8 @@ export function SchematicSinglePage({ setup, titleBlock, request, title, zoneLab
   const devices = useMemo(() => content.devices.map((entry) => entry.placed), [content]);
   const syncRoutes = useMemo(() => (routing === "sync" ? setup.sync(devices, content.cables) : null), [routing, setup, devices, content]);
   const [routed, setRouted] = useState<CableRoute[] | null>(null);
+  // Pages printed together each clip their cables by their own path.
+  const clipId = `plan-cable-clip-${useId().replace(/[^A-Za-z0-9_-]/g, "")}`;
   const routes = syncRoutes ?? routed;
 
   // The PDF waits for the router: the page wait ends once the routed drawing has rendered.
@@ -93,8 +95,8 @@ export function SchematicSinglePage({ setup, titleBlock, request, title, zoneLab
   const model = useMemo(() => {
     if (!routes) return null;
     const refs = offPage ? offPageReferences(content, setup.inputs.connections, setup.portEnd) : [];
-    return singlePageModel(setup.inputs, content, routes, { area: request.area ?? null, offPage: refs, signalType: setup.signalType });
-  }, [routes, offPage, content, setup, request.area]);
+    return singlePageModel(setup.inputs, content, routes, { area: request.area ?? null, offPage: refs, signalType: setup.signalType, clipId });
+  }, [routes, offPage, content, setup, request.area, clipId]);
   const settings = useMemo(() => ({ ...setup.svg, titleBlock }), [setup, titleBlock]);
   const geometry = model?.geometry ?? sheetGeometry({ paper: "A3", orientation: "landscape", variant: setup.inputs.titleBlockVariant });
   const legendHeight = geometry.legend?.rect.h ?? 0;

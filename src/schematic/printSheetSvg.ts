@@ -66,6 +66,8 @@ export interface SheetSvgInput extends Pick<PreparedSheet, "content" | "deviceId
   sheet: Pick<PreparedSheet["sheet"], "viewport" | "regionKey">;
   /** Merged zone bands: gap and inset in content units (8 and 2 on plan sheets). */
   bands?: { gap: number; inset: number };
+  /** The cables' clip path id when several drawings share one document (pages printed together). */
+  clipId?: string;
   /** Drawn last (a single page's off-page references). */
   extra?: readonly SvgNode[];
 }
@@ -88,7 +90,8 @@ export function sheetSvg(prepared: SheetSvgInput, settings: SheetSvgSettings): S
     ]);
   }
 
-  const clip = svgNode("clipPath", { id: PLAN_CABLE_CLIP, clipPathUnits: "userSpaceOnUse" }, tile.clipRects.map((r) => svgNode("rect", { x: r.x, y: r.y, width: r.w, height: r.h })));
+  const clipId = prepared.clipId ?? PLAN_CABLE_CLIP;
+  const clip = svgNode("clipPath", { id: clipId, clipPathUnits: "userSpaceOnUse" }, tile.clipRects.map((r) => svgNode("rect", { x: r.x, y: r.y, width: r.w, height: r.h })));
   const physical = settings.physicalTypeLabel ?? (() => "");
   const cables = prepared.routes.map((route) =>
     renderCable({ route, color: settings.signalTypes.get(route.connection.type).color, showCode: false, cableTextScale: settings.cableTextScale, background: WHITE, physicalTypeLabel: physical }),
@@ -179,7 +182,7 @@ export function sheetSvg(prepared: SheetSvgInput, settings: SheetSvgSettings): S
     svgNode("defs", {}, [clip]),
     svgNode("rect", { x: viewport.x, y: viewport.y, width: viewport.w, height: viewport.h, fill: WHITE }),
     overlays.length > 0 ? svgNode("g", { "data-role": "zone-frames" }, overlays) : null,
-    svgNode("g", { "clip-path": `url(#${PLAN_CABLE_CLIP})`, "data-role": "cables" }, cables),
+    svgNode("g", { "clip-path": `url(#${clipId})`, "data-role": "cables" }, cables),
     svgNode("g", { "data-role": "cable-labels" }, labels),
     svgNode("g", { "data-role": "devices" }, blocks),
     captions.length > 0 ? svgNode("g", { "data-role": "guest-captions" }, captions) : null,

@@ -142,6 +142,8 @@ export interface SinglePageOptions {
   offPage?: readonly OffPageReference[];
   /** Signal colour and label, and whether the table has the type. */
   signalType: (id: string) => { color: string; label: string } | null;
+  /** The clip path's id, unique among the pages printed together. */
+  clipId?: string;
 }
 
 export function singlePageModel(inputs: SchematicPrintInputs, content: DrawingContent, routes: readonly CableRoute[], options: SinglePageOptions): SinglePageModel {
@@ -189,6 +191,7 @@ export function singlePageModel(inputs: SchematicPrintInputs, content: DrawingCo
     deviceRects,
     tile: wholeSheetContent(viewport, routes, inputs.cableTextScale),
     ...(bands ? { bands } : {}),
+    ...(options.clipId ? { clipId: options.clipId } : {}),
     extra,
   };
   return { geometry, box, legendTypes, empty, svg };
