@@ -20,7 +20,7 @@ async function exportWith(page: Page, run: Record<string, unknown>): Promise<{ r
   let download: Download | null = null;
   const listener = (made: Download) => (download = made);
   page.on("download", listener);
-  const result = await page.evaluate((given) => window.__schematicPrintProbe!.run(given as never), run);
+  const result = await page.evaluate((given) => window.__schematicPrintProbe!.run(given), run);
   await page.waitForTimeout(500);
   page.off("download", listener);
   if (!download) return { result, file: null };

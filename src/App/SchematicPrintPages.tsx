@@ -1,7 +1,7 @@
 // The schematic's print-only pages the frame mounts for the browser's print: the zone print block
 // of an all-zones print request, the page of a print area's request, and, while the browser prints
 // the schematic view, the current view's page. They lay out at once, before the print starts.
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useState } from "react";
 import { flushSync } from "react-dom";
 import { pageTextMeasure } from "../components/Canvas/textMeasure";
 import type { ViewId } from "../goTo/views";
@@ -39,15 +39,11 @@ export function SchematicPrintPages({ requests, view }: { requests: PrintRequest
   const area = scopeOf(requests.printArea);
   const current = printing && view === "schematic" && !zones && !area && !requests.fullProject;
   const wanted = zones !== null || area !== null || current;
-  const page = useMemo(() => {
-    if (!wanted) return null;
-    const snapshot = presentDocument();
-    if (!snapshot) return null;
-    const zoneFilter = presentProjectState()?.zoneFilter ?? null;
-    return { snapshot, zoneFilter, setup: schematicPrintSetup(snapshot, zoneFilter, pageTextMeasure) };
-  }, [wanted, zones, area]);
-  if (!page) return null;
-  const { snapshot, setup, zoneFilter } = page;
+  // Made while the pages show only; the frame renders this again when a request comes or goes.
+  const snapshot = wanted ? presentDocument() : null;
+  if (!snapshot) return null;
+  const zoneFilter = presentProjectState()?.zoneFilter ?? null;
+  const setup = schematicPrintSetup(snapshot, zoneFilter, pageTextMeasure);
   const titleBlock = readTitleBlock(snapshot.titleBlock);
   const projectTitle = setup.inputs.projectName.trim() || FULL_TITLE;
   if (zones) return <ZonePrintBlock setup={setup} titleBlock={snapshot.titleBlock} zoneKeys={Array.isArray(zones.zoneKeys) ? (zones.zoneKeys as string[]) : null} />;

@@ -1,7 +1,7 @@
 // The schematic's single A3 pages (current view, one print area, one zone) and the zone documents:
 // cover and index, one page per zone or, with tiles and print areas, the planned sheets. The same
 // zone pages print through the browser as the zone print block.
-import { useCallback, useEffect, useId, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useId, useMemo, useState } from "react";
 import { translate } from "../i18n";
 import type { PrintArea } from "../model/records";
 import { readTitleBlock, type TitleBlock } from "../model/titleBlock";
@@ -58,10 +58,7 @@ export function SchematicSinglePage({ setup, titleBlock, request, title, zoneLab
   const routes = syncRoutes ?? routed;
 
   // The PDF waits for the router: the page wait ends once the routed drawing has rendered.
-  const settle = useRef<(() => void) | null>(null);
-  const settled = useRef<Promise<void> | null>(null);
-  if (routing === "router" && !settled.current) settled.current = new Promise<void>((resolve) => (settle.current = resolve));
-  const failure = useRef<unknown>(null);
+  const [wait] = useState(routedWait);
   useEffect(() => {
     if (routing !== "router") return;
     let live = true;
@@ -69,28 +66,16 @@ export function SchematicSinglePage({ setup, titleBlock, request, title, zoneLab
       (result) => {
         if (live) setRouted(result);
       },
-      (error: unknown) => {
-        failure.current = error;
-        settle.current?.();
-      },
+      (error: unknown) => wait.fail(error instanceof Error ? error : new Error(String(error))),
     );
     return () => {
       live = false;
     };
-  }, [routing, setup, devices, content]);
+  }, [routing, setup, devices, content, wait]);
   useEffect(() => {
-    if (routed) settle.current?.();
-  }, [routed]);
-  const pageRef = useCallback(
-    (node: HTMLDivElement | null) =>
-      node && routing === "router"
-        ? registerPageWait(node, async () => {
-            await settled.current;
-            if (failure.current) throw failure.current;
-          })
-        : undefined,
-    [routing],
-  );
+    if (routed) wait.done();
+  }, [routed, wait]);
+  const pageRef = useCallback((node: HTMLDivElement | null) => (node && routing === "router" ? registerPageWait(node, () => wait.promise) : undefined), [routing, wait]);
 
   const model = useMemo(() => {
     if (!routes) return null;
@@ -117,6 +102,18 @@ export function SchematicSinglePage({ setup, titleBlock, request, title, zoneLab
       {model && !model.empty ? <div style={{ width: "100%", height: "100%" }}>{svgToReact(sheetSvg(model.svg, settings))}</div> : null}
     </SheetPage>
   );
+}
+
+function routedWait(): { promise: Promise<void>; done(): void; fail(error: Error): void } {
+  let done = () => {};
+  let fail: (error: Error) => void = () => {};
+  const promise = new Promise<void>((resolve, reject) => {
+    done = resolve;
+    fail = reject;
+  });
+  // Nobody may wait (the page unmounted first): the failure is still the wait's answer.
+  promise.catch(() => {});
+  return { promise, done, fail };
 }
 
 /** The mounted page's first vector SVG drawn where it stands on the page (nothing when it has no size). */

@@ -75,7 +75,7 @@ export function offPageReferences(
     const from = typeof cable.fromDeviceId === "string" ? drawn.get(cable.fromDeviceId) : undefined;
     const to = typeof cable.toDeviceId === "string" ? drawn.get(cable.toDeviceId) : undefined;
     if ((from && to) || (!from && !to)) continue;
-    const end = from ? portEnd(from, cable.fromPortId as string | null | undefined) : portEnd(to!, cable.toPortId as string | null | undefined);
+    const end = from ? portEnd(from, cable.fromPortId) : portEnd(to!, cable.toPortId);
     refs.push({ cableId: cable.id, code: typeof cable.code === "string" ? cable.code : "", type: typeof cable.type === "string" ? cable.type : "", point: end.point, side: end.side });
   }
   return refs;

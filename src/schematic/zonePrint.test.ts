@@ -94,7 +94,7 @@ describe("readability of zones", () => {
     ]);
   });
 
-  const area = (id: string, rect: { x: number; y: number; width: number; height: number }, deviceIds?: string[]): PrintArea => ({ id, name: `Area ${id}`, ...rect, ...(deviceIds ? { deviceIds } : {}) }) as PrintArea;
+  const area = (id: string, rect: { x: number; y: number; width: number; height: number }, deviceIds?: string[]): PrintArea => ({ id, name: `Area ${id}`, ...rect, ...(deviceIds ? { deviceIds } : {}) });
   const around = { x: -20, y: -20, width: 4140, height: 100 };
   it.each<[string, Partial<Connection>, boolean]>([
     ["holding devices, routes and labels", {}, true],

@@ -6,7 +6,6 @@
 import { useSyncExternalStore } from "react";
 import { pageTextMeasure } from "../components/Canvas/textMeasure";
 import { emptyProjectBundle, type ProjectBundle } from "../model/bundle";
-import type { PdfScope } from "../exports/pageBuilders";
 import { exportPdf } from "../pdf/export/pipeline";
 import { chooseSaveTarget } from "../platform/fileBridge";
 import { ProjectProvider } from "../provider/ProjectProvider";
@@ -39,7 +38,7 @@ function fixture(): ProjectBundle {
       { id: "c4", fromDeviceId: "cam3", fromPortId: "hdmi", toDeviceId: "sw2", toPortId: "lan-3", type: "video", code: "AV-020" },
     ],
     captureWindows: [{ id: "pa1", name: "Palco", x: -60, y: -100, width: 480, height: 540, paper: "A4", orientation: "portrait", deviceIds: ["sw1", "cam2"] }],
-  } as ProjectBundle;
+  };
 }
 
 export interface ProbeRun {
@@ -74,7 +73,7 @@ window.__schematicPrintProbe = {
     try {
       const result = await exportPdf({
         prepare: async (callbacks) => {
-          const pages = await builders[run.kind]({ kind: run.kind, ...(run.scope ?? {}) } as PdfScope, { snapshot, callbacks });
+          const pages = await builders[run.kind]({ kind: run.kind, ...(run.scope ?? {}) }, { snapshot, callbacks });
           ids.push(...pages.map((page) => page.id));
           return pages;
         },

@@ -2155,6 +2155,9 @@ const en: TranslationTable = {
   "· Seleziona una zona tracciata per rinominarla, oppure traccia una nuova zona": "· Select a traced zone to rename it, or trace a new zone",
   "· Trascina per muovere, rotellina per zoomare": "· Drag to move, wheel to zoom",
   "· Trascina per selezionare l’area": "· Drag to select the area",
+  "Rete/Dati": "Network/Data",
+  "Altri segnali": "Other signals",
+  "{0} — {1}": "{0} — {1}",
 };
 
 export default en;
