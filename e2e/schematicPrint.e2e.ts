@@ -15,12 +15,16 @@ const A3 = "1190.55 x 841.89";
 const A4_PORTRAIT = "595.28 x 841.89";
 
 type RunResult = { cancelled: boolean; pages: number; ids: string[]; phases: string[] } | { error: string } | null;
+interface Probe {
+  run(run: Record<string, unknown>): Promise<RunResult>;
+  printBlock(zoneKeys: string[] | null): void;
+}
 
 async function exportWith(page: Page, run: Record<string, unknown>): Promise<{ result: RunResult; file: string | null }> {
   let download: Download | null = null;
   const listener = (made: Download) => (download = made);
   page.on("download", listener);
-  const result = await page.evaluate((given) => window.__schematicPrintProbe!.run(given), run);
+  const result = await page.evaluate((given) => (window as unknown as { __schematicPrintProbe: Probe }).__schematicPrintProbe.run(given), run);
   await page.waitForTimeout(500);
   page.off("download", listener);
   if (!download) return { result, file: null };
@@ -132,7 +136,7 @@ describe("the schematic printed by zone", () => {
   it("prints the zone print block one page per zone after cover and index through Chromium's print", async () => {
     const { page, errors } = await openPage(session.browser, session.server.url);
     await page.getByTestId("schematic-print-probe").waitFor();
-    await page.evaluate(() => window.__schematicPrintProbe!.printBlock(null));
+    await page.evaluate(() => (window as unknown as { __schematicPrintProbe: Probe }).__schematicPrintProbe.printBlock(null));
     await page.locator(".print-only .print-zone-page").nth(3).waitFor({ state: "attached" });
     expect(await page.locator(".print-only .print-zone-page").count()).toBe(4);
     // Each page clips its cables by its own path: a shared id would clip Sala's by Regia's view.
