@@ -3,7 +3,7 @@
 // zone pages print through the browser as the zone print block.
 import { useCallback, useEffect, useId, useMemo, useState } from "react";
 import { translate } from "../i18n";
-import type { PrintArea } from "../model/records";
+import type { Connection, PrintArea } from "../model/records";
 import { readTitleBlock, type TitleBlock } from "../model/titleBlock";
 import type { MountedVectorPage, PageDescriptor, PageInfo } from "../pdf/descriptors";
 import { preparePdfImageOrNull } from "../pdf/export/images";
@@ -16,7 +16,7 @@ import type { CableRoute } from "../router/types";
 import { LayoutCancelledError } from "../router/cableLayout";
 import { sheetSvg } from "../schematic/printSheetSvg";
 import { prepareSheets, PLAN_SECTION_TITLE } from "../schematic/printSheets";
-import { drawSinglePage, offPageReferences, singlePageContent, singlePageModel, type SinglePageRequest } from "../schematic/singlePage";
+import { drawSinglePage, offPageReferences, pageSignalTypes, singlePageContent, singlePageModel, type SinglePageRequest } from "../schematic/singlePage";
 import { planZones, zonePagesWithoutTiles, type ZoneChoices } from "../schematic/zonePrint";
 import { sheetGeometry } from "../sheets/geometry";
 import { zoneFilterLabel, type ZoneFilter, type ZoneRow } from "../utils/zones";
@@ -196,14 +196,8 @@ function singlePageDescriptor(context: ZonePagesContext, page: SinglePageDescrip
   };
 }
 
-function legendEntries(setup: SchematicPrintSetup, cables: readonly { type?: unknown }[]) {
-  const entries: { id: string; color: string; label: string }[] = [];
-  for (const cable of cables) {
-    if (typeof cable.type !== "string" || entries.some((entry) => entry.id === cable.type)) continue;
-    const type = setup.signalType(cable.type);
-    if (type) entries.push({ id: cable.type, ...type });
-  }
-  return entries;
+function legendEntries(setup: SchematicPrintSetup, cables: readonly Connection[]) {
+  return pageSignalTypes(cables, (id) => setup.signalType(id) !== null).map((id) => ({ id, ...setup.signalType(id)! }));
 }
 
 /** The current view: the project (or the zone filter) on one page, with references to devices not drawn. */
@@ -312,7 +306,7 @@ export async function prepareZonePageDescriptors(
   }
   if (!plan) return [];
   const routes = new Map([...plan.laidOut].map(([key, entry]) => [key, entry.routes]));
-  const sheets = plan.regions.length > 0 ? prepareSheets({ ...plan.plan, layouts: plan.plan.layouts }, plan.regionContent, routes, setup.inputs.sizeOf, setup.inputs.cableTextScale) : [];
+  const sheets = plan.regions.length > 0 ? prepareSheets(plan.plan, plan.regionContent, routes, setup.inputs.sizeOf, setup.inputs.cableTextScale) : [];
   const prepared = new Map(sheets.map((sheet) => [sheet.sheet.id, sheet]));
   const logo = organisationLogo(block, context.loader ?? downloadProjectFileAsDataUrl);
   const settings = { ...setup.svg, titleBlock: block };
