@@ -25,6 +25,7 @@ import { translate } from "../i18n";
 import type { ProjectBundle } from "../model/bundle";
 import { errorMessage } from "../platform/errorMessage";
 import { PdfRenderHost } from "../print/PdfRenderHost";
+import { SchematicPrintPages } from "./SchematicPrintPages";
 import { clearGeometryCache } from "../drawing/geometryCache";
 import { pdfJobs } from "./pdfJobs";
 import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
@@ -179,6 +180,7 @@ export function App() {
           requestPrint={requestPrint}
         />
         <PdfRenderHost />
+        <SchematicPrintPages requests={printRequests} view={view} />
       </ProjectProvider>
       <PrintJobsIndicator queue={pdfJobs} />
       {PRINT_SLOTS.map((slot) => {

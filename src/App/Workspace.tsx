@@ -29,6 +29,7 @@ import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
 import { ExportMenu } from "../components/ExportMenu/ExportMenu";
 import { ExportHostContext, type ExportHost } from "../components/ExportMenu/exportHost";
 import { registerPageBuilder, type PdfScope, type ScopeKind } from "../exports/pageBuilders";
+import { registerReadabilityAnalysis } from "../exports/zoneReadability";
 import { pageTextMeasure } from "../components/Canvas/textMeasure";
 import { registerPlanPreviewer } from "../exports/planPreviews";
 import { schematicPlanPreviewer } from "../print/schematicPlanPreview";
@@ -145,6 +146,21 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
       unregisterBuilder();
       unregisterPlanner();
     };
+  }, []);
+
+  // The schematic's single pages and zone documents, and the zones' readability check.
+  useEffect(() => {
+    const builders = () => import("../print/schematicZoneBuilders");
+    const removers = (["schematicAllZones", "schematicCaptureWindow", "schematicCurrent"] as const).map((kind) =>
+      registerPageBuilder(kind, async (scope, context) => (await builders()).schematicZonePageBuilders(pageTextMeasure)[kind](scope, context)),
+    );
+    removers.push(
+      registerReadabilityAnalysis(async (scope) => {
+        const snapshot = presentDocument();
+        return snapshot ? (await builders()).flaggedZones(snapshot, scope, pageTextMeasure) : [];
+      }),
+    );
+    return () => removers.forEach((remove) => remove());
   }, []);
 
   // The canvas's "Scheda ›" on phones: the selected device's or cable's field screen, else home.

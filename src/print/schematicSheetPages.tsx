@@ -48,6 +48,32 @@ async function drawMountedSvg(doc: Parameters<MountedVectorPage["drawVector"]>[0
   }
 }
 
+/** The mounted vector page of one planned sheet, at its place in the document. */
+export function sheetDescriptor(
+  prepared: PreparedSheet,
+  page: { current: number; total: number },
+  settings: Omit<SheetSvgSettings, "titleBlock"> & { titleBlock: ReturnType<typeof readTitleBlock> },
+  logo: () => ReturnType<typeof preparePdfImageOrNull>,
+): MountedVectorPage {
+  const { sheet } = prepared;
+  return {
+    id: `${PLAN_ID_PREFIX}-${sheet.id}`,
+    kind: "planSheet",
+    key: sheet.id,
+    paper: sheet.paper,
+    orientation: sheet.orientation,
+    needsMountForVector: true,
+    render: () => <SchematicSheetHtml prepared={prepared} settings={settings} />,
+    drawVector: async (doc, _page, element) => {
+      await drawSchematicSheet(doc, prepared, page, {
+        titleBlock: titleBlockData(settings.titleBlock, prepared.zoneLabel),
+        logo: await logo(),
+        drawSvg: (rect) => drawMountedSvg(doc, element, rect),
+      });
+    },
+  };
+}
+
 export function schematicSheetDescriptors(options: SchematicPagesOptions): PageDescriptor[] {
   const block = readTitleBlock(options.titleBlock);
   const list = schematicPageList(options.sheets, options.coverIndex, block.indexVariant);
@@ -66,25 +92,6 @@ export function schematicSheetDescriptors(options: SchematicPagesOptions): PageD
   let logo: ReturnType<typeof preparePdfImageOrNull> | null = null;
   const organisationLogo = () => (logo ??= (block.logoDataUrl ? Promise.resolve(block.logoDataUrl) : block.logoFileId ? loadLogoFile(block.logoFileId, loader) : Promise.resolve(null)).then(preparePdfImageOrNull));
   const settings = { ...options.svg, titleBlock: block };
-  for (const slot of list.pages) {
-    const { sheet } = slot.sheet;
-    pages.push({
-      id: slot.id,
-      kind: slot.kind,
-      key: sheet.id,
-      paper: sheet.paper,
-      orientation: sheet.orientation,
-      needsMountForVector: true,
-      render: () => <SchematicSheetHtml prepared={slot.sheet} settings={settings} />,
-      drawVector: async (doc, _page, element) => {
-        await drawSchematicSheet(
-          doc,
-          slot.sheet,
-          { current: slot.number, total: slot.total },
-          { titleBlock: titleBlockData(block, slot.sheet.zoneLabel), logo: await organisationLogo(), drawSvg: (rect) => drawMountedSvg(doc, element, rect) },
-        );
-      },
-    });
-  }
+  for (const slot of list.pages) pages.push({ ...sheetDescriptor(slot.sheet, { current: slot.number, total: slot.total }, settings, organisationLogo), id: slot.id, kind: slot.kind });
   return pages;
 }

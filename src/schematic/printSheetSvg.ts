@@ -13,8 +13,8 @@ import { codeLabelNode, renderCable } from "../symbols/cableSymbol";
 import { placeCaption, type Rect as BoxRect } from "../symbols/placement";
 import type { TextMeasurer } from "../symbols/textFit";
 import { renderDeviceBlock, type BlockType } from "../symbols/deviceBlock";
-import { frameStyle, printBands, zoneFrames, type FrameDevice } from "../symbols/zoneFrames";
-import { resolvedDeviceZoneKey, resolveZoneKey } from "../utils/zones";
+import { frameStyle, printBands, zoneFrames, type FrameDevice, type ZoneFrame } from "../symbols/zoneFrames";
+import { resolvedDeviceZoneKey, resolveZoneKey, type ZoneFilter } from "../utils/zones";
 import type { PreparedSheet } from "./printSheets";
 import { codeLabelRect, routeBoxes } from "./printRegions";
 
@@ -44,8 +44,36 @@ const zoneColor = (zones: readonly Zone[], key: string): string | null => {
   return typeof color === "string" && color !== "" ? color : null;
 };
 
+type Shown = PreparedSheet["content"]["devices"];
+
+function sheetFrameDevices(shown: Shown, rects: ReadonlyMap<string, Rect>, zones: readonly Zone[]): FrameDevice[] {
+  return shown.map((entry) => {
+    const homeKey = resolvedDeviceZoneKey(entry.device, zones);
+    return { id: entry.device.id, rect: toBox(rects.get(entry.device.id)!), guest: entry.guest, homeKey, homeLabel: resolveZoneKey(homeKey, zones).label, homeColor: zoneColor(zones, homeKey) };
+  });
+}
+
+/** The zone frames of a one-zone drawing with guests (before merging into bands); none otherwise. */
+export function sheetZoneFrames(shown: Shown, rects: ReadonlyMap<string, Rect>, filter: ZoneFilter, zones: readonly Zone[]): ZoneFrame[] {
+  if (!shown.some((entry) => entry.guest) || !filter || filter.length !== 1) return [];
+  const frameDevices = sheetFrameDevices(shown, rects, zones);
+  const viewed = resolveZoneKey(filter[0], zones);
+  return zoneFrames({ devices: frameDevices, viewed: { key: filter[0]!, label: viewed.label, color: zoneColor(zones, filter[0]!) } });
+}
+
+/** What the SVG draws: a planned sheet, or a single page's whole view. */
+export interface SheetSvgInput extends Pick<PreparedSheet, "content" | "deviceIds" | "routes" | "deviceRects" | "tile"> {
+  sheet: Pick<PreparedSheet["sheet"], "viewport" | "regionKey">;
+  /** Merged zone bands: gap and inset in content units (8 and 2 on plan sheets). */
+  bands?: { gap: number; inset: number };
+  /** The cables' clip path id when several drawings share one document (pages printed together). */
+  clipId?: string;
+  /** Drawn last (a single page's off-page references). */
+  extra?: readonly SvgNode[];
+}
+
 /** The sheet's SVG in content units: its view box is the sheet's viewport. */
-export function sheetSvg(prepared: PreparedSheet, settings: SheetSvgSettings): SvgNode {
+export function sheetSvg(prepared: SheetSvgInput, settings: SheetSvgSettings): SvgNode {
   const { sheet, content, tile } = prepared;
   const viewport = sheet.viewport;
   const root = (children: (SvgNode | null)[]) =>
@@ -62,7 +90,8 @@ export function sheetSvg(prepared: PreparedSheet, settings: SheetSvgSettings): S
     ]);
   }
 
-  const clip = svgNode("clipPath", { id: PLAN_CABLE_CLIP, clipPathUnits: "userSpaceOnUse" }, tile.clipRects.map((r) => svgNode("rect", { x: r.x, y: r.y, width: r.w, height: r.h })));
+  const clipId = prepared.clipId ?? PLAN_CABLE_CLIP;
+  const clip = svgNode("clipPath", { id: clipId, clipPathUnits: "userSpaceOnUse" }, tile.clipRects.map((r) => svgNode("rect", { x: r.x, y: r.y, width: r.w, height: r.h })));
   const physical = settings.physicalTypeLabel ?? (() => "");
   const cables = prepared.routes.map((route) =>
     renderCable({ route, color: settings.signalTypes.get(route.connection.type).color, showCode: false, cableTextScale: settings.cableTextScale, background: WHITE, physicalTypeLabel: physical }),
@@ -114,18 +143,13 @@ export function sheetSvg(prepared: PreparedSheet, settings: SheetSvgSettings): S
 
   // Zone frames of a one-zone drawing with guests, merged into bands where they qualify; guests of
   // a wider drawing get captions instead, kept off cables, labels and blocks.
-  const frameDevices: FrameDevice[] = shown.map((entry) => {
-    const homeKey = resolvedDeviceZoneKey(entry.device, settings.zones);
-    const rect = prepared.deviceRects.get(entry.device.id)!;
-    return { id: entry.device.id, rect: toBox(rect), guest: entry.guest, homeKey, homeLabel: resolveZoneKey(homeKey, settings.zones).label, homeColor: zoneColor(settings.zones, homeKey) };
-  });
+  const frameDevices = sheetFrameDevices(shown, prepared.deviceRects, settings.zones);
   const overlays: SvgNode[] = [];
   const filter = content.drawing.filter;
   const fontSize = 9 * settings.labelScale;
-  if (shown.some((entry) => entry.guest) && filter && filter.length === 1) {
-    const viewed = resolveZoneKey(filter[0], settings.zones);
-    const frames = zoneFrames({ devices: frameDevices, viewed: { key: filter[0]!, label: viewed.label, color: zoneColor(settings.zones, filter[0]!) } });
-    const drawnFrames = printBands(frames, { view: toBox(viewport), gap: BAND_GAP, inset: BAND_INSET }) ?? frames;
+  const frames = sheetZoneFrames(shown, prepared.deviceRects, filter, settings.zones);
+  if (frames.length > 0) {
+    const drawnFrames = printBands(frames, { view: toBox(viewport), gap: prepared.bands?.gap ?? BAND_GAP, inset: prepared.bands?.inset ?? BAND_INSET }) ?? frames;
     for (const frame of drawnFrames) {
       const style = frameStyle(frame);
       const { box, labelRect } = frame;
@@ -158,9 +182,10 @@ export function sheetSvg(prepared: PreparedSheet, settings: SheetSvgSettings): S
     svgNode("defs", {}, [clip]),
     svgNode("rect", { x: viewport.x, y: viewport.y, width: viewport.w, height: viewport.h, fill: WHITE }),
     overlays.length > 0 ? svgNode("g", { "data-role": "zone-frames" }, overlays) : null,
-    svgNode("g", { "clip-path": `url(#${PLAN_CABLE_CLIP})`, "data-role": "cables" }, cables),
+    svgNode("g", { "clip-path": `url(#${clipId})`, "data-role": "cables" }, cables),
     svgNode("g", { "data-role": "cable-labels" }, labels),
     svgNode("g", { "data-role": "devices" }, blocks),
     captions.length > 0 ? svgNode("g", { "data-role": "guest-captions" }, captions) : null,
+    prepared.extra && prepared.extra.length > 0 ? svgNode("g", { "data-role": "off-page" }, [...prepared.extra]) : null,
   ]);
 }

@@ -58,6 +58,6 @@ export async function drawSchematicSheet(doc: Doc, prepared: PreparedSheet, page
     });
   }
   if (geometry.legend) drawLegendStrip(doc, geometry.legend.rect, geometry.legend.layout, geometry.variant === "compact");
-  if (geometry.infoStrip) drawInformationStrip(doc, geometry.infoStrip, sheet);
+  if (geometry.infoStrip) drawInformationStrip(doc, geometry.infoStrip, sheet, page);
   else drawKeyPlanBox(doc, sheet);
 }

@@ -200,6 +200,12 @@ export async function prepareSchematic(inputs: SchematicPrintInputs, options: Sc
   };
   const routes = await routeDrawings(contents, checked, callbacks);
   const { plan, contentOf } = planOf(inputs, options, contents, routes);
+  return { sheets: prepareSheets(plan, contentOf, routes, inputs.sizeOf, inputs.cableTextScale), warnings: plan.warnings };
+}
+
+/** Per sheet of a plan what it draws, its tile content and its continuation markers. */
+export function prepareSheets(plan: Plan, contentOf: ReadonlyMap<string, DrawingContent>, routes: ReadonlyMap<string, readonly CableRoute[]>, sizeOf: BlockSize, cableTextScale: number): PreparedSheet[] {
+  const inputs = { sizeOf, cableTextScale };
 
   const indexes = new Map<string, SheetContentIndex>();
   const indexOf = (content: DrawingContent) => {
@@ -253,7 +259,7 @@ export async function prepareSchematic(inputs: SchematicPrintInputs, options: Sc
     });
     for (const marker of markers) drawn.get(marker.sheetId)?.markers.push(marker);
   }
-  return { sheets, warnings: plan.warnings };
+  return sheets;
 }
 
 /** One page of the document: a sheet with its number, or a cover or index page. */

@@ -16,7 +16,7 @@ import type { ViewId } from "../goTo/views";
 import { cableScheduleXlsx } from "../components/CableList/cableExports";
 import { buildCableRows, CABLE_COLUMNS } from "../components/CableList/cableColumns";
 import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
-import { registerPageBuilder, type PdfScope } from "../exports/pageBuilders";
+import { pageBuildersVersion, registerPageBuilder, subscribePageBuilders, type PdfScope } from "../exports/pageBuilders";
 import { registerReadabilityAnalysis } from "../exports/zoneReadability";
 import { getPortTypes } from "../library/signalTypes";
 import { emptyProjectBundle, type ProjectBundle } from "../model/bundle";
@@ -68,6 +68,7 @@ function fixture(): ProjectBundle {
 let held: Promise<void> | null = null;
 let release = () => {};
 let removeDense = () => {};
+let denseOn = false;
 // While the test says so, the analysis finds Sala too dense for one page.
 const denseSala = () =>
   Promise.resolve([
@@ -89,8 +90,10 @@ const denseSala = () =>
 window.__zuntaExportsProbe = {
   scopes: [],
   dense: (on) => {
+    denseOn = on;
     removeDense();
-    removeDense = on ? registerReadabilityAnalysis(denseSala) : () => {};
+    // Off, the check finds nothing (the workspace's own analysis stays out of the probe).
+    removeDense = registerReadabilityAnalysis(on ? denseSala : () => Promise.resolve([]));
   },
   hold: () => {
     held = new Promise((resolve) => (release = resolve));
@@ -118,13 +121,38 @@ function zonePage(zone: string, n: number): PageDescriptor {
   };
 }
 const twoPagesPerZone = (zones: string[]) => () => Promise.resolve(zones.flatMap((zone) => [zonePage(zone, 1), zonePage(zone, 2)]));
-registerPageBuilder("schematicAllZones", (scope: PdfScope) => {
-  window.__zuntaExportsProbe!.scopes.push(scope);
-  const names: Record<string, string> = { "z-sala": "Sala", "z-regia": "Regia" };
-  const keys = Array.isArray(scope.zoneKeys) ? (scope.zoneKeys as string[]) : ["z-sala", "z-regia"];
-  return twoPagesPerZone(keys.map((key) => names[key] ?? key))();
-});
-registerPageBuilder("rack", twoPagesPerZone(["Regia", "Sala"]));
+// The probe's pages stand in for the workspace's own builders: registered again whenever another
+// registration replaces them (the workspace registers its builders as it mounts).
+function registerProbeBuilders(): () => void {
+  let removers: (() => void)[] = [];
+  let own = -1;
+  let busy = false;
+  const register = () => {
+    busy = true;
+    for (const remove of removers) remove();
+    removers = [
+      registerPageBuilder("schematicAllZones", (scope: PdfScope) => {
+        window.__zuntaExportsProbe!.scopes.push(scope);
+        const names: Record<string, string> = { "z-sala": "Sala", "z-regia": "Regia" };
+        const keys = Array.isArray(scope.zoneKeys) ? (scope.zoneKeys as string[]) : ["z-sala", "z-regia"];
+        return twoPagesPerZone(keys.map((key) => names[key] ?? key))();
+      }),
+      registerPageBuilder("rack", twoPagesPerZone(["Regia", "Sala"])),
+    ];
+    // The readability check is the probe's to switch on (`dense`).
+    window.__zuntaExportsProbe!.dense(denseOn);
+    own = pageBuildersVersion();
+    busy = false;
+  };
+  register();
+  const unsubscribe = subscribePageBuilders(() => {
+    if (!busy && pageBuildersVersion() !== own) register();
+  });
+  return () => {
+    unsubscribe();
+    for (const remove of removers) remove();
+  };
+}
 
 let opening: Promise<{ id: string; bundle: ProjectBundle | null }> | null = null;
 const openFixture = () => (opening ??= open());
@@ -144,6 +172,7 @@ export function App() {
   useEffect(() => {
     void openFixture().then(setOpened);
   }, []);
+  useEffect(() => (opened ? registerProbeBuilders() : undefined), [opened]);
   const requestPrint = (slot: PrintSlot, request: PrintRequest | null) => setRequests((was) => ({ ...was, [slot]: request ?? undefined }));
   if (!opened) return <p data-testid="opening">…</p>;
   return (

@@ -2500,6 +2500,9 @@ const en: TranslationTable = {
   "· Trascina per muovere, rotellina per zoomare": "· Drag to move, wheel to zoom",
   "· Trascina per selezionare l’area": "· Drag to select the area",
   "🪞 Specchia selezione": "🪞 Mirror selection",
+  "Rete/Dati": "Network/Data",
+  "Altri segnali": "Other signals",
+  "{0} — {1}": "{0} — {1}",
 };
 
 export default en;

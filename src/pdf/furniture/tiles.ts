@@ -5,6 +5,7 @@ import type { ContinuationMarker } from "../../sheets/continuation";
 import type { KeyPlan, Sheet } from "../../sheets/planner";
 import { oneDecimal } from "../../sheets/scales";
 import { growRect, insetRect, overlapArea, type Point, type Rect } from "../../sheets/types";
+import type { PageInfo } from "../descriptors";
 import { THIN } from "./displayList";
 import { BLUE, box, drawColor, drawText, fillColor, fitText, INK, line, MUTED, applyFont, WHITE, type Doc } from "./draw";
 import { projectNameText, revisionText, type TitleBlockData } from "./titleBlock";
@@ -81,12 +82,12 @@ export function drawSmallKeyPlan(doc: Doc, rect: Rect, keyPlan: KeyPlan, current
 
 // --- Information strip and band -----------------------------------------------------------------------
 
-function drawSheetInfo(doc: Doc, sheet: Sheet, x: number, top: number, width: number): void {
+function drawSheetInfo(doc: Doc, sheet: Sheet, x: number, top: number, width: number, page?: PageInfo): void {
   const lines: [string, { size: number; bold?: boolean; color?: typeof MUTED }][] = [
     [sheet.id, { size: 3.2, bold: true }],
     [sheet.title, { size: 2.3 }],
     [scaleText(sheet), { size: 2.1, color: MUTED }],
-    [translate("{0} {1} · Foglio {2} di {3}", [sheet.paper, orientationWord(sheet), sheet.number, sheet.total]), { size: 2.1 }],
+    [translate("{0} {1} · Foglio {2} di {3}", [sheet.paper, orientationWord(sheet), page?.current ?? sheet.number, page?.total ?? sheet.total]), { size: 2.1 }],
   ];
   let y = top;
   for (const [text, font] of lines) {
@@ -97,15 +98,18 @@ function drawSheetInfo(doc: Doc, sheet: Sheet, x: number, top: number, width: nu
   }
 }
 
-/** The information strip of a compact sheet: the small key plan (tiled regions), then the sheet's data. */
-export function drawInformationStrip(doc: Doc, strip: Rect, sheet: Sheet): void {
+/**
+ * The information strip of a compact sheet: the small key plan (tiled regions), then the sheet's
+ * data; its sheet number is the page's place in the document when given, as in the footer.
+ */
+export function drawInformationStrip(doc: Doc, strip: Rect, sheet: Sheet, page?: PageInfo): void {
   let x = strip.x;
   if (sheet.keyPlan) {
     const w = Math.min(48, strip.w * 0.4);
     drawSmallKeyPlan(doc, { x: strip.x, y: strip.y + 0.5, w, h: strip.h - 1 }, sheet.keyPlan, sheet.id);
     x += w + 3;
   }
-  drawSheetInfo(doc, sheet, x, strip.y + 1.5, strip.x + strip.w - x);
+  drawSheetInfo(doc, sheet, x, strip.y + 1.5, strip.x + strip.w - x, page);
 }
 
 /** For sheets without an information strip: the small key plan in a box at the drawing area's bottom left. */
