@@ -4,6 +4,7 @@
 // statuses set in bulk, a saved view found again after a reload, a fill rule, spare cables and the
 // way to the schematic from the detail panel. Keeps test-artifacts/cable-schedule.png.
 import { readFileSync } from "node:fs";
+import { readFile } from "node:fs/promises";
 import { join } from "node:path";
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -19,6 +20,13 @@ const schedule = (page: Page) => page.locator('[data-role="cable-list-page"]');
 const counter = (page: Page) => page.locator('[data-role="cable-counter"]');
 const row = (page: Page, id: string) => page.locator(`tr[data-row-id="${id}"]`);
 const rowIds = (page: Page) => page.locator("tr[data-row-id]").evaluateAll((rows) => rows.map((entry) => (entry as HTMLElement).dataset.rowId));
+
+const exportMenu = (page: Page) => page.locator('[data-role="export-menu"]');
+
+async function downloadOf(page: Page, click: () => Promise<void>): Promise<{ name: string; text: string }> {
+  const [download] = await Promise.all([page.waitForEvent("download", { timeout: 30_000 }), click()]);
+  return { name: download.suggestedFilename(), text: await readFile(await download.path(), "utf8") };
+}
 
 /** Creates a project, closes it, writes the fixture into its stored document and opens it again. */
 async function openFixtureProject(page: Page): Promise<void> {
@@ -161,6 +169,19 @@ describe("the cable schedule against the backend stand-in", () => {
     await spare.getByRole("button", { name: "Aggiungi 2 cavi" }).click();
     await expect.poll(() => counter(page).textContent()).toBe("64 / 64 cavi");
 
+    // The rows on screen as CSV, grouped as on screen, from the export menu's entry.
+    await exportMenu(page).getByRole("button", { name: "🖨 Esporta / Stampa" }).click();
+    await exportMenu(page).getByRole("menuitem", { name: "Cable Schedule (cavi filtrati)…" }).click();
+    const exporting = page.locator('[data-role="export-dialog"]');
+    await exporting.getByRole("textbox").fill("Listato  cavi Torre");
+    const csv = await downloadOf(page, () => exporting.locator('[data-role="export-csv"]').click());
+    expect(csv.name).toBe("listato-cavi-torre.csv");
+    const lines = csv.text.split("\r\n");
+    expect(lines[0]!.startsWith("\uFEFFCodice;Tipo;Da;")).toBe(true);
+    expect(lines).toContain("— Regia → Sala —");
+    expect(lines.filter((line) => line.startsWith("RG-"))).toHaveLength(21 + 2);
+    await exporting.getByRole("button", { name: "✕ Chiudi" }).click();
+
     // A saved view, found again after a reload.
     await page.locator('[data-role="views-menu"] summary').click();
     await page.getByLabel("Nome vista...").fill("Solo percorsi");
@@ -196,4 +217,21 @@ describe("the cable schedule against the backend stand-in", () => {
     await expect.poll(() => workspace(page).getAttribute("data-view")).toBe("schematic");
     expect(errors).toEqual([]);
   }, 180_000);
+
+  it("on a phone: cards, the laying status filter and the quick status select", async () => {
+    await page.setViewportSize({ width: 400, height: 760 });
+    await page.locator('[data-view-id="cableList"]').click();
+    const cards = page.locator('[data-role="cable-cards"]');
+    await cards.waitFor();
+    await expect.poll(() => counter(page).textContent()).toBe("64 / 64 righe");
+    await cards.getByLabel("Cerca codice, dispositivo, zona, tipo...").fill("sa-0");
+    await expect.poll(() => counter(page).textContent()).toBe("9 / 64 righe");
+    // Laid: SA-01..03 set in bulk above, SA-04 and SA-07 from the fixture.
+    await page.locator('[data-role="phone-status-filter"]').selectOption("posato");
+    await expect.poll(() => counter(page).textContent()).toBe("5 / 64 righe");
+    await saveScreenshot(page, "cable-schedule-cards");
+    await cards.locator('li[data-row-id="sa-4"]').getByLabel("Stato posa").selectOption("da_posare");
+    await expect.poll(() => counter(page).textContent()).toBe("4 / 64 righe");
+    expect(errors).toEqual([]);
+  }, 60_000);
 });

@@ -7,7 +7,7 @@ import { useFloors } from "../../stores/hooks";
 import { compareNatural } from "../../utils/naturalOrder";
 import { groupRowsByFloor, noZoneLabel, NO_ZONE_KEY, type ZoneRow } from "../../utils/zones";
 import { useZoneRows } from "../Commissioning/useCommissioningData";
-import { filterFields, RULE_COLORS, RULE_EFFECTS, type RuleEffect } from "./cableColumns";
+import { columnLabel, filterFields, RULE_COLORS, RULE_EFFECTS, type CableColumn, type CableRow, type RuleEffect } from "./cableColumns";
 import { newRule, spareQuantity, withRuleField, type StoredRowRule } from "./cableSchedule";
 
 function Modal({ title, role, onClose, children }: { title: string; role: string; onClose(): void; children: React.ReactNode }) {
@@ -216,6 +216,95 @@ export function SpareCableDialog({ onClose, onRefused }: { onClose(): void; onRe
       <button type="button" data-role="spare-add" disabled={!quantity.ok} onClick={add}>
         {quantity.ok && quantity.quantity > 1 ? translate("Aggiungi {0} cavi", [String(quantity.quantity)]) : translate("Aggiungi")}
       </button>
+    </Modal>
+  );
+}
+
+export interface ExportRequest {
+  documentType: string;
+  rows: readonly CableRow[];
+  columns: readonly CableColumn[];
+}
+
+/** "Esporta / Stampa Cable Schedule": the rows on screen or the selected ones, the chosen columns. */
+export function ExportDialog({
+  shown,
+  selected,
+  columns,
+  visible,
+  onExport,
+  onClose,
+}: {
+  shown: readonly CableRow[];
+  selected: readonly CableRow[];
+  columns: readonly CableColumn[];
+  visible: readonly string[];
+  onExport(format: "csv" | "xlsx", request: ExportRequest): void;
+  onClose(): void;
+}) {
+  const [documentType, setDocumentType] = useState("Cable Schedule");
+  const [onlySelected, setOnlySelected] = useState(selected.length > 0);
+  const [chosen, setChosen] = useState<ReadonlySet<string>>(() => new Set(visible));
+  const rows = onlySelected ? selected : shown;
+  const picked = columns.filter((column) => chosen.has(column.key));
+  const disabled = rows.length === 0 || picked.length === 0;
+  const request = { documentType, rows, columns: picked };
+  return (
+    <Modal title={translate("Esporta / Stampa Cable Schedule")} role="export-dialog" onClose={onClose}>
+      <label className="field-row">
+        {translate("Tipo di documento (intestazione)")}
+        <input value={documentType} onChange={(event) => setDocumentType(event.target.value)} />
+        <span className="muted">{translate("Compare come titolo del documento; logo, progetto e cliente vengono presi dal Cartiglio del progetto.")}</span>
+      </label>
+      <fieldset>
+        <legend>{translate("Cavi da includere")}</legend>
+        <label className="check-row">
+          <input type="radio" name="cable-export-rows" checked={!onlySelected} onChange={() => setOnlySelected(false)} />
+          {translate("Tutti i visibili ({0})", [String(shown.length)])}
+        </label>
+        <label className="check-row">
+          <input type="radio" name="cable-export-rows" checked={onlySelected} disabled={selected.length === 0} onChange={() => setOnlySelected(true)} />
+          {translate("Solo selezionati ({0})", [String(selected.length)])}
+        </label>
+      </fieldset>
+      <fieldset>
+        <legend>{translate("Colonne (campi)")}</legend>
+        <span className="inline-field">
+          <button type="button" className="link" onClick={() => setChosen(new Set(columns.map((column) => column.key)))}>
+            {translate("Tutte")}
+          </button>
+          <button type="button" className="link" onClick={() => setChosen(new Set())}>
+            {translate("Nessuna")}
+          </button>
+        </span>
+        <div className="export-columns">
+          {columns.map((column) => (
+            <label key={column.key} className="check-row">
+              <input
+                type="checkbox"
+                checked={chosen.has(column.key)}
+                onChange={(event) =>
+                  setChosen((was) => {
+                    const next = new Set(was);
+                    if (event.target.checked) next.add(column.key);
+                    else next.delete(column.key);
+                    return next;
+                  })
+                }
+              />
+              {columnLabel(column)}
+            </label>
+          ))}
+        </div>
+      </fieldset>
+      <span className="inline-field">
+        <button type="button" data-role="export-csv" disabled={disabled} onClick={() => onExport("csv", request)}>
+          {translate("⬇ Esporta CSV")}
+        </button>
+        <button type="button" data-role="export-xlsx" disabled={disabled} onClick={() => onExport("xlsx", request)}>
+          {translate("⬇ Esporta Excel")}
+        </button>
+      </span>
     </Modal>
   );
 }

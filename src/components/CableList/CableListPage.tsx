@@ -4,13 +4,21 @@
 // cableSchedule.ts.
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type DragEvent, type PointerEvent as ReactPointerEvent } from "react";
 import { formatNumber, translate, translatePlural } from "../../i18n";
+import { csvBlob } from "../../exports/csv";
+import { registerViewExportActions } from "../../exports/viewExportActions";
+import { readTitleBlock } from "../../model/titleBlock";
+import { errorMessage } from "../../platform/errorMessage";
+import { saveFileAs } from "../../platform/fileBridge";
 import { pageLocalStorage } from "../../platform/pageValues";
 import { useProject } from "../../provider/ProjectProvider";
 import { MIXED, stageOptions, type StageField } from "../../utils/workStages";
 import { useConfirm } from "../ConfirmProvider";
 import { useWorkspaceNavigation } from "../GoTo/navigationContext";
+import { PHONE_QUERY, useMediaQuery } from "../useMediaQuery";
+import { CableCards } from "./CableCards";
 import { CableDetailPanel } from "./CableDetailPanel";
-import { RulesDialog, SpareCableDialog } from "./CableListDialogs";
+import { ExportDialog, RulesDialog, SpareCableDialog, type ExportRequest } from "./CableListDialogs";
+import { cableScheduleCsv, cableScheduleXlsx } from "./cableExports";
 import { CABLE_COLUMNS, cellText, columnLabel, matchingRule, NUMBER_COLUMNS, orderedRows, type CableColumn, type CableRow, type GroupBy, type SortDir } from "./cableColumns";
 import {
   DEFAULT_VISIBLE_COLUMNS,
@@ -21,6 +29,7 @@ import {
   readViews,
   ruleCellStyle,
   RULES_KEY,
+  scheduleFileName,
   slackDeltaPatches,
   typedDelta,
   typedMetres,
@@ -41,7 +50,7 @@ import "./cableList.css";
 const MIN_WIDTH = 60;
 const columnByKey = new Map(CABLE_COLUMNS.map((column) => [column.key, column]));
 
-type Dialog = "rules" | "spare" | null;
+type Dialog = "rules" | "spare" | "export" | null;
 
 export function CableListPage() {
   const project = useProject();
@@ -117,6 +126,48 @@ export function CableListPage() {
     setSelected(new Set());
     if (detailRow && ids.includes(detailRow.connectionId)) setDetailId(null);
   };
+
+  const hasCables = project.connections.length > 0;
+  // The export menu's entry while the view is shown: it opens the export dialog.
+  useEffect(
+    () =>
+      registerViewExportActions("cable-schedule", [
+        {
+          key: "dialog",
+          label: translate("Cable Schedule (cavi filtrati)…"),
+          title: translate("CSV, Excel, stampa o PDF dei cavi visibili — filtri, colonne e raggruppamento correnti"),
+          group: "view",
+          disabled: !hasCables,
+          run: () => setDialog("export"),
+        },
+      ]),
+    [hasCables],
+  );
+
+  const titleBlock = project.titleBlock;
+  const runExport = (format: "csv" | "xlsx", request: ExportRequest) => {
+    const orderOptions = { groupBy, sortKey, sortDir };
+    const block = readTitleBlock(titleBlock);
+    const made =
+      format === "csv"
+        ? Promise.resolve(csvBlob(cableScheduleCsv(request.rows, request.columns, orderOptions)))
+        : cableScheduleXlsx(request.rows, request.columns, { documentType: request.documentType, projectName: block.projectName, client: block.client, logoDataUrl: block.logoDataUrl }, rules, orderOptions);
+    made
+      .then((blob) => saveFileAs(blob, scheduleFileName(request.documentType, format), { extensions: [format] }))
+      .catch((error: unknown) => setBanner(errorMessage(error)));
+  };
+
+  const phone = useMediaQuery(PHONE_QUERY);
+  if (phone) {
+    return (
+      <div className="cable-list-page phone" data-role="cable-list-page">
+        <header className="page-header">
+          <h2>Cable Schedule</h2>
+        </header>
+        <CableCards rows={rows} canEdit={canEdit} onStatus={(row, value) => setField(row, "installStatus", value)} />
+      </div>
+    );
+  }
 
   const allSelected = shown.length > 0 && shown.every((row) => selected.has(row.id));
 
@@ -297,6 +348,16 @@ export function CableListPage() {
       </div>
       {dialog === "rules" && <RulesDialog rules={rules} onChange={saveRules} onClose={() => setDialog(null)} />}
       {dialog === "spare" && <SpareCableDialog onClose={() => setDialog(null)} onRefused={setBanner} />}
+      {dialog === "export" && (
+        <ExportDialog
+          shown={shown}
+          selected={selectedRows}
+          columns={order.map((key) => columnByKey.get(key)!)}
+          visible={visible}
+          onExport={runExport}
+          onClose={() => setDialog(null)}
+        />
+      )}
     </div>
   );
 }

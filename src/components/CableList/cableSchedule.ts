@@ -2,6 +2,7 @@
 // saved views and colour rules kept in the browser, the bulk actions (once per cable, not per
 // row: a branched cable has several rows) and the reading of typed numbers. Plain TypeScript.
 import { markForTranslation, parseNumber, translate } from "../../i18n";
+import { hyphenated, safeFileName } from "../../exports/fileNames";
 import { compareNatural } from "../../utils/naturalOrder";
 import { MIXED } from "../../utils/workStages";
 import { CABLE_COLUMNS, cellText, filterFields, RULE_COLORS, type CableColumn, type CableRow, type GroupBy, type RowRule, type RuleEffect } from "./cableColumns";
@@ -110,6 +111,13 @@ export function typedMetres(text: string): number | null | undefined {
 export function typedDelta(text: string): number {
   const parsed = parseNumber(text);
   return parsed === "" ? NaN : Number(parsed);
+}
+
+// Exports.
+
+/** The file name of an export: the document type hyphenated and lower-cased, "listato-cavi" when empty. */
+export function scheduleFileName(documentType: string, extension: "csv" | "xlsx" | "pdf"): string {
+  return `${safeFileName(hyphenated(documentType).toLowerCase()) || "listato-cavi"}.${extension}`;
 }
 
 // Spare cables.
