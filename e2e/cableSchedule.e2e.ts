@@ -215,6 +215,31 @@ describe("the cable schedule against the backend stand-in", () => {
     await row(page, "uf-7").locator('td[data-column="from"]').click();
     await page.locator('[data-role="open-schematic"]').click();
     await expect.poll(() => workspace(page).getAttribute("data-view")).toBe("schematic");
+
+    // The laid cable's section: a run still to lay from 0 to 12,5 %, after a refused one.
+    const section = page.locator('[data-role="cable-section"]');
+    await section.waitFor();
+    expect(await section.locator("input").first().inputValue()).toBe("UF-07");
+    await section.locator('[data-role="add-segment"]').click();
+    const editor = section.locator('[data-role="segment-editor"]');
+    await editor.getByLabel("Da (%)", { exact: true }).fill("30");
+    await editor.getByLabel("A (%)", { exact: true }).fill("20");
+    await editor.locator('[data-role="segment-confirm"]').click();
+    expect(await editor.locator('[data-role="segment-message"]').textContent()).toBe("Il punto iniziale deve essere precedente al punto finale.");
+    await editor.getByLabel("Da (%)", { exact: true }).fill("0");
+    await editor.getByLabel("A (%)", { exact: true }).fill("12,5");
+    await editor.getByLabel("Stato posa").selectOption("da_posare");
+    await editor.locator('[data-role="segment-confirm"]').click();
+    await expect.poll(() => section.locator("[data-segment]").count()).toBe(1);
+    expect(await section.locator("[data-segment]").textContent()).toContain("Da: 0% · A: 12,5%");
+    await saveScreenshot(page, "cable-section");
+
+    // Back in the schedule, the cable's status is mixed.
+    await page.locator('[data-view-id="cableList"]').click();
+    await expect.poll(() => row(page, "uf-7").locator('td[data-column="from"]').count()).toBe(1);
+    await page.locator('[data-role="views-menu"] summary').click();
+    await page.locator('[data-role="views-menu"]').getByRole("button", { name: "Installazione" }).click();
+    expect(await row(page, "uf-7").locator('td[data-column="installStatus"] .badge').textContent()).toBe("Misto");
     expect(errors).toEqual([]);
   }, 180_000);
 

@@ -2,7 +2,7 @@
 // physical type, branches, the main run's segments with their editor and preview, and the lock of
 // its manual route.
 import { useState } from "react";
-import { translate } from "../../i18n";
+import { formatNumber, translate } from "../../i18n";
 import { getEffectiveDeviceTypeCached } from "../../library/deviceLibrary";
 import { getPortTypes } from "../../library/signalTypes";
 import { physicalCableTypeLabel } from "../../model/catalogRecords";
@@ -13,6 +13,7 @@ import { branchKey, connectionSegmentBase, segmentRanges } from "../../utils/cab
 import { noZoneLabel } from "../../utils/zones";
 import { stageLabel, stageOptions } from "../../utils/workStages";
 import { checkSegmentDraft, percentOf, physicalTypeChoices, type SegmentDraft } from "./cableSection";
+import "./cableSection.css";
 
 const DIFFERS = "#a78bfa";
 
@@ -175,7 +176,7 @@ function Segments({ connection, disabled }: { connection: Connection; disabled: 
           const ownType = Object.hasOwn(segment.overrides ?? {}, "physicalCableTypeId");
           return (
             <li key={segment.id} data-segment={segment.id}>
-              <strong>{translate("Tratto {0}", [String(i + 1)])}</strong> {translate("Da: {0}% · A: {1}%", [String(percentOf(segment.startFraction)), String(percentOf(segment.endFraction))])}
+              <strong>{translate("Tratto {0}", [String(i + 1)])}</strong> {translate("Da: {0}% · A: {1}%", [formatNumber(percentOf(segment.startFraction)), formatNumber(percentOf(segment.endFraction))])}
               <div>
                 {translate("Stato posa:")} {stageLabel(segment.overrides?.installStatus ?? base.installStatus)} · {translate("Tipo fisico:")}{" "}
                 {ownType ? (
@@ -194,8 +195,8 @@ function Segments({ connection, disabled }: { connection: Connection; disabled: 
                   setEditing({
                     id: segment.id,
                     draft: {
-                      from: String(percentOf(segment.startFraction)),
-                      to: String(percentOf(segment.endFraction)),
+                      from: formatNumber(percentOf(segment.startFraction)),
+                      to: formatNumber(percentOf(segment.endFraction)),
                       installStatus: storedText(segment.overrides?.installStatus),
                       physicalCableTypeId: storedText(segment.overrides?.physicalCableTypeId),
                     },
@@ -273,7 +274,7 @@ function Segments({ connection, disabled }: { connection: Connection; disabled: 
           <ul className="plain">
             {segmentRanges(base, segments).map((range) => (
               <li key={`${range.startFraction}-${range.endFraction}`}>
-                {percentOf(range.startFraction)}–{percentOf(range.endFraction)}% {stageLabel(range.installStatus)}
+                {formatNumber(percentOf(range.startFraction))}–{formatNumber(percentOf(range.endFraction))}% {stageLabel(range.installStatus)}
                 {range.physicalCableTypeId && (
                   <span className="inline-field">
                     {" · "}
