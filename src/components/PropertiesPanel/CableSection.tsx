@@ -13,6 +13,7 @@ import { branchKey, connectionSegmentBase, segmentRanges } from "../../utils/cab
 import { noZoneLabel } from "../../utils/zones";
 import { stageLabel, stageOptions } from "../../utils/workStages";
 import { checkSegmentDraft, percentOf, physicalTypeChoices, type SegmentDraft } from "./cableSection";
+import { useCollaboratorGate } from "./CollaboratorNotice";
 import "./cableSection.css";
 
 const DIFFERS = "#a78bfa";
@@ -21,7 +22,8 @@ export function CableSection({ connection }: { connection: Connection }) {
   const project = useProject();
   const types = usePhysicalCableTypes();
   const zones = useZones();
-  const disabled = !project.canEdit;
+  const { notice, locked } = useCollaboratorGate({ type: "connection", id: connection.id });
+  const disabled = !project.canEdit || locked;
   const signal = getPortTypes().get(connection.type);
   const deviceLabel = (id: string | null) => project.devices.find((device) => device.id === id)?.label ?? "?";
   const zoneName = (id: unknown, name: unknown) => zones.find((zone) => zone.id === id)?.name ?? (storedText(name) || noZoneLabel());
@@ -29,6 +31,7 @@ export function CableSection({ connection }: { connection: Connection }) {
   const branches = Array.isArray(connection.toEndpoints) ? connection.toEndpoints : [];
   return (
     <div className="cable-section" data-role="cable-section">
+      {notice}
       <label className="field-row">
         {translate("Codice cavo")}
         <CodeField value={storedText(connection.code)} disabled={disabled} onCommit={(code) => project.setConnectionCode(connection.id, code)} />

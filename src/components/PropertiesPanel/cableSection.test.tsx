@@ -3,6 +3,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, it } from "vitest";
 import type { CableSegment } from "../../model/records";
+import { bindEditIntents, EDIT_INTENT_EVENTS, unbindEditIntents, type IntentChannel } from "../../provider/editIntents";
 import { ProjectProvider, useProject } from "../../provider/ProjectProvider";
 import { CableSection } from "./CableSection";
 import { checkSegmentDraft, percentOf, physicalTypeChoices, restoreFields } from "./cableSection";
@@ -104,5 +105,53 @@ describe("the cable section", () => {
     expect(branch.textContent).toContain("(dispositivo eliminato) · [PORTA MANCANTE]");
     act(() => branch.querySelector("button")!.click());
     expect(host.querySelector('[data-role="branches"]')!.textContent).toContain("Nessuna diramazione.");
+  });
+});
+
+describe("the collaborator notice", () => {
+  let root: Root | null = null;
+  let host: HTMLElement | null = null;
+  afterEach(() => {
+    act(() => root?.unmount());
+    host?.remove();
+    unbindEditIntents();
+  });
+
+  it("disables the section while another session edits the cable, until Modifica comunque; another cable resets it and withdraws the intent", () => {
+    const handlers = new Map<string, (message: never) => void>();
+    const sent: string[] = [];
+    const channel: IntentChannel = {
+      on: (type: string, filter: { event: string }, callback: (message: never) => void) => handlers.set(`${type}:${filter.event}`, callback),
+      send: ({ event, payload }) => sent.push(`${event} ${payload.entityType}:${payload.entityId}`),
+    };
+    bindEditIntents(channel, { userId: "u-1", clientId: "me", sessionInstanceId: "si-me", clientType: "web", canEdit: true });
+    const connection = { id: "c1", code: "AV-01", type: "lan", fromDeviceId: null, fromPortId: null, toDeviceId: null, toPortId: null, spare: true };
+    host = document.createElement("div");
+    document.body.append(host);
+    root = createRoot(host);
+    const render = (id: string) =>
+      act(() =>
+        root!.render(
+          <ProjectProvider initialProject={{ connections: [connection, { ...connection, id: "c2" }] }}>
+            <CableSection connection={{ ...connection, id }} />
+          </ProjectProvider>,
+        ),
+      );
+    render("c1");
+    act(() =>
+      handlers.get(`broadcast:${EDIT_INTENT_EVENTS.start}`)!({
+        payload: { entityType: "connection", entityId: "c1", sessionInstanceId: "si-other", clientId: "other", clientType: "desktop", timestamp: Date.now() },
+      } as never),
+    );
+    const codeField = () => host!.querySelector<HTMLInputElement>('[data-role="cable-section"] input')!;
+    expect(host.querySelector('[data-role="collaborator-notice"]')!.textContent).toContain("Un collaboratore sta modificando questo oggetto");
+    expect(codeField().disabled).toBe(true);
+    act(() => host!.querySelector<HTMLButtonElement>('[data-role="edit-anyway"]')!.click());
+    expect(codeField().disabled).toBe(false);
+    expect(host.textContent).toContain("Modifica comunque attiva — possibile conflitto con l'altro collaboratore.");
+    expect(sent).toEqual([`${EDIT_INTENT_EVENTS.start} connection:c1`]);
+    render("c2");
+    expect(sent).toEqual([`${EDIT_INTENT_EVENTS.start} connection:c1`, `${EDIT_INTENT_EVENTS.end} connection:c1`]);
+    expect(host.querySelector('[data-role="collaborator-notice"]')).toBeNull();
   });
 });
