@@ -1,8 +1,9 @@
 // The cable schedule in Chromium against the backend stand-in, over the cable fixture
 // (e2e/fixtures/cable-project: 60 cables on two floors, one with two branches, one spare): search,
 // a column filter, the "#" sort, grouping by route, a length typed as "12,5" and undone, three
-// statuses set in bulk, a saved view found again after a reload, a fill rule, spare cables and the
-// way to the schematic from the detail panel. Keeps test-artifacts/cable-schedule.png.
+// statuses set in bulk, a fill rule, spare and new cables, the CSV export, a saved view found again
+// after a reload, the way to the schematic from the detail panel and a run added in the cable
+// section, and the cards on a phone. Keeps test-artifacts/cable-schedule.png, cable-schedule-cards.png and cable-section.png.
 import { readFileSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import { join } from "node:path";
@@ -169,6 +170,16 @@ describe("the cable schedule against the backend stand-in", () => {
     await spare.getByRole("button", { name: "Aggiungi 2 cavi" }).click();
     await expect.poll(() => counter(page).textContent()).toBe("64 / 64 cavi");
 
+    // A new cable: a free source port, then a free compatible port of another device.
+    await page.locator('[data-role="new-cable"]').click();
+    const creating = page.locator('[data-role="new-cable-dialog"]');
+    await creating.getByLabel("Cerca dispositivo o porta...").fill("SW-U1");
+    await creating.locator('[data-port="sw-u1:lan-21"]').click();
+    await creating.getByLabel("Cerca dispositivo o porta...").fill("SW-S1");
+    expect(await creating.locator('[data-port="sw-s1:lan-1"]').count()).toBe(0);
+    await creating.locator('[data-port="sw-s1:lan-21"]').click();
+    await expect.poll(() => counter(page).textContent()).toBe("65 / 65 cavi");
+
     // The rows on screen as CSV, grouped as on screen, from the export menu's entry.
     await exportMenu(page).getByRole("button", { name: "🖨 Esporta / Stampa" }).click();
     await exportMenu(page).getByRole("menuitem", { name: "Cable Schedule (cavi filtrati)…" }).click();
@@ -196,7 +207,7 @@ describe("the cable schedule against the backend stand-in", () => {
     await page.reload();
     await dashboard(page).waitFor();
     await openFromDashboard(page);
-    await expect.poll(() => counter(page).textContent()).toBe("64 / 64 cavi");
+    await expect.poll(() => counter(page).textContent()).toBe("65 / 65 cavi");
     await page.locator('[data-role="views-menu"] summary').click();
     await page.locator('[data-role="views-menu"]').getByRole("button", { name: "Solo percorsi" }).waitFor();
     await page.locator('[data-role="views-menu"]').getByRole("button", { name: "Collaudo" }).click();
@@ -248,15 +259,16 @@ describe("the cable schedule against the backend stand-in", () => {
     await page.locator('[data-view-id="cableList"]').click();
     const cards = page.locator('[data-role="cable-cards"]');
     await cards.waitFor();
-    await expect.poll(() => counter(page).textContent()).toBe("64 / 64 righe");
+    await expect.poll(() => counter(page).textContent()).toBe("65 / 65 righe");
     await cards.getByLabel("Cerca codice, dispositivo, zona, tipo...").fill("sa-0");
-    await expect.poll(() => counter(page).textContent()).toBe("9 / 64 righe");
+    // SA-01..09, and the new cable, whose code matches too.
+    await expect.poll(() => counter(page).textContent()).toBe("10 / 65 righe");
     // Laid: SA-01..03 set in bulk above, SA-04 and SA-07 from the fixture.
     await page.locator('[data-role="phone-status-filter"]').selectOption("posato");
-    await expect.poll(() => counter(page).textContent()).toBe("5 / 64 righe");
+    await expect.poll(() => counter(page).textContent()).toBe("5 / 65 righe");
     await saveScreenshot(page, "cable-schedule-cards");
     await cards.locator('li[data-row-id="sa-4"]').getByLabel("Stato posa").selectOption("da_posare");
-    await expect.poll(() => counter(page).textContent()).toBe("4 / 64 righe");
+    await expect.poll(() => counter(page).textContent()).toBe("4 / 65 righe");
     expect(errors).toEqual([]);
   }, 60_000);
 });

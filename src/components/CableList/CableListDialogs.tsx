@@ -8,7 +8,8 @@ import { compareNatural } from "../../utils/naturalOrder";
 import { groupRowsByFloor, noZoneLabel, NO_ZONE_KEY, type ZoneRow } from "../../utils/zones";
 import { useZoneRows } from "../Commissioning/useCommissioningData";
 import { columnLabel, filterFields, RULE_COLORS, RULE_EFFECTS, type CableColumn, type CableRow, type RuleEffect } from "./cableColumns";
-import { newRule, spareQuantity, withRuleField, type StoredRowRule } from "./cableSchedule";
+import { freePorts, newRule, pickablePorts, spareQuantity, withRuleField, type FreePort, type StoredRowRule } from "./cableSchedule";
+import { devicePorts } from "../../utils/endpoints";
 
 function Modal({ title, role, onClose, children }: { title: string; role: string; onClose(): void; children: React.ReactNode }) {
   return (
@@ -305,6 +306,49 @@ export function ExportDialog({
           {translate("⬇ Esporta Excel")}
         </button>
       </span>
+    </Modal>
+  );
+}
+
+/** "+ Nuovo cavo": a free source port, then a free compatible port of another device. */
+export function NewCableDialog({ onClose, onRefused }: { onClose(): void; onRefused(message: string): void }) {
+  const project = useProject();
+  const ports = useMemo(() => freePorts(project.devices, project.connections, devicePorts), [project.devices, project.connections]);
+  const [source, setSource] = useState<FreePort | null>(null);
+  const [query, setQuery] = useState("");
+  const listed = pickablePorts(ports, query, source).slice(0, 200);
+  const pick = (port: FreePort) => {
+    if (!source) {
+      setSource(port);
+      setQuery("");
+      return;
+    }
+    const answer = project.addConnection(source.deviceId, source.portId, port.deviceId, port.portId, source.portType, port.portType);
+    if (!answer.ok) onRefused("message" in answer && typeof answer.message === "string" ? answer.message : translate("Impossibile creare il cavo."));
+    onClose();
+  };
+  return (
+    <Modal title={translate("+ Nuovo cavo")} role="new-cable-dialog" onClose={onClose}>
+      <h4>{source ? translate("Destinazione") : translate("Origine")}</h4>
+      {source && (
+        <p className="inline-field">
+          {translate("Origine scelta")}: <strong>{`${source.deviceLabel} · ${source.portLabel}`}</strong>
+          <button type="button" className="link" onClick={() => setSource(null)}>
+            {translate("← Cambia origine")}
+          </button>
+        </p>
+      )}
+      <input value={query} placeholder={translate("Cerca dispositivo o porta...")} aria-label={translate("Cerca dispositivo o porta...")} onChange={(event) => setQuery(event.target.value)} />
+      {listed.length === 0 && <p className="muted">{translate("Nessuna porta libera compatibile trovata.")}</p>}
+      <ul className="plain new-cable-ports">
+        {listed.map((port) => (
+          <li key={`${port.deviceId}:${port.portId}`}>
+            <button type="button" className="link" data-port={`${port.deviceId}:${port.portId}`} onClick={() => pick(port)}>
+              {port.deviceLabel} · {port.portLabel}
+            </button>
+          </li>
+        ))}
+      </ul>
     </Modal>
   );
 }

@@ -17,7 +17,7 @@ import { useWorkspaceNavigation } from "../GoTo/navigationContext";
 import { PHONE_QUERY, useMediaQuery } from "../useMediaQuery";
 import { CableCards } from "./CableCards";
 import { CableDetailPanel } from "./CableDetailPanel";
-import { ExportDialog, RulesDialog, SpareCableDialog, type ExportRequest } from "./CableListDialogs";
+import { ExportDialog, NewCableDialog, RulesDialog, SpareCableDialog, type ExportRequest } from "./CableListDialogs";
 import { cableScheduleCsv, cableScheduleXlsx } from "./cableExports";
 import { CABLE_COLUMNS, cellText, columnLabel, matchingRule, NUMBER_COLUMNS, orderedRows, type CableColumn, type CableRow, type GroupBy, type SortDir } from "./cableColumns";
 import {
@@ -50,7 +50,7 @@ import "./cableList.css";
 const MIN_WIDTH = 60;
 const columnByKey = new Map(CABLE_COLUMNS.map((column) => [column.key, column]));
 
-type Dialog = "rules" | "spare" | "export" | null;
+type Dialog = "rules" | "spare" | "newCable" | "export" | null;
 
 export function CableListPage() {
   const project = useProject();
@@ -231,9 +231,14 @@ export function CableListPage() {
           {translate("🎨 Regole colore")}
         </button>
         {canEdit && (
-          <button type="button" title={translate("Registra una capacità di riserva fra due zone, senza collegare dispositivi")} onClick={() => setDialog("spare")}>
-            {translate("+ Cavo spare")}
-          </button>
+          <>
+            <button type="button" title={translate("Registra una capacità di riserva fra due zone, senza collegare dispositivi")} onClick={() => setDialog("spare")}>
+              {translate("+ Cavo spare")}
+            </button>
+            <button type="button" data-role="new-cable" onClick={() => setDialog("newCable")}>
+              {translate("+ Nuovo cavo")}
+            </button>
+          </>
         )}
         <span className="muted cable-counter" data-role="cable-counter">
           {translatePlural(rows.length, "{0} / {n} cavo", "{0} / {n} cavi", [String(shown.length)])}
@@ -348,6 +353,7 @@ export function CableListPage() {
       </div>
       {dialog === "rules" && <RulesDialog rules={rules} onChange={saveRules} onClose={() => setDialog(null)} />}
       {dialog === "spare" && <SpareCableDialog onClose={() => setDialog(null)} onRefused={setBanner} />}
+      {dialog === "newCable" && <NewCableDialog onClose={() => setDialog(null)} onRefused={setBanner} />}
       {dialog === "export" && (
         <ExportDialog
           shown={shown}

@@ -7,7 +7,9 @@ import {
   BUILTIN_VIEWS,
   EMPTY_CELL,
   filterValues,
+  freePorts,
   newRule,
+  pickablePorts,
   readRules,
   readViews,
   RULES_KEY,
@@ -177,5 +179,20 @@ describe("saved views", () => {
     writeList(store, VIEWS_KEY, replaced);
     expect(readViews(store).at(-1)).toEqual({ id: "view-1", name: "Mia 2", visibleColumns: ["code", "to"], groupBy: "none" });
     expect(() => writeList(storage({}, true), VIEWS_KEY, replaced)).not.toThrow();
+  });
+});
+
+describe("new cable ports", () => {
+  const withPorts = [deviceType("av", { ports: [port("in", "left", 0.3, "audio"), port("net", "left", 0.6, "lan")] })];
+  const all = [...types, ...withPorts];
+  const lookup = typeLookup(all);
+  const mixer = device("m", "av", { label: "Mixer" });
+
+  it("lists free ports only; a destination is another device's compatible port", () => {
+    const free = freePorts([...devices, mixer], [PLAIN], (entry) => lookup(entry).ports ?? []);
+    expect(free.filter((entry) => entry.deviceId === "a").map((entry) => entry.portId)).toEqual(["1", "2", "3", "5"]);
+    const source = free.find((entry) => entry.deviceId === "a" && entry.portId === "1")!;
+    expect(pickablePorts(free, "", source).map((entry) => `${entry.deviceId}.${entry.portId}`)).toEqual(["b.1", "b.2", "b.3", "b.5", "m.net"]);
+    expect(pickablePorts(free, "mix", null).map((entry) => entry.portId)).toEqual(["in", "net"]);
   });
 });

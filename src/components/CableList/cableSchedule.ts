@@ -3,6 +3,10 @@
 // row: a branched cable has several rows) and the reading of typed numbers. Plain TypeScript.
 import { markForTranslation, parseNumber, translate } from "../../i18n";
 import { hyphenated, safeFileName } from "../../exports/fileNames";
+import { arePortsCompatible } from "../../library/signalTypes";
+import type { Connection, Device, Port } from "../../model/records";
+import { portKey, usedPortKeys } from "../../utils/endpoints";
+import { portDisplayNames } from "../../utils/portDisplay";
 import { compareNatural } from "../../utils/naturalOrder";
 import { MIXED } from "../../utils/workStages";
 import { CABLE_COLUMNS, cellText, filterFields, RULE_COLORS, type CableColumn, type CableRow, type GroupBy, type RowRule, type RuleEffect } from "./cableColumns";
@@ -118,6 +122,36 @@ export function typedDelta(text: string): number {
 /** The file name of an export: the document type hyphenated and lower-cased, "listato-cavi" when empty. */
 export function scheduleFileName(documentType: string, extension: "csv" | "xlsx" | "pdf"): string {
   return `${safeFileName(hyphenated(documentType).toLowerCase()) || "listato-cavi"}.${extension}`;
+}
+
+// New cables.
+
+export interface FreePort {
+  deviceId: string;
+  deviceLabel: string;
+  portId: string;
+  portLabel: string;
+  portType: string;
+}
+
+/** Every port no cable uses, with its display name, device by device in project order. */
+export function freePorts(devices: readonly Device[], connections: readonly Connection[], portsOf: (device: Device) => readonly Port[]): FreePort[] {
+  const used = usedPortKeys(connections);
+  return devices.flatMap((device) =>
+    portDisplayNames(portsOf(device))
+      .filter((entry) => !used.has(portKey(device.id, entry.id)))
+      .map((entry) => ({ deviceId: device.id, deviceLabel: device.label, portId: entry.id, portLabel: entry.display, portType: entry.port.type })),
+  );
+}
+
+/** The ports a picker lists: matching the search on device or port, for a destination only other devices' compatible ones. */
+export function pickablePorts(ports: readonly FreePort[], query: string, source: FreePort | null): FreePort[] {
+  const wanted = query.trim().toLowerCase();
+  return ports.filter(
+    (port) =>
+      (wanted === "" || port.deviceLabel.toLowerCase().includes(wanted) || port.portLabel.toLowerCase().includes(wanted)) &&
+      (source === null || (port.deviceId !== source.deviceId && arePortsCompatible(source.portType, port.portType))),
+  );
 }
 
 // Spare cables.
