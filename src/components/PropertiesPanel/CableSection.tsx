@@ -9,10 +9,10 @@ import { physicalCableTypeLabel } from "../../model/catalogRecords";
 import { storedText, type BranchEndpoint, type CableSegment, type Connection } from "../../model/records";
 import { useProject } from "../../provider/ProjectProvider";
 import { usePhysicalCableTypes, useZones } from "../../stores/hooks";
-import { branchKey, connectionSegmentBase, segmentRanges } from "../../utils/cableSegments";
+import { branchKey, clearFieldsFromPoint, connectionSegmentBase, segmentRanges, setFieldsFromPoint } from "../../utils/cableSegments";
 import { noZoneLabel } from "../../utils/zones";
 import { stageLabel, stageOptions } from "../../utils/workStages";
-import { checkSegmentDraft, percentOf, physicalTypeChoices, type SegmentDraft } from "./cableSection";
+import { boundaryDraftOn, checkSegmentDraft, percentOf, physicalTypeChoices, restoreFields, segmentIssuesText, valuesInForce, type SegmentDraft } from "./cableSection";
 import { useCollaboratorGate } from "./CollaboratorNotice";
 import "./cableSection.css";
 
@@ -78,6 +78,7 @@ export function CableSection({ connection }: { connection: Connection }) {
         <>
           <Branches connection={connection} branches={branches} disabled={disabled} />
           <Segments connection={connection} disabled={disabled} />
+          <BoundaryChange connection={connection} disabled={disabled} />
         </>
       )}
       <button type="button" data-role="route-lock" disabled={disabled} onClick={() => project.toggleLock(connection.id)}>
@@ -289,6 +290,99 @@ function Segments({ connection, disabled }: { connection: Connection; disabled: 
             ))}
           </ul>
         </div>
+      )}
+    </section>
+  );
+}
+
+const INHERIT = "";
+
+/** The change from a point picked on the drawn cable onwards, and the restore of the base values. */
+function BoundaryChange({ connection, disabled }: { connection: Connection; disabled: boolean }) {
+  const project = useProject();
+  const draft = boundaryDraftOn(project.boundaryDraft, connection.id, null);
+  if (!draft) return null;
+  // Keyed by the point: another pick refreshes the values and clears ticks and messages.
+  return <BoundaryForm key={draft.fraction} connection={connection} fraction={draft.fraction} disabled={disabled} />;
+}
+
+function BoundaryForm({ connection, fraction, disabled }: { connection: Connection; fraction: number; disabled: boolean }) {
+  const project = useProject();
+  const types = usePhysicalCableTypes();
+  const base = connectionSegmentBase(connection);
+  const segments = connection.segments;
+  const [values, setValues] = useState(() => valuesInForce(base, segments, fraction));
+  const [restoreStatus, setRestoreStatus] = useState(false);
+  const [restoreType, setRestoreType] = useState(false);
+  const [message, setMessage] = useState<string | null>(null);
+  const fieldValues = { installStatus: values.installStatus === INHERIT ? null : values.installStatus, physicalCableTypeId: values.physicalCableTypeId === INHERIT ? null : values.physicalCableTypeId };
+  const apply = () => {
+    const check = setFieldsFromPoint(base, segments, fraction, fieldValues);
+    if (!check.ok) return setMessage(segmentIssuesText(check.issues));
+    project.applyCableSegmentFields(connection.id, fraction, fieldValues);
+    project.setBoundaryDraft(null);
+  };
+  const restore = () => {
+    const chosen = restoreFields(restoreStatus, restoreType);
+    if (!chosen.ok) return setMessage(chosen.message);
+    const check = clearFieldsFromPoint(base, segments, fraction, chosen.fields);
+    if (!check.ok) return setMessage(segmentIssuesText(check.issues));
+    project.restoreCableSegmentFields(connection.id, fraction, chosen.fields);
+    project.setBoundaryDraft(null);
+  };
+  return (
+    <section className="segment-editor" data-role="boundary-change">
+      <h5>{`${translate("Da qui in avanti (")}${formatNumber(percentOf(fraction))}%)`}</h5>
+      <label className="field-row">
+        {translate("Stato posa")}
+        <select value={values.installStatus} disabled={disabled} onChange={(event) => setValues({ ...values, installStatus: event.target.value })}>
+          <option value={INHERIT}>{translate("Eredita dal base")}</option>
+          {stageOptions("installStatus")
+            .filter((option) => option.value !== "")
+            .map((option) => (
+              <option key={option.value} value={option.value}>
+                {option.label}
+              </option>
+            ))}
+        </select>
+      </label>
+      <label className="field-row">
+        {translate("Tipo fisico")}
+        <select value={values.physicalCableTypeId} disabled={disabled} onChange={(event) => setValues({ ...values, physicalCableTypeId: event.target.value })}>
+          <option value={INHERIT}>{translate("Eredita dal base")}</option>
+          {physicalTypeChoices(types, values.physicalCableTypeId || null).map((choice) => (
+            <option key={choice.value} value={choice.value}>
+              {choice.label}
+            </option>
+          ))}
+        </select>
+      </label>
+      <span className="inline-field">
+        <button type="button" data-role="boundary-apply" disabled={disabled} onClick={apply}>
+          {translate("Applica")}
+        </button>
+        <button type="button" onClick={() => project.setBoundaryDraft(null)}>
+          {translate("Annulla")}
+        </button>
+      </span>
+      <h5>{translate("Ripristina valore base")}</h5>
+      <span className="inline-field">
+        <label className="inline-field">
+          <input type="checkbox" checked={restoreStatus} onChange={(event) => setRestoreStatus(event.target.checked)} />
+          {translate("Stato posa")}
+        </label>
+        <label className="inline-field">
+          <input type="checkbox" checked={restoreType} onChange={(event) => setRestoreType(event.target.checked)} />
+          {translate("Tipo fisico cavo")}
+        </label>
+        <button type="button" data-role="boundary-restore" disabled={disabled} onClick={restore}>
+          {translate("Ripristina")}
+        </button>
+      </span>
+      {message !== null && (
+        <p className="warn" role="alert" data-role="boundary-message">
+          {message}
+        </p>
       )}
     </section>
   );

@@ -155,3 +155,54 @@ describe("the collaborator notice", () => {
     expect(host.querySelector('[data-role="collaborator-notice"]')).toBeNull();
   });
 });
+
+describe("the boundary change", () => {
+  let root: Root | null = null;
+  let host: HTMLElement | null = null;
+  afterEach(() => {
+    act(() => root?.unmount());
+    host?.remove();
+  });
+
+  let api: ReturnType<typeof useProject> | null = null;
+  function Selected() {
+    const project = useProject();
+    api = project;
+    return <CableSection connection={project.connections[0]!} />;
+  }
+
+  it("asks for a field to restore, then applies a status from the picked point onwards and clears the point", () => {
+    host = document.createElement("div");
+    document.body.append(host);
+    root = createRoot(host);
+    const project = {
+      devices: [
+        { id: "a", typeId: "switch-24p", label: "Switch A", x: 0, y: 0 },
+        { id: "b", typeId: "switch-24p", label: "Switch B", x: 400, y: 0 },
+      ],
+      connections: [{ id: "c1", code: "AV-01", type: "lan", fromDeviceId: "a", fromPortId: "lan-1", toDeviceId: "b", toPortId: "lan-1", installStatus: "da_posare" }],
+    };
+    act(() =>
+      root!.render(
+        <ProjectProvider initialProject={project}>
+          <Selected />
+        </ProjectProvider>,
+      ),
+    );
+    expect(host.querySelector('[data-role="boundary-change"]')).toBeNull();
+    act(() => api!.setBoundaryDraft({ connectionId: "c1", branchId: null, fraction: 0.4 }));
+    const form = () => host!.querySelector<HTMLElement>('[data-role="boundary-change"]')!;
+    expect(form().querySelector("h5")!.textContent).toBe("Da qui in avanti (40%)");
+    act(() => form().querySelector<HTMLButtonElement>('[data-role="boundary-restore"]')!.click());
+    expect(form().querySelector('[data-role="boundary-message"]')!.textContent).toBe("Seleziona almeno un campo da ripristinare.");
+    const status = form().querySelector("select")!;
+    act(() => {
+      status.value = "posato";
+      status.dispatchEvent(new Event("change", { bubbles: true }));
+    });
+    act(() => form().querySelector<HTMLButtonElement>('[data-role="boundary-apply"]')!.click());
+    expect(host.querySelector('[data-role="boundary-change"]')).toBeNull();
+    expect(host.querySelector("[data-segment]")!.textContent).toContain("Da: 40% · A: 100%");
+    expect(host.querySelector("[data-segment]")!.textContent).toContain("Stato posa: Posato");
+  });
+});

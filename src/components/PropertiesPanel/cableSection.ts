@@ -3,7 +3,7 @@
 import { parseNumber, translate } from "../../i18n";
 import type { PhysicalCableType } from "../../model/catalogRecords";
 import type { CableSegment } from "../../model/records";
-import { addSegment, updateSegment, type SegmentField, type SegmentIssue } from "../../utils/cableSegments";
+import { addSegment, segmentRanges, updateSegment, type SegmentBase, type SegmentField, type SegmentIssue } from "../../utils/cableSegments";
 import { compareNatural } from "../../utils/naturalOrder";
 
 /** A fraction along the cable as the percentage shown: round(f × 1000) / 10. */
@@ -81,4 +81,31 @@ export function physicalTypeChoices(types: readonly PhysicalCableType[], current
   const choices = [...types].sort((a, b) => compareNatural(a.label, b.label)).map((type) => ({ value: type.id, label: type.label }));
   if (currentId && !types.some((type) => type.id === currentId)) choices.push({ value: currentId, label: translate("Tipo cavo sconosciuto ({0})", [currentId]) });
   return choices;
+}
+
+export interface BoundaryDraft {
+  connectionId: string;
+  branchId: string | null;
+  fraction: number;
+}
+
+/** The project's boundary draft when it is on this cable's run (null: the main run), else null. */
+export function boundaryDraftOn(draft: unknown, connectionId: string, branchId: string | null): BoundaryDraft | null {
+  if (typeof draft !== "object" || draft === null) return null;
+  const fields = draft as Record<string, unknown>;
+  if (fields.connectionId !== connectionId || (fields.branchId ?? null) !== branchId || typeof fields.fraction !== "number" || !Number.isFinite(fields.fraction)) return null;
+  return { connectionId, branchId, fraction: fields.fraction };
+}
+
+/** The values a segment sets at a point, "" where the base is in force: the boundary form's first values. */
+export function valuesInForce(base: SegmentBase, segments: unknown, fraction: number): { installStatus: string; physicalCableTypeId: string } {
+  const ranges = segmentRanges(base, segments);
+  const range = ranges.find((entry) => fraction >= entry.startFraction && fraction < entry.endFraction) ?? ranges[ranges.length - 1];
+  if (!range || range.source === "base") return { installStatus: "", physicalCableTypeId: "" };
+  const baseStatus = base.installStatus ?? "";
+  const baseType = base.physicalCableTypeId ?? null;
+  return {
+    installStatus: range.installStatus !== baseStatus ? range.installStatus : "",
+    physicalCableTypeId: range.physicalCableTypeId !== baseType ? (range.physicalCableTypeId ?? "") : "",
+  };
 }

@@ -40,6 +40,7 @@ const en: TranslationTable = {
   "Converti in locale": "Convert locally",
   "CSV, Excel, stampa o PDF dei cavi visibili — filtri, colonne e raggruppamento correnti": "CSV, Excel, print or PDF of the visible cables — current filters, columns and grouping",
   "Da (%)": "From (%)",
+  "Da qui in avanti (": "From here on (",
   "Da: {0}": "From: {0}",
   "Da: {0}% · A: {1}%": "From: {0}% · To: {1}%",
   "Dati installativi": "Installation data",
