@@ -48,6 +48,10 @@ import { useDraft } from "./useDraft";
 import "./cableList.css";
 
 const MIN_WIDTH = 60;
+// Large schedules render only the rows near the scrolled window; every row is one line this high.
+const ROW_HEIGHT = 30;
+const WINDOW_FROM = 300;
+const OVERSCAN = 30;
 const columnByKey = new Map(CABLE_COLUMNS.map((column) => [column.key, column]));
 
 type Dialog = "rules" | "spare" | "newCable" | "export" | null;
@@ -75,6 +79,7 @@ export function CableListPage() {
   const [rules, setRules] = useState<StoredRowRule[]>(() => readRules(pageLocalStorage()));
   const [dialog, setDialog] = useState<Dialog>(null);
   const [banner, setBanner] = useState<string | null>(null);
+  const [viewport, setViewport] = useState({ top: 0, height: 1200 });
 
   // A cable selected elsewhere (the schematic, a go-to) opens in the detail panel.
   if (selectionId !== seenSelection) {
@@ -169,6 +174,10 @@ export function CableListPage() {
     );
   }
 
+  const windowed = entries.length > WINDOW_FROM;
+  const first = windowed ? Math.max(0, Math.floor(viewport.top / ROW_HEIGHT) - OVERSCAN) : 0;
+  const last = windowed ? Math.min(entries.length, Math.ceil((viewport.top + viewport.height) / ROW_HEIGHT) + OVERSCAN) : entries.length;
+
   const allSelected = shown.length > 0 && shown.every((row) => selected.has(row.id));
 
   return (
@@ -260,8 +269,8 @@ export function CableListPage() {
         />
       )}
       <div className="cable-body">
-        <div className="cable-table-wrap">
-          <table className="cable-table" data-role="cable-table">
+        <div className="cable-table-wrap" onScroll={(event) => setViewport({ top: event.currentTarget.scrollTop, height: event.currentTarget.clientHeight })}>
+          <table className={windowed ? "cable-table windowed" : "cable-table"} data-role="cable-table">
             <thead>
               <tr>
                 <th className="sticky-select">
@@ -304,7 +313,8 @@ export function CableListPage() {
                   </td>
                 </tr>
               )}
-              {entries.map((entry) =>
+              {first > 0 && <tr aria-hidden="true" style={{ height: first * ROW_HEIGHT }} />}
+              {entries.slice(first, last).map((entry) =>
                 entry.kind === "group" ? (
                   <tr key={`group:${entry.key}`} className="cable-group" data-role="group-row">
                     <td colSpan={columns.length + 1}>
@@ -333,6 +343,7 @@ export function CableListPage() {
                   />
                 ),
               )}
+              {last < entries.length && <tr aria-hidden="true" style={{ height: (entries.length - last) * ROW_HEIGHT }} />}
             </tbody>
           </table>
         </div>

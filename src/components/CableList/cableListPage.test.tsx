@@ -43,14 +43,14 @@ afterEach(() => {
   root = null;
 });
 
-function mount(calls: unknown[][] = []) {
+function mount(calls: unknown[][] = [], project: unknown = PROJECT) {
   host = document.createElement("div");
   document.body.append(host);
   root = createRoot(host);
   act(() =>
     root!.render(
       <ConfirmProvider>
-        <ProjectProvider initialProject={structuredClone(PROJECT)}>
+        <ProjectProvider initialProject={structuredClone(project)}>
           <WithNavigation navigation={stubNavigation("cableList", calls)}>
             <CableListPage />
           </WithNavigation>
@@ -142,5 +142,21 @@ describe("the cable schedule", () => {
     click(cell(rows(page)[0]!, "signalLabel"));
     click(button(page, "open-schematic"));
     expect(calls).toContainEqual(["openSchematicProperties"]);
+  });
+
+  it("renders a large schedule's rows near the scrolled window only", () => {
+    const spares = Array.from({ length: 400 }, (_, i) => ({ id: `s${i + 1}`, code: `SP-${i + 1}`, type: "lan", fromDeviceId: null, fromPortId: null, toDeviceId: null, toPortId: null, spare: true, fromZone: "A", toZone: "B" }));
+    const page = mount([], { connections: spares });
+    expect(page.querySelector('[data-role="cable-counter"]')!.textContent).toBe("400 / 400 cavi");
+    expect(rows(page).length).toBeLessThan(100);
+    expect(rows(page)[0]!.dataset.rowId).toBe("s1");
+    const wrap = page.querySelector<HTMLElement>(".cable-table-wrap")!;
+    Object.defineProperty(wrap, "scrollTop", { value: 200 * 30, configurable: true });
+    act(() => {
+      wrap.dispatchEvent(new Event("scroll"));
+    });
+    const shownIds = rows(page).map((row) => row.dataset.rowId);
+    expect(shownIds).toContain("s201");
+    expect(shownIds).not.toContain("s1");
   });
 });
