@@ -5,6 +5,7 @@
 import { lazy, Suspense, useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
 import { LibrarySyncPanel } from "../components/library/LibrarySyncPanel";
 import { SchematicCanvas } from "../components/Canvas/SchematicCanvas";
+import { CableListPage } from "../components/CableList/CableListPage";
 import { CommissioningPage } from "../components/Commissioning/CommissioningPage";
 import { FieldPage } from "../components/Field/FieldPage";
 import { NetworkPage } from "../components/Network/NetworkPage";
@@ -356,6 +357,7 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
     );
   }
   if (view === "commissioning") return <CommissioningPage />;
+  if (view === "cableList") return <CableListPage />;
   if (view === "field") return <FieldPage />;
   if (view === "network") return <NetworkPage />;
   if (view === "rack") return <RackPage />;

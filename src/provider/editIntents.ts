@@ -56,6 +56,8 @@ export interface EditIntents {
   bindEditIntents(channel: IntentChannel, session: EditIntentSession): void;
   unbindEditIntents(): void;
   startEditIntent(target: EditTarget): void;
+  /** Ends this user's intent on the target at once (another object was selected). */
+  endEditIntent(target: EditTarget): void;
   isBeingEditedRemotely(target: EditTarget): boolean;
   remoteEditorsOf(target: EditTarget): RemoteEditor[];
   hasOwnEditIntents(): boolean;
@@ -220,6 +222,8 @@ export function createEditIntents(): EditIntents {
       changed();
     },
 
+    endEditIntent: (target) => endOwn(intentKey(target)),
+
     isBeingEditedRemotely: (target) => (remote.get(intentKey(target))?.size ?? 0) > 0,
 
     remoteEditorsOf(target) {
@@ -246,6 +250,7 @@ const page = createEditIntents();
 export const bindEditIntents = page.bindEditIntents;
 export const unbindEditIntents = page.unbindEditIntents;
 export const startEditIntent = page.startEditIntent;
+export const endEditIntent = page.endEditIntent;
 export const isBeingEditedRemotely = page.isBeingEditedRemotely;
 export const remoteEditorsOf = page.remoteEditorsOf;
 export const hasOwnEditIntents = page.hasOwnEditIntents;

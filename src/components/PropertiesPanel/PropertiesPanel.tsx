@@ -6,6 +6,7 @@ import { DeviceTypeImages } from "../library/DeviceTypeImages";
 import { useLibraryVersion } from "../useLibrary";
 import { useProject } from "../../provider/ProjectProvider";
 import { GoToRow } from "../GoTo/GoToRow";
+import { CableSection } from "./CableSection";
 import { Placeholder } from "../Placeholder";
 import { usePanelWidth } from "../panelWidth";
 import { propertiesWidth } from "./panelWidth";
@@ -40,7 +41,7 @@ function SectionView({ section }: { section: PropertiesSection }) {
       return (
         <>
           <GoToRow target={{ type: "connection", id: section.connection.id }} currentView="schematic" />
-          <Placeholder name={translate("Sezione del cavo")} />
+          <CableSection connection={section.connection} />
         </>
       );
     case "libraryType":

@@ -1,0 +1,162 @@
+// @vitest-environment jsdom
+// The schedule through the real provider: a branched cable's rows share its edits, bulk actions
+// act once per cable, a column filter can empty the table, and the detail panel opens the schematic.
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, describe, expect, it } from "vitest";
+import { ProjectProvider } from "../../provider/ProjectProvider";
+import { ConfirmProvider } from "../ConfirmProvider";
+import { stubNavigation, WithNavigation } from "../GoTo/navigation.fixture";
+import { CableListPage } from "./CableListPage";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const PROJECT = {
+  devices: [
+    { id: "a", typeId: "switch-24p", label: "Switch A", zone: "Sala", x: 0, y: 0 },
+    { id: "b", typeId: "switch-24p", label: "Switch B", zone: "Regia", x: 400, y: 0 },
+  ],
+  connections: [
+    {
+      id: "c1",
+      code: "AV-01",
+      type: "lan",
+      fromDeviceId: "a",
+      fromPortId: "lan-1",
+      toDeviceId: "b",
+      toPortId: "lan-1",
+      slackMeters: 1.5,
+      toEndpoints: [
+        { id: "b1", deviceId: "b", portId: "lan-2" },
+        { id: "b2", deviceId: "b", portId: "lan-3" },
+      ],
+    },
+    { id: "c2", code: "AV-02", type: "lan", fromDeviceId: "a", fromPortId: "lan-4", toDeviceId: "b", toPortId: "lan-4" },
+  ],
+};
+
+let root: Root | null = null;
+let host: HTMLElement | null = null;
+afterEach(() => {
+  act(() => root?.unmount());
+  host?.remove();
+  root = null;
+});
+
+function mount(calls: unknown[][] = [], project: unknown = PROJECT) {
+  host = document.createElement("div");
+  document.body.append(host);
+  root = createRoot(host);
+  act(() =>
+    root!.render(
+      <ConfirmProvider>
+        <ProjectProvider initialProject={structuredClone(project)}>
+          <WithNavigation navigation={stubNavigation("cableList", calls)}>
+            <CableListPage />
+          </WithNavigation>
+        </ProjectProvider>
+      </ConfirmProvider>,
+    ),
+  );
+  return host;
+}
+
+const rows = (page: HTMLElement) => [...page.querySelectorAll<HTMLTableRowElement>("tr[data-row-id]")];
+const cell = (row: HTMLElement, key: string) => row.querySelector<HTMLElement>(`td[data-column="${key}"]`)!;
+const input = (row: HTMLElement, key: string) => cell(row, key).querySelector("input")!;
+
+function type(element: HTMLInputElement, text: string) {
+  act(() => {
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
+    setter.call(element, text);
+    element.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+}
+const blur = (element: HTMLElement) =>
+  act(() => {
+    element.dispatchEvent(new FocusEvent("focusout", { bubbles: true }));
+  });
+const click = (element: Element) =>
+  act(() => {
+    (element as HTMLElement).click();
+  });
+const button = (page: HTMLElement, role: string) => page.querySelector<HTMLButtonElement>(`[data-role="${role}"]`)!;
+
+const detailField = (page: HTMLElement, label: string) =>
+  [...page.querySelectorAll<HTMLLabelElement>('[data-role="cable-detail"] label')].find((entry) => entry.textContent.startsWith(label))!.querySelector("input")!;
+
+describe("the cable schedule", () => {
+  it("shows a two-branch cable as three rows that all take a code typed on a branch row", () => {
+    const page = mount();
+    expect(rows(page).map((row) => row.dataset.rowId)).toEqual(["c1", "c1:branch:b1", "c1:branch:b2", "c2"]);
+    expect(page.querySelector('[data-role="cable-counter"]')!.textContent).toBe("4 / 4 cavi");
+    const branch = rows(page)[1]!;
+    type(input(branch, "code"), "AV-09");
+    blur(input(branch, "code"));
+    expect(rows(page).filter((row) => input(row, "code").value === "AV-09").map((row) => row.dataset.rowId)).toEqual(["c1:branch:b1", "c1:branch:b2", "c1"].sort());
+  });
+
+  it("reads a length typed with a comma and ignores text that is no number", () => {
+    const page = mount();
+    const length = () => input(rows(page).find((row) => row.dataset.rowId === "c2")!, "lengthMeters");
+    type(length(), "12,5");
+    blur(length());
+    type(length(), "molto");
+    blur(length());
+    expect(length().value).toBe("12,5");
+    // The panel, opened afterwards, reads the stored value back.
+    click(cell(rows(page).find((row) => row.dataset.rowId === "c2")!, "signalLabel"));
+    expect(detailField(page, "Lunghezza (m)").value).toBe("12,5");
+  });
+
+  it("adds +Δ once per cable when a cable is selected with its branch rows", () => {
+    const page = mount();
+    click(page.querySelector('th input[type="checkbox"]')!);
+    expect(button(page, "bulk-bar").textContent).toContain("4 selezionati");
+    type(page.querySelector<HTMLInputElement>('[data-role="bulk-bar"] input[aria-label="Scorta"]')!, "2");
+    click(button(page, "bulk-slack"));
+    // The slack column is not shown by default: the detail panel reads the cable back.
+    click(cell(rows(page).find((row) => row.dataset.rowId === "c1:branch:b2")!, "signalLabel"));
+    expect(detailField(page, "Scorta (m)").value).toBe("3,5");
+    click(cell(rows(page).find((row) => row.dataset.rowId === "c2")!, "signalLabel"));
+    expect(detailField(page, "Scorta (m)").value).toBe("2");
+  });
+
+  it("empties the table with Nessuno and shows every row again once all values are ticked", () => {
+    const page = mount();
+    const header = page.querySelector<HTMLElement>('th[data-column="code"]')!;
+    click(header.querySelector('[data-role="column-filter"]')!);
+    const popover = () => header.querySelector<HTMLElement>('[data-role="column-filter-popover"]')!;
+    click([...popover().querySelectorAll("button")].find((entry) => entry.textContent === "Nessuno")!);
+    expect(rows(page)).toHaveLength(0);
+    expect(page.textContent).toContain("Nessun cavo corrisponde ai filtri correnti.");
+    expect(button(page, "clear-filters").textContent).toBe("▾ 1 filtro · ✕");
+    for (const box of popover().querySelectorAll<HTMLInputElement>('input[type="checkbox"]')) click(box);
+    expect(rows(page)).toHaveLength(4);
+    expect(page.querySelector('[data-role="clear-filters"]')).toBeNull();
+  });
+
+  it("opens the row's cable in the schematic from the detail panel", () => {
+    const calls: unknown[][] = [];
+    const page = mount(calls);
+    click(cell(rows(page)[0]!, "signalLabel"));
+    click(button(page, "open-schematic"));
+    expect(calls).toContainEqual(["openSchematicProperties"]);
+  });
+
+  it("renders a large schedule's rows near the scrolled window only", () => {
+    const spares = Array.from({ length: 400 }, (_, i) => ({ id: `s${i + 1}`, code: `SP-${i + 1}`, type: "lan", fromDeviceId: null, fromPortId: null, toDeviceId: null, toPortId: null, spare: true, fromZone: "A", toZone: "B" }));
+    const page = mount([], { connections: spares });
+    expect(page.querySelector('[data-role="cable-counter"]')!.textContent).toBe("400 / 400 cavi");
+    expect(rows(page).length).toBeLessThan(100);
+    expect(rows(page)[0]!.dataset.rowId).toBe("s1");
+    const wrap = page.querySelector<HTMLElement>(".cable-table-wrap")!;
+    Object.defineProperty(wrap, "scrollTop", { value: 200 * 30, configurable: true });
+    act(() => {
+      wrap.dispatchEvent(new Event("scroll"));
+    });
+    const shownIds = rows(page).map((row) => row.dataset.rowId);
+    expect(shownIds).toContain("s201");
+    expect(shownIds).not.toContain("s1");
+  });
+});
