@@ -123,6 +123,7 @@ describe("project backups and JSON exports against the backend stand-in", () => 
   let context: BrowserContext;
   let page: Page;
   const errors: string[] = [];
+  const workers: string[] = [];
 
   beforeAll(async () => {
     site = await serveForTestBackend(server, [modulesReplaced({ "src/App/App.tsx": "src/testing/FrameProbeApp.tsx" })]);
@@ -131,6 +132,7 @@ describe("project backups and JSON exports against the backend stand-in", () => 
     context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
     page = await context.newPage();
     page.on("pageerror", (error) => errors.push(error.message));
+    page.on("worker", (worker) => workers.push(worker.url()));
     await page.goto(site.url);
     await signInForm(page).waitFor();
     await signIn(page, email);
@@ -188,6 +190,8 @@ describe("project backups and JSON exports against the backend stand-in", () => 
     await importFile(page, backupPath);
     await expect.poll(() => workspace(page).getAttribute("data-project-id")).not.toBe(sourceId);
     const importedId = (await workspace(page).getAttribute("data-project-id")) ?? "";
+    // The file was read and checked in the reading worker, not on the page's thread.
+    expect(workers.some((url) => url.includes("projectFileWorker"))).toBe(true);
     const stored = (await readStore(page, "av-schematic-projects", "projectData")).find((record) => record.id === importedId)!.data as Json;
     const revisionId = (stored.revisions as Json[])[0]!.id as string;
     expect(revisionId).toMatch(/^rev-[0-9a-f-]{36}$/);
