@@ -17,9 +17,11 @@ import { UpdatesView } from "../components/Dashboard/UpdatesView";
 import { Placeholder } from "../components/Placeholder";
 import { translate } from "../i18n";
 import { errorMessage } from "../platform/errorMessage";
-import { isDesktop, isStoreBuild } from "../platform/runtimeInfo";
+import { pickFiles, saveFileAs } from "../platform/fileBridge";
+import { getAppVersion, isDesktop, isStoreBuild } from "../platform/runtimeInfo";
+import { importProjectFile, writeProjectBackup } from "../storage/projectBackup";
 import { getLocalDataOwner } from "../storage/localDataOwner";
-import { createProject, deleteProject, listProjects, PROJECT_LIST_CHANGED, sweepUnreferencedAttachments, type ProjectMeta } from "../storage/projectStore";
+import { createProject, deleteProject, listProjects, loadProjectBundle, PROJECT_LIST_CHANGED, sweepUnreferencedAttachments, type ProjectMeta } from "../storage/projectStore";
 import { linkBelongsTo } from "../sync/cloudSession";
 import { BuildInfo, useAppVersion } from "./BuildInfo";
 import type { OpenResult } from "./App";
@@ -62,6 +64,7 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
   const [loading, setLoading] = useState(true);
   const [busyId, setBusyId] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const [notice, setNotice] = useState<string | null>(null);
   const [rowErrors, setRowErrors] = useState<Record<string, string>>({});
 
   const refresh = useCallback(async () => {
@@ -133,6 +136,44 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
     return result === "missing" ? translate("Progetto non trovato.") : result.error;
   };
 
+  // A backup or a JSON export, always as a new project, which then opens.
+  const importFile = async () => {
+    const file = await pickFiles({ accept: ".json,.zunta", extensions: ["json", "zunta"] });
+    if (!file) return;
+    setError(null);
+    setNotice(null);
+    setBusyId("import");
+    let result: Awaited<ReturnType<typeof importProjectFile>>;
+    try {
+      result = await importProjectFile(file.name, await file.text());
+    } catch (cause) {
+      result = { ok: false, message: translate("Importazione non riuscita: {0}.", [errorMessage(cause, translate("errore sconosciuto"))]) };
+    }
+    setBusyId(null);
+    if (!result.ok) {
+      setError(result.message);
+      return;
+    }
+    setNotice(result.notice);
+    await refresh();
+    await open(result.projectId);
+  };
+
+  const backup = async (project: ProjectMeta) => {
+    setBusyId(project.id);
+    rowError(project.id, null);
+    try {
+      const document = await loadProjectBundle(project.id);
+      if (!document) throw new Error(translate("progetto non trovato"));
+      const written = await writeProjectBackup(project.id, project.name, document, await getAppVersion().catch(() => null));
+      await saveFileAs(written.blob, written.fileName, { extensions: ["zunta"] });
+    } catch (cause) {
+      rowError(project.id, translate("Backup non riuscito: {0}.", [errorMessage(cause)]));
+    } finally {
+      setBusyId(null);
+    }
+  };
+
   const remove = async (project: ProjectMeta) => {
     const agreed = await confirm(translate("Eliminare il progetto \"{0}\"? L'operazione non è reversibile.", [project.name]));
     if (agreed !== true) return;
@@ -193,10 +234,13 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
               loading={loading}
               busyId={busyId}
               error={error}
+              notice={notice}
               rowErrors={rowErrors}
               onCreate={(name) => void create(name)}
               onOpen={(project) => void open(project.id)}
               onDelete={(project) => void remove(project)}
+              onImport={() => void importFile()}
+              onBackup={(project) => void backup(project)}
             />
             <Placeholder name={translate("Libreria dispositivi")} />
           </>

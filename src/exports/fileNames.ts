@@ -1,6 +1,7 @@
 // The names of exported files, from the title block's project name. Every name turns each run of
 // \ / : * ? " < > | into one hyphen: the desktop save dialog keeps only what follows the last
 // slash, and Windows refuses the others.
+import { translate } from "../i18n";
 
 const FORBIDDEN = /[\\/:*?"<>|]+/g;
 
@@ -35,7 +36,9 @@ export type ExportItem =
   | { kind: "rackDxf" }
   | { kind: "frontPanelDxf" }
   | { kind: "fullProjectPdf" }
-  | { kind: "fullProjectDxf" };
+  | { kind: "fullProjectDxf" }
+  | { kind: "projectBackup" }
+  | { kind: "projectJson" };
 
 const MULTI_SHEET_FALLBACK = { schematic: "schema", deviceLayout: "device-layout", rack: "rack" } as const;
 
@@ -89,6 +92,11 @@ function rawName(item: ExportItem, p: string | null | undefined): string {
       return `${base(p, "progetto")}_completo.pdf`;
     case "fullProjectDxf":
       return `${base(p, "progetto")}_completo.dxf`;
+    case "projectBackup":
+      return `${base(p, "progetto")}.zunta`;
+    case "projectJson":
+      // An empty name is the word itself; a name of blanks only, the translated one.
+      return `${base(p, typeof p === "string" && p !== "" ? translate("progetto") : "progetto")}.json`;
   }
 }
 

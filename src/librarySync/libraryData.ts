@@ -1,6 +1,7 @@
 // The synchronised user library's data: entries with their sync state, the compact form they are
 // stored in (and what loading refuses), the storage keys, the archive, content hashes, and the
 // keys of the older versions of the program.
+import { canonicalJson } from "../model/canonicalJson";
 import { isRecord, type AnyRecord } from "../model/records";
 import { isValidLibraryEntry, LIBRARY_KINDS, type LibraryKind } from "../library/libraryStore";
 
@@ -86,20 +87,7 @@ export function splitEntryKey(key: string): { kind: LibraryKind; id: string } | 
 
 // --- Content hashes -------------------------------------------------------------------------
 
-/** JSON with object keys sorted and undefined members dropped; undefined alone is `null`. */
-export function canonicalJson(value: unknown): string {
-  if (value === undefined) return "null";
-  if (Array.isArray(value)) return `[${value.map((item) => canonicalJson(item === undefined ? null : item)).join(",")}]`;
-  if (value !== null && typeof value === "object" && typeof (value as { toJSON?: unknown }).toJSON !== "function") {
-    const record = value as Record<string, unknown>;
-    const members = Object.keys(record)
-      .filter((key) => record[key] !== undefined)
-      .sort()
-      .map((key) => `${JSON.stringify(key)}:${canonicalJson(record[key])}`);
-    return `{${members.join(",")}}`;
-  }
-  return JSON.stringify(value) ?? "null";
-}
+export { canonicalJson };
 
 export const sameContent = (a: unknown, b: unknown): boolean => canonicalJson(a) === canonicalJson(b);
 

@@ -1,6 +1,7 @@
 // The projects section of the dashboard, in its first, minimal form: the local projects of the
-// signed-in account, a new project, opening and deleting. Everything else of the projects page
-// (cloud projects, import, backups, duplicates, renames, recovery copies) is still to come.
+// signed-in account, a new project, importing a project file, opening, backing up and deleting.
+// Everything else of the projects page (cloud projects, duplicates, renames, recovery copies) is
+// still to come.
 import { useState, type FormEvent } from "react";
 import { currentLocale, translate } from "../../i18n";
 import type { ProjectMeta } from "../../storage/projectStore";
@@ -11,19 +12,23 @@ export interface ProjectsViewProps {
   loading: boolean;
   /** The id of the row being worked on. */
   busyId: string | null;
-  /** A message about the list as a whole (creation, loading). */
+  /** A message about the list as a whole (creation, loading, import). */
   error: string | null;
+  /** A notice about the last import. */
+  notice?: string | null;
   /** Messages of single rows, by project id. */
   rowErrors: Readonly<Record<string, string>>;
   onCreate(name: string): void;
   onOpen(project: ProjectMeta): void;
   onDelete(project: ProjectMeta): void;
+  onImport(): void;
+  onBackup(project: ProjectMeta): void;
 }
 
 const modifiedAt = (time: number) =>
   new Intl.DateTimeFormat(currentLocale, { day: "numeric", month: "short", year: "numeric", hour: "2-digit", minute: "2-digit" }).format(time);
 
-export function ProjectsView({ projects, loading, busyId, error, rowErrors, onCreate, onOpen, onDelete }: ProjectsViewProps) {
+export function ProjectsView({ projects, loading, busyId, error, notice = null, rowErrors, onCreate, onOpen, onDelete, onImport, onBackup }: ProjectsViewProps) {
   const [name, setName] = useState("");
 
   const create = (event: FormEvent) => {
@@ -45,10 +50,24 @@ export function ProjectsView({ projects, loading, busyId, error, rowErrors, onCr
         <button type="submit" className="primary" disabled={busyId !== null}>
           {translate("Nuovo progetto")}
         </button>
+        <button
+          type="button"
+          data-role="import-project"
+          title={translate("Importa un backup .zunta o un progetto esportato (.json): viene sempre creato un nuovo progetto")}
+          disabled={busyId !== null}
+          onClick={onImport}
+        >
+          {translate("Importa progetto")}
+        </button>
       </form>
       {error && (
         <p className="form-error" role="alert">
           {error}
+        </p>
+      )}
+      {notice && (
+        <p className="form-notice" role="status" data-role="projects-notice">
+          {notice}
         </p>
       )}
       {loading ? (
@@ -63,6 +82,15 @@ export function ProjectsView({ projects, loading, busyId, error, rowErrors, onCr
                 {project.name}
               </button>
               <span className="project-modified">{translate("Modificato {0}", [modifiedAt(project.updatedAt)])}</span>
+              <button
+                type="button"
+                data-role="backup-project"
+                title={translate("Scarica un backup portabile .zunta (progetto, revisioni e allegati presenti su questo dispositivo)")}
+                disabled={busyId !== null}
+                onClick={() => onBackup(project)}
+              >
+                {translate("Backup")}
+              </button>
               <button type="button" disabled={busyId !== null} onClick={() => onDelete(project)}>
                 {translate("Elimina")}
               </button>
@@ -75,7 +103,7 @@ export function ProjectsView({ projects, loading, busyId, error, rowErrors, onCr
           ))}
         </ul>
       )}
-      <Placeholder name={translate("Progetti cloud, importazione, backup e copie di recupero")} />
+      <Placeholder name={translate("Progetti cloud e copie di recupero")} />
     </section>
   );
 }

@@ -7,7 +7,12 @@ import { getEffectiveDeviceTypeCached } from "../../library/deviceLibrary";
 import { readTitleBlock } from "../../model/titleBlock";
 import { errorMessage } from "../../platform/errorMessage";
 import { saveFileAs } from "../../platform/fileBridge";
-import { useProject } from "../../provider/ProjectProvider";
+import { presentProjectState, useProject } from "../../provider/ProjectProvider";
+import { buildProjectBundle } from "../../provider/projectBundle";
+import { getAppVersion } from "../../platform/runtimeInfo";
+import { projectExportText } from "../../backup/projectExport";
+import { writeProjectBackup } from "../../storage/projectBackup";
+import { useOpenProjectId } from "../openProject";
 import { useDinPanels, useFloors, usePhysicalCableTypes, useRacks, useZones } from "../../stores/hooks";
 import { hasPageBuilder, pageBuildersVersion, subscribePageBuilders, type PdfScope, type ScopeKind } from "../../exports/pageBuilders";
 import { planPreviewerFor, planPreviewersVersion, subscribePlanPreviewers, type PlanVariant } from "../../exports/planPreviews";
@@ -19,7 +24,7 @@ import { exportFileName } from "../../exports/fileNames";
 import { ExportPlanDialog } from "../ExportPlanDialog/ExportPlanDialog";
 import { ExportZonePickerDialog } from "../ExportZonePickerDialog/ExportZonePickerDialog";
 import { useExportHost } from "./exportHost";
-import { writeFileExport, type FileExportInput } from "./fileExports";
+import { isProjectFileExport, writeFileExport, type FileExportInput, type ProjectFileExport } from "./fileExports";
 import { exportMenuEntries, type FileRow, type MenuEntry, type PrintPdfRow } from "./menuModel";
 import { ReadabilityDialog, ReadabilityWaitingDialog } from "./ReadabilityDialog";
 import { checkReadability, type FlaggedZone, type ZoneChoice } from "./readability";
@@ -43,6 +48,7 @@ export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
   const [asking, setAsking] = useState<{ format: "print" | "pdf"; zones: readonly FlaggedZone[]; answer(choices: Record<string, ZoneChoice> | null): void } | null>(null);
   const root = useRef<HTMLDivElement>(null);
   const project = useProject();
+  const projectId = useOpenProjectId();
   const host = useExportHost();
   const racks = useRacks();
   const dinPanels = useDinPanels();
@@ -121,10 +127,21 @@ export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
     physicalCableTypes,
   };
 
+  // The whole project as it would be saved now: the backup with this device's snapshots and files.
+  const projectFile = async (kind: ProjectFileExport): Promise<Blob> => {
+    const state = presentProjectState();
+    if (!state) throw new Error(translate("Nessun progetto aperto."));
+    const document = buildProjectBundle(state);
+    if (kind === "projectJson") return new Blob([projectExportText(document)], { type: "application/json" });
+    const version = await getAppVersion().catch(() => null);
+    const name = readTitleBlock(document.titleBlock).projectName.trim() || "progetto";
+    return (await writeProjectBackup(projectId, name, document, version)).blob;
+  };
+
   const runFile = async (row: FileRow) => {
     setOpen(false);
     try {
-      const blob = await writeFileExport(row.id, input);
+      const blob = isProjectFileExport(row.id) ? await projectFile(row.id) : await writeFileExport(row.id, input);
       await saveFileAs(blob, row.filename, { extensions: [row.filename.slice(row.filename.lastIndexOf(".") + 1)] });
     } catch (error) {
       window.alert(translate("Esportazione non riuscita: {0}", [errorMessage(error)]));

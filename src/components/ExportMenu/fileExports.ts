@@ -30,11 +30,16 @@ export interface FileExportInput {
   physicalCableTypes: readonly PhysicalCableType[];
 }
 
-export function writeFileExport(kind: FileExport, input: FileExportInput): Promise<Blob> {
+/** The two whole-project files; they read the open project as saved, not the view's input. */
+export type ProjectFileExport = Extract<FileExport, "projectBackup" | "projectJson">;
+
+export const isProjectFileExport = (kind: FileExport): kind is ProjectFileExport => kind === "projectBackup" || kind === "projectJson";
+
+export function writeFileExport(kind: Exclude<FileExport, ProjectFileExport>, input: FileExportInput): Promise<Blob> {
   return Promise.resolve().then(() => fileOf(kind, input));
 }
 
-function fileOf(kind: FileExport, input: FileExportInput): Blob {
+function fileOf(kind: Exclude<FileExport, ProjectFileExport>, input: FileExportInput): Blob {
   const measure = canvasTextMeasure();
   switch (kind) {
     case "schematicCsv":

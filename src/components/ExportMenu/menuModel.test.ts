@@ -57,6 +57,8 @@ describe("the export menu", () => {
       "— Progetto completo",
       "Tutto il progetto → Impianto A-V_completo.pdf",
       "⬇ Esporta DXF tutto il progetto → Impianto A-V_completo.dxf",
+      "⬇ Backup completo (.zunta) → Impianto A-V.zunta",
+      "⬇ Esporta progetto (.json) → Impianto A-V.json",
     ]);
   });
 
@@ -69,6 +71,8 @@ describe("the export menu", () => {
       "⬇ Esporta DXF (off) → Impianto A-V.dxf",
       "— Progetto completo",
       "⬇ Esporta DXF tutto il progetto → Impianto A-V_completo.dxf",
+      "⬇ Backup completo (.zunta) → Impianto A-V.zunta",
+      "⬇ Esporta progetto (.json) → Impianto A-V.json",
     ]);
   });
 
@@ -101,6 +105,8 @@ describe("the export menu", () => {
       "— Progetto completo",
       "Tutto il progetto → progetto_completo.pdf",
       "⬇ Esporta DXF tutto il progetto → progetto_completo.dxf",
+      "⬇ Backup completo (.zunta) → progetto.zunta",
+      "⬇ Esporta progetto (.json) → progetto.json",
     ]);
     const area = entries.find((entry) => entry.type === "printPdf" && entry.id === "area:a1");
     expect(area).toMatchObject({ name: "area di stampa “Palco”", scope: { kind: "schematicCaptureWindow", window: "a1" } });

@@ -10,7 +10,7 @@ import type { ListedExportAction } from "../../exports/viewExportActions";
 /** A workspace view id (the frame's `ViewId`). */
 type ViewId = string;
 
-export type FileExport = "schematicCsv" | "rackBom" | "schematicDxf" | "rackDxf" | "frontPanelDxf" | "completeDxf";
+export type FileExport = "schematicCsv" | "rackBom" | "schematicDxf" | "rackDxf" | "frontPanelDxf" | "completeDxf" | "projectBackup" | "projectJson";
 
 export interface PrintPdfRow {
   type: "printPdf";
@@ -197,6 +197,20 @@ export function exportMenuEntries(context: MenuContext): MenuEntry[] {
     translate("Esporta System Schematic, ogni Rack Layout e i pannelli switch/rete in un unico file DXF (CAD), affiancati"),
     false,
     { kind: "fullProjectDxf" },
+  );
+  file(
+    "projectBackup",
+    translate("⬇ Backup completo (.zunta)"),
+    translate("Scarica un backup portabile: progetto, revisioni e allegati presenti su questo dispositivo, con controllo di integrità. Si importa come nuovo progetto."),
+    false,
+    { kind: "projectBackup" },
+  );
+  file(
+    "projectJson",
+    translate("⬇ Esporta progetto (.json)"),
+    translate("Scarica l'intero progetto (dispositivi, rack, zone, planimetrie...) come file .json, per backup o trasferimento"),
+    false,
+    { kind: "projectJson" },
   );
   return entries;
 }
