@@ -50,44 +50,69 @@ export function traceEntity(context: StrokeContext, entity: VectorEntity): void 
 }
 
 export interface ColourGroups {
-  /** Colour → entities, in the order each colour was first met. */
-  groups: Map<string, VectorEntity[]>;
-  selected: VectorEntity[];
+  /** Colour → entity indices, in the order each colour was first met. */
+  groups: Map<string, number[]>;
+  selected: number[];
+}
+
+export interface GroupRules {
+  isVisible(entity: VectorEntity, index: number): boolean;
+  colorOf(entity: VectorEntity): string;
+  isSelected(entity: VectorEntity, index: number): boolean;
+}
+
+export const emptyColourGroups = (): ColourGroups => ({ groups: new Map(), selected: [] });
+
+/**
+ * Adds entries `from` to `to` of `order` (entity indices; every entity in list order when null) to
+ * the groups, leaving out texts and what is not visible. Slices added in turn give what one call
+ * over the whole would, so the render worker can yield between them.
+ */
+export function addToColourGroups(
+  into: ColourGroups,
+  entities: readonly VectorEntity[],
+  order: ArrayLike<number> | null,
+  from: number,
+  to: number,
+  rules: GroupRules,
+): void {
+  const { groups, selected } = into;
+  let lastColour = "";
+  let lastGroup: number[] | undefined;
+  for (let i = from; i < to; i += 1) {
+    const index = order ? order[i]! : i;
+    const entity = entities[index]!;
+    if (entity.kind === "text" || !rules.isVisible(entity, index)) continue;
+    const colour = rules.colorOf(entity);
+    // Neighbours mostly share a layer: the last group saves most lookups.
+    let group = colour === lastColour ? lastGroup : groups.get(colour);
+    if (!group) groups.set(colour, (group = []));
+    lastColour = colour;
+    lastGroup = group;
+    group.push(index);
+    if (rules.isSelected(entity, index)) selected.push(index);
+  }
 }
 
 /** The entities to stroke, by colour, leaving out texts and what is not visible. */
-export function groupByColour(
-  entities: readonly VectorEntity[],
-  isVisible: (entity: VectorEntity) => boolean,
-  colorOf: (entity: VectorEntity) => string,
-  isSelected: (entity: VectorEntity) => boolean,
-): ColourGroups {
-  const groups = new Map<string, VectorEntity[]>();
-  const selected: VectorEntity[] = [];
-  for (const entity of entities) {
-    if (entity.kind === "text" || !isVisible(entity)) continue;
-    const colour = colorOf(entity);
-    const group = groups.get(colour);
-    if (group) group.push(entity);
-    else groups.set(colour, [entity]);
-    if (isSelected(entity)) selected.push(entity);
-  }
-  return { groups, selected };
+export function groupByColour(entities: readonly VectorEntity[], order: ArrayLike<number> | null, rules: GroupRules): ColourGroups {
+  const into = emptyColourGroups();
+  addToColourGroups(into, entities, order, 0, order ? order.length : entities.length, rules);
+  return into;
 }
 
-export function strokeSelection(context: StrokeContext, selected: readonly VectorEntity[], lineWidth: number): void {
+export function strokeSelection(context: StrokeContext, entities: readonly VectorEntity[], selected: readonly number[], lineWidth: number): void {
   if (selected.length === 0) return;
   context.beginPath();
-  for (const entity of selected) traceEntity(context, entity);
+  for (const index of selected) traceEntity(context, entities[index]!);
   context.strokeStyle = SELECTION_COLOR;
   context.lineWidth = lineWidth * 2;
   context.stroke();
 }
 
-export interface DrawOptions {
-  isVisible(entity: VectorEntity): boolean;
-  colorOf(entity: VectorEntity): string;
-  isSelected(entity: VectorEntity): boolean;
+export interface DrawOptions extends GroupRules {
+  /** The indices of the entities to draw, in order (a grid query's); all of them when missing. */
+  indices?: ArrayLike<number>;
   canvasWidthPx: number;
   canvasHeightPx: number;
   /** The drawing-unit size the canvas covers, and its top left corner. */
@@ -100,20 +125,20 @@ export interface DrawOptions {
 export function drawEntities(context: StrokeContext, entities: readonly VectorEntity[], options: DrawOptions): void {
   context.setTransform(1, 0, 0, 1, 0, 0);
   context.clearRect(0, 0, options.canvasWidthPx, options.canvasHeightPx);
-  if (entities.length === 0) return;
+  if ((options.indices ?? entities).length === 0) return;
   const sx = options.canvasWidthPx / Math.max(1, options.nativeWidth);
   const sy = options.canvasHeightPx / Math.max(1, options.nativeHeight);
   context.setTransform(sx, 0, 0, sy, -options.originX * sx, -options.originY * sy);
   const lineWidth = 1 / Math.max(sx, sy);
-  const { groups, selected } = groupByColour(entities, options.isVisible, options.colorOf, options.isSelected);
+  const { groups, selected } = groupByColour(entities, options.indices ?? null, options);
   for (const [colour, group] of groups) {
     context.beginPath();
-    for (const entity of group) traceEntity(context, entity);
+    for (const index of group) traceEntity(context, entities[index]!);
     context.strokeStyle = colour;
     context.lineWidth = lineWidth;
     context.stroke();
   }
-  strokeSelection(context, selected, lineWidth);
+  strokeSelection(context, entities, selected, lineWidth);
 }
 
 /** Workers with offscreen canvases that hand over a bitmap: then the worker draws. */

@@ -1,9 +1,10 @@
 // The geometry render worker's main module: it holds one drawing's entities and their grid, draws
 // padded regions of it into bitmaps (one request at a time, at most one waiting, the newest) and
-// answers hit tests and area selections between drawing slices. A render checks at each stage
-// whether a newer one arrived and stops there; while drawing it yields through a message channel
-// every 200 entities once 6 ms have passed, so newer messages get in.
-import { groupByColour, strokeSelection, traceEntity, DARK_STROKE_COLOR, type StrokeContext } from "./drawEntities";
+// answers hit tests and area selections between slices. A render checks at each stage whether a
+// newer one arrived and stops there; it yields through a message channel once 6 ms have passed
+// (between grid cells while querying, between slices while grouping, every 200 entities while
+// drawing), so newer messages get in however large the drawing.
+import { addToColourGroups, emptyColourGroups, strokeSelection, traceEntity, DARK_STROKE_COLOR, type GroupRules, type StrokeContext } from "./drawEntities";
 import { entityLayerName } from "./drawingRecord";
 import { buildEntityGrid, forEachEntryInRect, pickEntityInGrid, selectEntityIndicesInGrid, type EntityGrid } from "./entityGrid";
 import { isPackedEntities, unpackEntities } from "./entityPacking";
@@ -12,6 +13,8 @@ import type { VectorEntity } from "./types";
 
 export const YIELD_EVERY = 200;
 export const YIELD_AFTER_MS = 6;
+/** Entities grouped between two looks at the clock. */
+const GROUP_SLICE = 4096;
 
 export interface RenderSurface {
   context: StrokeContext;
@@ -50,12 +53,6 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
     return set;
   };
 
-  const queryIndices = (rect: { minX: number; minY: number; maxX: number; maxY: number }): number[] => {
-    const found: number[] = [];
-    if (grid) forEachEntryInRect(grid, rect, (index) => found.push(index));
-    return found;
-  };
-
   async function render(request: RenderRequest, pendingLatestAgeMs: number): Promise<void> {
     const started = host.now();
     const stale = () => request.requestId !== latestId;
@@ -69,9 +66,31 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
         wastedMs: round2(host.now() - started),
         cancellationLatencyMs: round2(host.now() - latestAt),
       });
+    // What this render reads, as it was when it began: an `init` or a new mask during a yield
+    // replaces these (never changes them), and the newer render that follows supersedes this one.
+    const list = entities;
+    const listGrid = grid;
+    const deletedNow = deleted;
+    const selectedNow = selected;
+    let sliceStart = host.now();
+    const sliceOver = () => host.now() - sliceStart >= YIELD_AFTER_MS;
+    /** Gives way to newer messages; true when this render is then stale. */
+    const giveWay = async () => {
+      await host.yieldToEvents();
+      sliceStart = host.now();
+      return stale();
+    };
 
     const region = { minX: request.minX, minY: request.minY, maxX: request.maxX, maxY: request.maxY };
-    const queried = queryIndices(region);
+    const queried: number[] = [];
+    const push = (index: number) => void queried.push(index);
+    if (listGrid) {
+      let next = forEachEntryInRect(listGrid, region, push, 0, sliceOver);
+      while (next >= 0) {
+        if (await giveWay()) return cancel("after-query");
+        next = forEachEntryInRect(listGrid, region, push, next, sliceOver);
+      }
+    }
     const queryDone = host.now();
     if (stale()) return cancel("after-query");
 
@@ -83,20 +102,31 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
     context.clearRect(0, 0, width, height);
     const cleared = host.now();
 
+    // Each layer's look, found once per layer value rather than once per entity.
     const layers = new Map(request.layers.map((layer) => [layer.name, layer]));
     const fallback = request.defaultStrokeColor || DARK_STROKE_COLOR;
-    const indexOf = new Map<VectorEntity, number>();
-    const list = queried.map((index) => {
-      const entity = entities[index]!;
-      indexOf.set(entity, index);
-      return entity;
-    });
-    const { groups, selected: chosen } = groupByColour(
-      list,
-      (entity) => layers.get(entityLayerName(entity.layer))?.visible !== false && deleted[indexOf.get(entity)!] !== 1,
-      (entity) => (request.colorByLayer ? layers.get(entityLayerName(entity.layer))?.color || fallback : fallback),
-      (entity) => selected[indexOf.get(entity)!] === 1,
-    );
+    const looks = new Map<string | undefined, { visible: boolean; colour: string }>();
+    const lookOf = (layerName: string | undefined) => {
+      let look = looks.get(layerName);
+      if (!look) {
+        const layer = layers.get(entityLayerName(layerName));
+        look = { visible: layer?.visible !== false, colour: request.colorByLayer ? layer?.color || fallback : fallback };
+        looks.set(layerName, look);
+      }
+      return look;
+    };
+    const rules: GroupRules = {
+      isVisible: (entity, index) => deletedNow[index] !== 1 && lookOf(entity.layer).visible,
+      colorOf: (entity) => lookOf(entity.layer).colour,
+      isSelected: (_entity, index) => selectedNow[index] === 1,
+    };
+    const grouping = emptyColourGroups();
+    sliceStart = host.now();
+    for (let from = 0; from < queried.length; from += GROUP_SLICE) {
+      addToColourGroups(grouping, list, queried, from, Math.min(queried.length, from + GROUP_SLICE), rules);
+      if (from + GROUP_SLICE < queried.length && sliceOver() && (await giveWay())) return cancel("after-group");
+    }
+    const { groups, selected: chosen } = grouping;
     const grouped = host.now();
     if (stale()) return cancel("after-group");
 
@@ -107,27 +137,25 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
     let total = 0;
     for (const group of groups.values()) total += group.length;
     let drawn = 0;
-    let sliceStart = host.now();
+    sliceStart = host.now();
     for (const [colour, group] of groups) {
       context.strokeStyle = colour;
       context.lineWidth = lineWidth;
       context.beginPath();
-      for (const entity of group) {
-        traceEntity(context, entity);
+      for (const index of group) {
+        traceEntity(context, list[index]!);
         drawn += 1;
-        if (drawn % YIELD_EVERY === 0 && host.now() - sliceStart >= YIELD_AFTER_MS) {
+        if (drawn % YIELD_EVERY === 0 && sliceOver()) {
           context.stroke();
-          await host.yieldToEvents();
-          if (stale()) return cancel("mid-draw", drawn, total);
+          if (await giveWay()) return cancel("mid-draw", drawn, total);
           context.strokeStyle = colour;
           context.lineWidth = lineWidth;
           context.beginPath();
-          sliceStart = host.now();
         }
       }
       context.stroke();
     }
-    strokeSelection(context, chosen, lineWidth);
+    strokeSelection(context, list, chosen, lineWidth);
     const drawnAt = host.now();
     if (stale()) return cancel("after-draw");
 
