@@ -44,6 +44,14 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
   let latestAt = 0;
   let pending: RenderRequest | null = null;
   let busy = false;
+  // What stroking costs per entity, learnt from the strokes made (kept between renders), so a
+  // slice ends before its stroke would carry it past the yield time.
+  let strokeMsPerEntity = 0;
+  const learnStrokeCost = (ms: number, entities: number) => {
+    if (entities < YIELD_EVERY) return;
+    const sample = ms / entities;
+    strokeMsPerEntity = strokeMsPerEntity === 0 ? sample : strokeMsPerEntity * 0.7 + sample * 0.3;
+  };
 
   const flags = (indices: unknown): Uint8Array => {
     const set = new Uint8Array(entities.length);
@@ -137,6 +145,13 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
     let total = 0;
     for (const group of groups.values()) total += group.length;
     let drawn = 0;
+    let inPath = 0;
+    const stroke = () => {
+      const before = host.now();
+      context.stroke();
+      learnStrokeCost(host.now() - before, inPath);
+      inPath = 0;
+    };
     sliceStart = host.now();
     for (const [colour, group] of groups) {
       context.strokeStyle = colour;
@@ -145,15 +160,17 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
       for (const index of group) {
         traceEntity(context, list[index]!);
         drawn += 1;
-        if (drawn % YIELD_EVERY === 0 && sliceOver()) {
-          context.stroke();
+        inPath += 1;
+        // The stroke that ends a slice counts in it: what is traced is cheap, what is stroked is not.
+        if (drawn % YIELD_EVERY === 0 && host.now() - sliceStart + inPath * strokeMsPerEntity >= YIELD_AFTER_MS) {
+          stroke();
           if (await giveWay()) return cancel("mid-draw", drawn, total);
           context.strokeStyle = colour;
           context.lineWidth = lineWidth;
           context.beginPath();
         }
       }
-      context.stroke();
+      stroke();
     }
     strokeSelection(context, list, chosen, lineWidth);
     const drawnAt = host.now();
