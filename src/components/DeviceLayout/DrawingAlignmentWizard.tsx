@@ -39,6 +39,7 @@ import { useConfirm } from "../ConfirmProvider";
 import { usePortTypes } from "../useLibrary";
 import { DrawingCanvas, type PlanCanvasActions } from "./DrawingCanvas";
 import type { PlanSelection } from "./PlanOverlays";
+import { useCadController } from "./useCadController";
 import { useGeometryLayer } from "./useGeometryLayer";
 import "./drawingDialogs.css";
 
@@ -140,6 +141,9 @@ export function DrawingAlignmentWizard(props: DrawingAlignmentWizardProps) {
     onCadEntityClick: nothing,
     onCadAreaSelect: nothing,
   });
+  // What stands on the drawing shown, drawn for reference; nothing on the wizard's canvas changes it.
+  const controller = useCadController({ drawing: shown, viewScale: 1, clipboard: null, setClipboard: nothing });
+  const picking = wizardPicks(state);
   const typography = useMemo(() => resolveViewTypography(project.titleBlock, "deviceLayout"), [project.titleBlock]);
   const colors = useMemo(() => ({ medium: "screen" as const, theme: theme === "dark" ? ("dark" as const) : ("light" as const) }), [theme]);
 
@@ -187,14 +191,14 @@ export function DrawingAlignmentWizard(props: DrawingAlignmentWizardProps) {
           <TargetStep state={state} targets={targets} onChoose={(id) => dispatch({ type: "choose-target", id })} onNext={() => dispatch({ type: "start-picking" })} />
         ) : (
           <div className="alignment-wizard-body">
-            <div className="alignment-wizard-canvas" data-testid="alignment-canvas">
+            <div className="alignment-wizard-canvas" data-testid="alignment-canvas" data-shows={shown?.name}>
               {shown ? (
                 <DrawingCanvas
                   drawing={shown}
-                  tool={wizardPicks(state) ? "align-pick" : "pan"}
-                  controller={null}
+                  tool={picking ? "align-pick" : "pan"}
+                  controller={controller}
                   actions={actions}
-                  canEdit={project.canEdit}
+                  canEdit={picking && project.canEdit}
                   selection={NO_SELECTION}
                   cables={NO_CABLES}
                   cableEnds={NO_ENDS}
