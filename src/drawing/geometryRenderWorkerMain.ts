@@ -218,6 +218,9 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
     const request = message as GeometryRenderRequest | null;
     switch (request?.type) {
       case "init": {
+        // The old list and grid go first: building beside them would hold two drawings at once.
+        entities = [];
+        grid = null;
         entities = isPackedEntities(request.entities) ? unpackEntities(request.entities) : Array.isArray(request.entities) ? request.entities : [];
         grid = entities.length > 0 ? buildEntityGrid(entities, request.nativeWidth, request.nativeHeight) : null;
         deleted = new Uint8Array(entities.length);
