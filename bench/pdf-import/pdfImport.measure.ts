@@ -91,12 +91,14 @@ it("rasterizes and lists a dense seven-page PDF about as fast as pdf.js alone", 
   // A warm-up of each, then alternating rounds; the quickest of each is kept.
   await call("thumbnails", "bare");
   await call("thumbnails", "ours");
+  // Full pages take tens of seconds a round, thumbnails a few: more rounds of those, so that the
+  // machine's other work weighs less on the quickest.
   const runs: Record<string, Run[]> = {};
   for (let round = 0; round < 3; round += 1) {
-    for (const side of ["bare", "ours"] as const) {
-      (runs[`pages ${side}`] ??= []).push(await call("pages", side));
-      (runs[`thumbnails ${side}`] ??= []).push(await call("thumbnails", side));
-    }
+    for (const side of ["bare", "ours"] as const) (runs[`pages ${side}`] ??= []).push(await call("pages", side));
+  }
+  for (let round = 0; round < 7; round += 1) {
+    for (const side of ["bare", "ours"] as const) (runs[`thumbnails ${side}`] ??= []).push(await call("thumbnails", side));
   }
   const results: string[] = [];
   for (const [what, goalName] of [
