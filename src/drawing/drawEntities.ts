@@ -50,8 +50,12 @@ export function traceEntity(context: StrokeContext, entity: VectorEntity): void 
 }
 
 export interface ColourGroups {
-  /** Colour → entity indices, in the order each colour was first met. */
-  groups: Map<string, number[]>;
+  /** The colours, in the order each was first met. */
+  colours: string[];
+  /** Where each colour's entities begin in `order`; one more at the end. */
+  starts: number[];
+  /** Entity indices, colour after colour, each colour's in the order met. */
+  order: Int32Array;
   selected: number[];
 }
 
@@ -61,44 +65,93 @@ export interface GroupRules {
   isSelected(entity: VectorEntity, index: number): boolean;
 }
 
-export const emptyColourGroups = (): ColourGroups => ({ groups: new Map(), selected: [] });
+/** A grouping in progress: each entry's colour slot (-1 when left out), counted per colour. */
+export interface ColourGrouping {
+  slots: Int32Array;
+  order: Int32Array;
+  colours: string[];
+  slotOf: Map<string, number>;
+  counts: number[];
+  selected: number[];
+}
 
 /**
- * Adds entries `from` to `to` of `order` (entity indices; every entity in list order when null) to
- * the groups, leaving out texts and what is not visible. Slices added in turn give what one call
- * over the whole would, so the render worker can yield between them.
+ * A grouping of `count` entries into typed buffers: the caller's when they are large enough (the
+ * render worker keeps its own, so a render of millions of entities allocates almost nothing).
+ */
+export function beginColourGrouping(count: number, buffers?: { slots: Int32Array; order: Int32Array }): ColourGrouping {
+  const fits = buffers && buffers.slots.length >= count && buffers.order.length >= count;
+  return {
+    slots: fits ? buffers.slots : new Int32Array(count),
+    order: fits ? buffers.order : new Int32Array(count),
+    colours: [],
+    slotOf: new Map(),
+    counts: [],
+    selected: [],
+  };
+}
+
+/**
+ * Entries `from` to `to` of `indices` (entity indices; every entity in list order when null), texts
+ * and what is not visible left out. Slices added in turn give what one pass would, so the render
+ * worker can yield between them.
  */
 export function addToColourGroups(
-  into: ColourGroups,
+  grouping: ColourGrouping,
   entities: readonly VectorEntity[],
-  order: ArrayLike<number> | null,
+  indices: ArrayLike<number> | null,
   from: number,
   to: number,
   rules: GroupRules,
 ): void {
-  const { groups, selected } = into;
+  const { slots, colours, slotOf, counts, selected } = grouping;
   let lastColour = "";
-  let lastGroup: number[] | undefined;
+  let lastSlot = -1;
   for (let i = from; i < to; i += 1) {
-    const index = order ? order[i]! : i;
+    const index = indices ? indices[i]! : i;
     const entity = entities[index]!;
-    if (entity.kind === "text" || !rules.isVisible(entity, index)) continue;
+    if (entity.kind === "text" || !rules.isVisible(entity, index)) {
+      slots[i] = -1;
+      continue;
+    }
     const colour = rules.colorOf(entity);
-    // Neighbours mostly share a layer: the last group saves most lookups.
-    let group = colour === lastColour ? lastGroup : groups.get(colour);
-    if (!group) groups.set(colour, (group = []));
+    // Neighbours mostly share a layer: the last colour saves most lookups.
+    let slot = colour === lastColour ? lastSlot : (slotOf.get(colour) ?? -1);
+    if (slot < 0) {
+      slot = colours.length;
+      slotOf.set(colour, slot);
+      colours.push(colour);
+      counts.push(0);
+    }
     lastColour = colour;
-    lastGroup = group;
-    group.push(index);
+    lastSlot = slot;
+    slots[i] = slot;
+    counts[slot] = counts[slot]! + 1;
     if (rules.isSelected(entity, index)) selected.push(index);
   }
 }
 
+/** Places the first `count` entries colour after colour. */
+export function finishColourGroups(grouping: ColourGrouping, indices: ArrayLike<number> | null, count: number): ColourGroups {
+  const { slots, order, colours, counts, selected } = grouping;
+  const starts = [0];
+  for (const n of counts) starts.push(starts[starts.length - 1]! + n);
+  const cursor = starts.slice(0, colours.length);
+  for (let i = 0; i < count; i += 1) {
+    const slot = slots[i]!;
+    if (slot < 0) continue;
+    order[cursor[slot]!] = indices ? indices[i]! : i;
+    cursor[slot] = cursor[slot]! + 1;
+  }
+  return { colours, starts, order, selected };
+}
+
 /** The entities to stroke, by colour, leaving out texts and what is not visible. */
-export function groupByColour(entities: readonly VectorEntity[], order: ArrayLike<number> | null, rules: GroupRules): ColourGroups {
-  const into = emptyColourGroups();
-  addToColourGroups(into, entities, order, 0, order ? order.length : entities.length, rules);
-  return into;
+export function groupByColour(entities: readonly VectorEntity[], indices: ArrayLike<number> | null, rules: GroupRules): ColourGroups {
+  const count = indices ? indices.length : entities.length;
+  const grouping = beginColourGrouping(count);
+  addToColourGroups(grouping, entities, indices, 0, count, rules);
+  return finishColourGroups(grouping, indices, count);
 }
 
 export function strokeSelection(context: StrokeContext, entities: readonly VectorEntity[], selected: readonly number[], lineWidth: number): void {
@@ -130,14 +183,14 @@ export function drawEntities(context: StrokeContext, entities: readonly VectorEn
   const sy = options.canvasHeightPx / Math.max(1, options.nativeHeight);
   context.setTransform(sx, 0, 0, sy, -options.originX * sx, -options.originY * sy);
   const lineWidth = 1 / Math.max(sx, sy);
-  const { groups, selected } = groupByColour(entities, options.indices ?? null, options);
-  for (const [colour, group] of groups) {
+  const { colours, starts, order, selected } = groupByColour(entities, options.indices ?? null, options);
+  colours.forEach((colour, slot) => {
     context.beginPath();
-    for (const index of group) traceEntity(context, entities[index]!);
+    for (let at = starts[slot]!; at < starts[slot + 1]!; at += 1) traceEntity(context, entities[order[at]!]!);
     context.strokeStyle = colour;
     context.lineWidth = lineWidth;
     context.stroke();
-  }
+  });
   strokeSelection(context, entities, selected, lineWidth);
 }
 

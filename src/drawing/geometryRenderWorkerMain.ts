@@ -4,7 +4,7 @@
 // newer one arrived and stops there; it yields through a message channel once 6 ms have passed
 // (between grid cells while querying, between slices while grouping, every 200 entities while
 // drawing), so newer messages get in however large the drawing.
-import { addToColourGroups, emptyColourGroups, strokeSelection, traceEntity, DARK_STROKE_COLOR, type GroupRules, type StrokeContext } from "./drawEntities";
+import { addToColourGroups, beginColourGrouping, finishColourGroups, strokeSelection, traceEntity, DARK_STROKE_COLOR, type GroupRules, type StrokeContext } from "./drawEntities";
 import { entityLayerName } from "./drawingRecord";
 import { buildEntityGrid, forEachEntryInRect, pickEntityInGrid, selectEntityIndicesInGrid, type EntityGrid } from "./entityGrid";
 import { isPackedEntities, unpackEntities } from "./entityPacking";
@@ -44,6 +44,8 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
   let latestAt = 0;
   let pending: RenderRequest | null = null;
   let busy = false;
+  /** A render's working buffers, made with the grid (renders run one at a time). */
+  let renderBuffers = { queried: new Int32Array(0), slots: new Int32Array(0), order: new Int32Array(0) };
   // What stroking costs per entity, learnt from the strokes made (kept between renders), so a
   // slice ends before its stroke would carry it past the yield time.
   let strokeMsPerEntity = 0;
@@ -80,6 +82,7 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
     const listGrid = grid;
     const deletedNow = deleted;
     const selectedNow = selected;
+    const buffers = renderBuffers;
     let sliceStart = host.now();
     const sliceOver = () => host.now() - sliceStart >= YIELD_AFTER_MS;
     /** Gives way to newer messages; true when this render is then stale. */
@@ -90,8 +93,12 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
     };
 
     const region = { minX: request.minX, minY: request.minY, maxX: request.maxX, maxY: request.maxY };
-    const queried: number[] = [];
-    const push = (index: number) => void queried.push(index);
+    // The grid's entry count bounds what a query finds: the buffers made on `init` hold it.
+    const queried = buffers.queried;
+    let found = 0;
+    const push = (index: number) => {
+      queried[found++] = index;
+    };
     if (listGrid) {
       let next = forEachEntryInRect(listGrid, region, push, 0, sliceOver);
       while (next >= 0) {
@@ -128,13 +135,13 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
       colorOf: (entity) => lookOf(entity.layer).colour,
       isSelected: (_entity, index) => selectedNow[index] === 1,
     };
-    const grouping = emptyColourGroups();
+    const grouping = beginColourGrouping(found, buffers);
     sliceStart = host.now();
-    for (let from = 0; from < queried.length; from += GROUP_SLICE) {
-      addToColourGroups(grouping, list, queried, from, Math.min(queried.length, from + GROUP_SLICE), rules);
-      if (from + GROUP_SLICE < queried.length && sliceOver() && (await giveWay())) return cancel("after-group");
+    for (let from = 0; from < found; from += GROUP_SLICE) {
+      addToColourGroups(grouping, list, queried, from, Math.min(found, from + GROUP_SLICE), rules);
+      if (from + GROUP_SLICE < found && sliceOver() && (await giveWay())) return cancel("after-group");
     }
-    const { groups, selected: chosen } = grouping;
+    const { colours, starts, order, selected: chosen } = finishColourGroups(grouping, queried, found);
     const grouped = host.now();
     if (stale()) return cancel("after-group");
 
@@ -142,8 +149,7 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
     const sy = height / Math.max(1, region.maxY - region.minY);
     context.setTransform(sx, 0, 0, sy, -region.minX * sx, -region.minY * sy);
     const lineWidth = 1 / Math.max(sx, sy);
-    let total = 0;
-    for (const group of groups.values()) total += group.length;
+    const total = starts[colours.length]!;
     let drawn = 0;
     let inPath = 0;
     const stroke = () => {
@@ -153,12 +159,13 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
       inPath = 0;
     };
     sliceStart = host.now();
-    for (const [colour, group] of groups) {
+    for (let slot = 0; slot < colours.length; slot += 1) {
+      const colour = colours[slot]!;
       context.strokeStyle = colour;
       context.lineWidth = lineWidth;
       context.beginPath();
-      for (const index of group) {
-        traceEntity(context, list[index]!);
+      for (let at = starts[slot]!; at < starts[slot + 1]!; at += 1) {
+        traceEntity(context, list[order[at]!]!);
         drawn += 1;
         inPath += 1;
         // The stroke that ends a slice counts in it: what is traced is cheap, what is stroked is not.
@@ -183,7 +190,7 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
         requestId: request.requestId,
         generation: request.generation,
         imageBitmap,
-        entityCount: queried.length,
+        entityCount: found,
         region,
         scale: request.scale,
         canvasWidthPx: width,
@@ -221,8 +228,11 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
         // The old list and grid go first: building beside them would hold two drawings at once.
         entities = [];
         grid = null;
+        renderBuffers = { queried: new Int32Array(0), slots: new Int32Array(0), order: new Int32Array(0) };
         entities = isPackedEntities(request.entities) ? unpackEntities(request.entities) : Array.isArray(request.entities) ? request.entities : [];
         grid = entities.length > 0 ? buildEntityGrid(entities, request.nativeWidth, request.nativeHeight) : null;
+        const entries = grid ? grid.indices.length : 0;
+        renderBuffers = { queried: new Int32Array(entries), slots: new Int32Array(entries), order: new Int32Array(entries) };
         deleted = new Uint8Array(entities.length);
         // The selection's indices are kept, within the new list.
         const kept = selected;
