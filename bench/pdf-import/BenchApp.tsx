@@ -1,7 +1,8 @@
 // The page of the PDF import benchmark (pdfImport.measure.ts builds the real page with this as its
 // App). It holds the PDF the driver generated and times, on this page, the importer's
 // `rasterizePdfPage` for every page and `listPdfPages`, and beside them pdf.js alone: the document
-// loaded once, each page rendered at the same scale onto a canvas and encoded the same way.
+// read from the same file and loaded once, each page rendered at the same scale onto a canvas and
+// encoded the same way.
 import { useEffect } from "react";
 import * as pdfjs from "pdfjs-dist";
 import workerUrl from "pdfjs-dist/build/pdf.worker.min.mjs?url";
@@ -36,9 +37,9 @@ let pageCount = 0;
 // pdf.js as any page would use it: its worker from the build, its data from our folder, eval off.
 pdfjs.GlobalWorkerOptions.workerSrc = workerUrl;
 const assets = new URL(`${import.meta.env.BASE_URL}pdfjs/`, location.href).href;
-const open = () =>
+const open = (data: Uint8Array) =>
   pdfjs.getDocument({
-    data: bytes!.slice(),
+    data,
     isEvalSupported: false,
     useSystemFonts: false,
     cMapUrl: `${assets}cmaps/`,
@@ -51,7 +52,8 @@ const open = () =>
 /** pdf.js alone: one load, every page at `scaleOf` its size, encoded as `type`. */
 async function bare(scaleOf: (width: number, height: number) => number, type: "image/jpeg" | "image/png", quality?: number): Promise<Run> {
   const started = performance.now();
-  const doc = await open();
+  // From the file the user chose, as the importer starts.
+  const doc = await open(new Uint8Array(await file!.arrayBuffer()));
   const pages: string[] = [];
   let total = 0;
   for (let n = 1; n <= doc.numPages; n += 1) {
@@ -77,7 +79,7 @@ const bench: PdfBench = {
   async load(base64) {
     bytes = Uint8Array.from(atob(base64), (char) => char.charCodeAt(0));
     file = new File([bytes.slice()], "bench.pdf", { type: "application/pdf" });
-    const doc = await open();
+    const doc = await open(bytes.slice());
     pageCount = doc.numPages;
     await doc.destroy();
     return pageCount;
