@@ -24,6 +24,8 @@ export interface RenderBench {
   superseded(afterMs: number): Promise<{ latencyMs: number; stage: string; pageMs: number }>;
   /** A hit test sent `afterMs` into a fitted render: ms to its answer on the page. */
   hitMidRender(afterMs: number): Promise<number>;
+  /** A hit test sent to the idle worker: the round trip the machine itself takes. */
+  hitIdle(): Promise<number>;
 }
 
 declare global {
@@ -173,6 +175,13 @@ const bench: RenderBench = {
     const ms = performance.now() - started;
     closeBitmap(await done);
     return ms;
+  },
+  async hitIdle() {
+    const hit = next("ours", (a) => a.type === "hitTestResult");
+    const started = performance.now();
+    worker("ours").postMessage({ type: "hitTest", requestId: -1, x: WIDTH * Math.random(), y: HEIGHT * Math.random(), tolerance: 50, visibleLayers: LAYERS.map((layer) => layer.name) });
+    await hit;
+    return performance.now() - started;
   },
 };
 

@@ -76,6 +76,8 @@ it("draws 2,000,000 entities in its worker about as fast as a bare worker, and g
   }
   const hits: number[] = [];
   for (let round = 0; round < 20; round += 1) hits.push(await call("hitMidRender", 10 + (round % 8) * 10));
+  const idleHits: number[] = [];
+  for (let round = 0; round < 20; round += 1) idleHits.push(await call("hitIdle"));
 
   const initRatio = best(inits.ours) / best(inits.bare);
   const fittedRatio = best(renders["ours fitted"]!) / best(renders["bare fitted"]!);
@@ -86,7 +88,7 @@ it("draws 2,000,000 entities in its worker about as fast as a bare worker, and g
     `  ×20 render (${counts.x20} queried): ours ${ms(best(renders["ours x20"]!))}, bare ${ms(best(renders["bare x20"]!))}`,
     // The worker's latency counts from when it reads the newer request; the page side from when it was sent.
     `  superseded renders: cancellation latency p95 ${ms(p95(latencies))} (page side ${ms(p95(pageLatencies))}), stages ${[...stages].map(([stage, n]) => `${stage} ${n}`).join(", ")}`,
-    `  hit tests mid-render: answer p95 ${ms(p95(hits))}`,
+    `  hit tests mid-render: answer p95 ${ms(p95(hits))}; to the idle worker p95 ${ms(p95(idleHits))}`,
   );
   console.log(log.join("\n"));
   const renderRatio = Math.max(fittedRatio, zoomedRatio);

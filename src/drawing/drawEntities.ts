@@ -50,44 +50,122 @@ export function traceEntity(context: StrokeContext, entity: VectorEntity): void 
 }
 
 export interface ColourGroups {
-  /** Colour → entities, in the order each colour was first met. */
-  groups: Map<string, VectorEntity[]>;
-  selected: VectorEntity[];
+  /** The colours, in the order each was first met. */
+  colours: string[];
+  /** Where each colour's entities begin in `order`; one more at the end. */
+  starts: number[];
+  /** Entity indices, colour after colour, each colour's in the order met. */
+  order: Int32Array;
+  selected: number[];
+}
+
+export interface GroupRules {
+  isVisible(entity: VectorEntity, index: number): boolean;
+  colorOf(entity: VectorEntity): string;
+  isSelected(entity: VectorEntity, index: number): boolean;
+}
+
+/** A grouping in progress: each entry's colour slot (-1 when left out), counted per colour. */
+export interface ColourGrouping {
+  slots: Int32Array;
+  order: Int32Array;
+  colours: string[];
+  slotOf: Map<string, number>;
+  counts: number[];
+  selected: number[];
+}
+
+/**
+ * A grouping of `count` entries into typed buffers: the caller's when they are large enough (the
+ * render worker keeps its own, so a render of millions of entities allocates almost nothing).
+ */
+export function beginColourGrouping(count: number, buffers?: { slots: Int32Array; order: Int32Array }): ColourGrouping {
+  const fits = buffers && buffers.slots.length >= count && buffers.order.length >= count;
+  return {
+    slots: fits ? buffers.slots : new Int32Array(count),
+    order: fits ? buffers.order : new Int32Array(count),
+    colours: [],
+    slotOf: new Map(),
+    counts: [],
+    selected: [],
+  };
+}
+
+/**
+ * Entries `from` to `to` of `indices` (entity indices; every entity in list order when null), texts
+ * and what is not visible left out. Slices added in turn give what one pass would, so the render
+ * worker can yield between them.
+ */
+export function addToColourGroups(
+  grouping: ColourGrouping,
+  entities: readonly VectorEntity[],
+  indices: ArrayLike<number> | null,
+  from: number,
+  to: number,
+  rules: GroupRules,
+): void {
+  const { slots, colours, slotOf, counts, selected } = grouping;
+  let lastColour = "";
+  let lastSlot = -1;
+  for (let i = from; i < to; i += 1) {
+    const index = indices ? indices[i]! : i;
+    const entity = entities[index]!;
+    if (entity.kind === "text" || !rules.isVisible(entity, index)) {
+      slots[i] = -1;
+      continue;
+    }
+    const colour = rules.colorOf(entity);
+    // Neighbours mostly share a layer: the last colour saves most lookups.
+    let slot = colour === lastColour ? lastSlot : (slotOf.get(colour) ?? -1);
+    if (slot < 0) {
+      slot = colours.length;
+      slotOf.set(colour, slot);
+      colours.push(colour);
+      counts.push(0);
+    }
+    lastColour = colour;
+    lastSlot = slot;
+    slots[i] = slot;
+    counts[slot] = counts[slot]! + 1;
+    if (rules.isSelected(entity, index)) selected.push(index);
+  }
+}
+
+/** Places the first `count` entries colour after colour. */
+export function finishColourGroups(grouping: ColourGrouping, indices: ArrayLike<number> | null, count: number): ColourGroups {
+  const { slots, order, colours, counts, selected } = grouping;
+  const starts = [0];
+  for (const n of counts) starts.push(starts[starts.length - 1]! + n);
+  const cursor = starts.slice(0, colours.length);
+  for (let i = 0; i < count; i += 1) {
+    const slot = slots[i]!;
+    if (slot < 0) continue;
+    order[cursor[slot]!] = indices ? indices[i]! : i;
+    cursor[slot] = cursor[slot]! + 1;
+  }
+  return { colours, starts, order, selected };
 }
 
 /** The entities to stroke, by colour, leaving out texts and what is not visible. */
-export function groupByColour(
-  entities: readonly VectorEntity[],
-  isVisible: (entity: VectorEntity) => boolean,
-  colorOf: (entity: VectorEntity) => string,
-  isSelected: (entity: VectorEntity) => boolean,
-): ColourGroups {
-  const groups = new Map<string, VectorEntity[]>();
-  const selected: VectorEntity[] = [];
-  for (const entity of entities) {
-    if (entity.kind === "text" || !isVisible(entity)) continue;
-    const colour = colorOf(entity);
-    const group = groups.get(colour);
-    if (group) group.push(entity);
-    else groups.set(colour, [entity]);
-    if (isSelected(entity)) selected.push(entity);
-  }
-  return { groups, selected };
+export function groupByColour(entities: readonly VectorEntity[], indices: ArrayLike<number> | null, rules: GroupRules): ColourGroups {
+  const count = indices ? indices.length : entities.length;
+  const grouping = beginColourGrouping(count);
+  addToColourGroups(grouping, entities, indices, 0, count, rules);
+  return finishColourGroups(grouping, indices, count);
 }
 
-export function strokeSelection(context: StrokeContext, selected: readonly VectorEntity[], lineWidth: number): void {
+export function strokeSelection(context: StrokeContext, entities: readonly VectorEntity[], selected: readonly number[], lineWidth: number): void {
   if (selected.length === 0) return;
   context.beginPath();
-  for (const entity of selected) traceEntity(context, entity);
+  for (const index of selected) traceEntity(context, entities[index]!);
   context.strokeStyle = SELECTION_COLOR;
   context.lineWidth = lineWidth * 2;
   context.stroke();
 }
 
-export interface DrawOptions {
-  isVisible(entity: VectorEntity): boolean;
-  colorOf(entity: VectorEntity): string;
-  isSelected(entity: VectorEntity): boolean;
+export interface DrawOptions extends GroupRules {
+  /** The indices of the entities to draw, in order (a grid query's); all of them when missing. */
+  indices?: ArrayLike<number>;
   canvasWidthPx: number;
   canvasHeightPx: number;
   /** The drawing-unit size the canvas covers, and its top left corner. */
@@ -100,20 +178,20 @@ export interface DrawOptions {
 export function drawEntities(context: StrokeContext, entities: readonly VectorEntity[], options: DrawOptions): void {
   context.setTransform(1, 0, 0, 1, 0, 0);
   context.clearRect(0, 0, options.canvasWidthPx, options.canvasHeightPx);
-  if (entities.length === 0) return;
+  if ((options.indices ?? entities).length === 0) return;
   const sx = options.canvasWidthPx / Math.max(1, options.nativeWidth);
   const sy = options.canvasHeightPx / Math.max(1, options.nativeHeight);
   context.setTransform(sx, 0, 0, sy, -options.originX * sx, -options.originY * sy);
   const lineWidth = 1 / Math.max(sx, sy);
-  const { groups, selected } = groupByColour(entities, options.isVisible, options.colorOf, options.isSelected);
-  for (const [colour, group] of groups) {
+  const { colours, starts, order, selected } = groupByColour(entities, options.indices ?? null, options);
+  colours.forEach((colour, slot) => {
     context.beginPath();
-    for (const entity of group) traceEntity(context, entity);
+    for (let at = starts[slot]!; at < starts[slot + 1]!; at += 1) traceEntity(context, entities[order[at]!]!);
     context.strokeStyle = colour;
     context.lineWidth = lineWidth;
     context.stroke();
-  }
-  strokeSelection(context, selected, lineWidth);
+  });
+  strokeSelection(context, entities, selected, lineWidth);
 }
 
 /** Workers with offscreen canvases that hand over a bitmap: then the worker draws. */

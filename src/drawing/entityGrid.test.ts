@@ -4,6 +4,7 @@ import {
   entityDistance,
   entityInRect,
   findEntityClusters,
+  forEachEntryInRect,
   measureTextEntity,
   pickEntityAt,
   pickEntityInGrid,
@@ -191,6 +192,27 @@ describe("the grid against brute force", () => {
     const grid = buildEntityGrid([a, b, c, d, e, f, g], 64, 64);
     expect(grid.cells.get(0 * 64 + 1)).toEqual(Int32Array.of(1));
     expect(queryEntityGrid(grid, rect(0, 0, 4, 4))).toEqual([b, c, e, a, f]);
+  });
+
+  it("gives the same entries in the same order when the walk pauses after every cell and goes on", () => {
+    const { entities, width, height } = plan(4000, false);
+    const grid = buildEntityGrid(entities, width, height);
+    for (const area of [rect(-50, -50, 2000, 2000), rect(100, 100, 400, 300), rect(500, 400, 500, 400)]) {
+      const whole: number[] = [];
+      forEachEntryInRect(grid, area, (index) => whole.push(index));
+      const resumed: number[] = [];
+      let pauses = 0;
+      let next = forEachEntryInRect(grid, area, (index) => resumed.push(index), 0, () => true);
+      while (next >= 0) {
+        pauses += 1;
+        next = forEachEntryInRect(grid, area, (index) => resumed.push(index), next, () => true);
+      }
+      expect(resumed).toEqual(whole);
+      expect(whole.length).toBeGreaterThan(0);
+      // One pause between each two cells the rectangle covers.
+      const cells = (b: Bounds) => (Math.min(63, Math.floor(b.maxX / (width / 64))) - Math.max(0, Math.floor(b.minX / (width / 64))) + 1) * (Math.min(63, Math.floor(b.maxY / (height / 64))) - Math.max(0, Math.floor(b.minY / (height / 64))) + 1);
+      expect(pauses).toBe(cells(area) - 1);
+    }
   });
 
   it("clamps a query reaching beyond the drawing and still finds the entities of the border cells", () => {

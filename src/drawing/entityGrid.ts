@@ -106,9 +106,11 @@ export function buildEntityGrid(entities: readonly VectorEntity[], width: number
 
 /**
  * Calls `visit` once for each entity whose bounds overlap the rectangle (edges included), in order
- * of first encounter, with its index and where its bounds are in `grid.entryBounds`.
+ * of first encounter, with its index and where its bounds are in `grid.entryBounds`. `pause`, asked
+ * after each cell, stops the walk there: the answer is where to go on (pass it as `from`), or -1
+ * once every cell is walked. Walks resumed in turn visit what one whole walk would.
  */
-export function forEachEntryInRect(grid: EntityGrid, rect: Bounds, visit: (index: number, at: number) => void): void {
+export function forEachEntryInRect(grid: EntityGrid, rect: Bounds, visit: (index: number, at: number) => void, from = 0, pause?: () => boolean): number {
   const { cellW, cellH, indices, entryBounds: bounds, offsets } = grid;
   const c0 = clampCell(Math.floor(rect.minX / cellW));
   const c1 = clampCell(Math.floor(rect.maxX / cellW));
@@ -118,22 +120,26 @@ export function forEachEntryInRect(grid: EntityGrid, rect: Bounds, visit: (index
   // Within one cell every entity is listed once. Across cells, an entity is taken in the first of
   // its cells that the walk reaches (the lowest column, then the lowest row, inside the range).
   const single = c0 === c1 && r0 === r1;
-  for (let col = c0; col <= c1; col += 1) {
-    for (let row = r0; row <= r1; row += 1) {
-      const key = col * N + row;
-      const end = offsets[key + 1]!;
-      for (let slot = offsets[key]!; slot < end; slot += 1) {
-        const at = slot * 4;
-        if (bounds[at + 2]! < minX || bounds[at]! > maxX || bounds[at + 3]! < minY || bounds[at + 1]! > maxY) continue;
-        if (!single) {
-          const firstCol = clampCell(Math.floor(bounds[at]! / cellW));
-          const firstRow = clampCell(Math.floor(bounds[at + 1]! / cellH));
-          if ((firstCol > c0 ? firstCol : c0) !== col || (firstRow > r0 ? firstRow : r0) !== row) continue;
-        }
-        visit(indices[slot]!, at);
+  const span = r1 - r0 + 1;
+  const cellCount = (c1 - c0 + 1) * span;
+  for (let position = from; position < cellCount; position += 1) {
+    const col = c0 + Math.floor(position / span);
+    const row = r0 + (position % span);
+    const key = col * N + row;
+    const end = offsets[key + 1]!;
+    for (let slot = offsets[key]!; slot < end; slot += 1) {
+      const at = slot * 4;
+      if (bounds[at + 2]! < minX || bounds[at]! > maxX || bounds[at + 3]! < minY || bounds[at + 1]! > maxY) continue;
+      if (!single) {
+        const firstCol = clampCell(Math.floor(bounds[at]! / cellW));
+        const firstRow = clampCell(Math.floor(bounds[at + 1]! / cellH));
+        if ((firstCol > c0 ? firstCol : c0) !== col || (firstRow > r0 ? firstRow : r0) !== row) continue;
       }
+      visit(indices[slot]!, at);
     }
+    if (pause && position + 1 < cellCount && pause()) return position + 1;
   }
+  return -1;
 }
 
 export function queryEntityGrid(grid: EntityGrid, rect: Bounds): VectorEntity[] {

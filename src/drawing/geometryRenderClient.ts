@@ -278,21 +278,15 @@ export class GeometryRenderClient {
     canvas.width = size.width;
     canvas.height = size.height;
     const grid = this.#pageGrid();
-    const found: VectorEntity[] = [];
-    const indexOf = new Map<VectorEntity, number>();
-    if (grid) {
-      forEachEntryInRect(grid, region, (index) => {
-        const entity = input.entities[index]!;
-        found.push(entity);
-        indexOf.set(entity, index);
-      });
-    }
+    const found: number[] = [];
+    if (grid) forEachEntryInRect(grid, region, (index) => found.push(index));
     const layers = new Map(this.#layers.map((layer) => [layer.name, layer]));
     const fallback = input.defaultStrokeColor || DARK_STROKE_COLOR;
-    drawEntities(context, found, {
-      isVisible: (entity) => layers.get(entityLayerName(entity.layer))?.visible !== false && !input.deleted.has(indexOf.get(entity)!),
+    drawEntities(context, input.entities, {
+      indices: found,
+      isVisible: (entity, index) => layers.get(entityLayerName(entity.layer))?.visible !== false && !input.deleted.has(index),
       colorOf: (entity) => (input.colorByLayer ? layers.get(entityLayerName(entity.layer))?.color || fallback : fallback),
-      isSelected: (entity) => input.selected.has(indexOf.get(entity)!),
+      isSelected: (_entity, index) => input.selected.has(index),
       canvasWidthPx: size.width,
       canvasHeightPx: size.height,
       nativeWidth: region.maxX - region.minX,

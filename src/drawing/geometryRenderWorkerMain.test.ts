@@ -5,8 +5,13 @@ import type { GeometryRenderAnswer, GeometryRenderRequest } from "./geometryRend
 import { createRenderWorkerState } from "./geometryRenderWorkerMain";
 import type { VectorEntity } from "./types";
 
-/** A worker with a clock that moves 10 ms per reading (so a render yields at its first chance) and surfaces that write down their strokes. */
-function worker() {
+/**
+ * A worker with a clock that moves 10 ms per reading (so a render yields at every chance: each grid
+ * cell, each grouping slice, every 200 entities drawn) and surfaces that write down their strokes.
+ * `onYield` is told the count of yields so far.
+ */
+function worker(onYield?: (count: number) => void) {
+  let yields = 0;
   const posted: GeometryRenderAnswer[] = [];
   const surfaces: { strokes: string[]; moves: string[] }[] = [];
   let clock = 0;
@@ -30,7 +35,10 @@ function worker() {
       return { context, toBitmap: () => ({ close: () => undefined }) as unknown as ImageBitmap };
     },
     now: () => (clock += 10),
-    yieldToEvents: () => new Promise((resolve) => setTimeout(resolve, 0)),
+    yieldToEvents: () => {
+      onYield?.((yields += 1));
+      return Promise.resolve();
+    },
   });
   /** Hands a message over; `run` waits for a render it starts. */
   const send = (message: GeometryRenderRequest) => void state.onMessage(message);
@@ -62,15 +70,35 @@ const render = (requestId: number, extra: Partial<Extract<GeometryRenderRequest,
 const kinds = (posted: GeometryRenderAnswer[]) => posted.map((answer) => ("requestId" in answer ? `${answer.type} ${answer.requestId}` : answer.type));
 
 describe("the geometry render worker", () => {
-  it("cancels a render at its next checkpoint when a newer one arrives, and answers the newer", async () => {
-    const { send, run, posted } = worker();
-    send({ type: "init", entities: packEntities(Array.from({ length: 1000 }, (_, i) => hline(i / 10))), nativeWidth: 100, nativeHeight: 100 });
-    const running = run(render(1));
-    send(render(2));
-    await running;
-    expect(kinds(posted)).toEqual(["ready", "cancelled 1", "rendered 2"]);
-    expect(posted[1]).toMatchObject({ stage: "mid-draw", drawn: 200, total: 1000 });
-    expect(posted[2]).toMatchObject({ generation: 2, entityCount: 1000, region: { minX: 0, minY: 0, maxX: 100, maxY: 100 } });
+  // 5,000 lines across the whole drawing: the query yields after each of its 4,096 cells but the
+  // last, grouping once after its first 4,096 entries, drawing every 200 entities.
+  it.each([
+    ["while querying", 1, { stage: "after-query", drawn: null, total: null }],
+    ["while grouping", 4096, { stage: "after-group", drawn: null, total: null }],
+    ["while drawing", 4097, { stage: "mid-draw", drawn: 200, total: 5000 }],
+  ])("cancels a render at its next checkpoint when a newer one arrives %s, and answers the newer", async (_when, atYield, cancelled) => {
+    let send: (message: GeometryRenderRequest) => void = () => undefined;
+    const w = worker((count) => count === atYield && send(render(2)));
+    send = w.send;
+    send({ type: "init", entities: packEntities(Array.from({ length: 5000 }, (_, i) => hline(i / 50))), nativeWidth: 100, nativeHeight: 100 });
+    await w.run(render(1));
+    expect(kinds(w.posted)).toEqual(["ready", "cancelled 1", "rendered 2"]);
+    expect(w.posted[1]).toMatchObject(cancelled);
+    expect(w.posted[2]).toMatchObject({ generation: 2, entityCount: 5000, region: { minX: 0, minY: 0, maxX: 100, maxY: 100 } });
+  });
+
+  it("answers a hit test sent while a render queries, and draws the entities it began with after a new init", async () => {
+    let send: (message: GeometryRenderRequest) => void = () => undefined;
+    const w = worker((count) => {
+      if (count !== 1) return;
+      send({ type: "hitTest", requestId: 7, x: 50, y: 10.5, tolerance: 1, visibleLayers: ["MURI"] });
+      send({ type: "init", entities: [hline(90, "ARREDI")], nativeWidth: 100, nativeHeight: 100 });
+    });
+    send = w.send;
+    send({ type: "init", entities: [hline(10), hline(20)], nativeWidth: 100, nativeHeight: 100 });
+    await w.run(render(1));
+    expect(kinds(w.posted)).toEqual(["ready", "hitTestResult 7", "ready", "rendered 1"]);
+    expect(w.surfaces[0]!.moves).toEqual(["0,10", "0,20"]);
   });
 
   it("strokes once per colour, leaves out hidden layers, and neither draws nor hits deleted entities", async () => {

@@ -1,9 +1,10 @@
 // The geometry render worker's main module: it holds one drawing's entities and their grid, draws
 // padded regions of it into bitmaps (one request at a time, at most one waiting, the newest) and
-// answers hit tests and area selections between drawing slices. A render checks at each stage
-// whether a newer one arrived and stops there; while drawing it yields through a message channel
-// every 200 entities once 6 ms have passed, so newer messages get in.
-import { groupByColour, strokeSelection, traceEntity, DARK_STROKE_COLOR, type StrokeContext } from "./drawEntities";
+// answers hit tests and area selections between slices. A render checks at each stage whether a
+// newer one arrived and stops there; it yields through a message channel once 6 ms have passed
+// (between grid cells while querying, between slices while grouping, every 200 entities while
+// drawing), so newer messages get in however large the drawing.
+import { addToColourGroups, beginColourGrouping, finishColourGroups, strokeSelection, traceEntity, DARK_STROKE_COLOR, type GroupRules, type StrokeContext } from "./drawEntities";
 import { entityLayerName } from "./drawingRecord";
 import { buildEntityGrid, forEachEntryInRect, pickEntityInGrid, selectEntityIndicesInGrid, type EntityGrid } from "./entityGrid";
 import { isPackedEntities, unpackEntities } from "./entityPacking";
@@ -12,6 +13,8 @@ import type { VectorEntity } from "./types";
 
 export const YIELD_EVERY = 200;
 export const YIELD_AFTER_MS = 6;
+/** Entities grouped between two looks at the clock. */
+const GROUP_SLICE = 4096;
 
 export interface RenderSurface {
   context: StrokeContext;
@@ -41,6 +44,16 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
   let latestAt = 0;
   let pending: RenderRequest | null = null;
   let busy = false;
+  /** A render's working buffers, made with the grid (renders run one at a time). */
+  let renderBuffers = { queried: new Int32Array(0), slots: new Int32Array(0), order: new Int32Array(0) };
+  // What stroking costs per entity, learnt from the strokes made (kept between renders), so a
+  // slice ends before its stroke would carry it past the yield time.
+  let strokeMsPerEntity = 0;
+  const learnStrokeCost = (ms: number, entities: number) => {
+    if (entities < YIELD_EVERY) return;
+    const sample = ms / entities;
+    strokeMsPerEntity = strokeMsPerEntity === 0 ? sample : strokeMsPerEntity * 0.7 + sample * 0.3;
+  };
 
   const flags = (indices: unknown): Uint8Array => {
     const set = new Uint8Array(entities.length);
@@ -48,12 +61,6 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
       for (const index of indices) if (Number.isInteger(index) && index >= 0 && index < set.length) set[index as number] = 1;
     }
     return set;
-  };
-
-  const queryIndices = (rect: { minX: number; minY: number; maxX: number; maxY: number }): number[] => {
-    const found: number[] = [];
-    if (grid) forEachEntryInRect(grid, rect, (index) => found.push(index));
-    return found;
   };
 
   async function render(request: RenderRequest, pendingLatestAgeMs: number): Promise<void> {
@@ -69,9 +76,36 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
         wastedMs: round2(host.now() - started),
         cancellationLatencyMs: round2(host.now() - latestAt),
       });
+    // What this render reads, as it was when it began: an `init` or a new mask during a yield
+    // replaces these (never changes them), and the newer render that follows supersedes this one.
+    const list = entities;
+    const listGrid = grid;
+    const deletedNow = deleted;
+    const selectedNow = selected;
+    const buffers = renderBuffers;
+    let sliceStart = host.now();
+    const sliceOver = () => host.now() - sliceStart >= YIELD_AFTER_MS;
+    /** Gives way to newer messages; true when this render is then stale. */
+    const giveWay = async () => {
+      await host.yieldToEvents();
+      sliceStart = host.now();
+      return stale();
+    };
 
     const region = { minX: request.minX, minY: request.minY, maxX: request.maxX, maxY: request.maxY };
-    const queried = queryIndices(region);
+    // The grid's entry count bounds what a query finds: the buffers made on `init` hold it.
+    const queried = buffers.queried;
+    let found = 0;
+    const push = (index: number) => {
+      queried[found++] = index;
+    };
+    if (listGrid) {
+      let next = forEachEntryInRect(listGrid, region, push, 0, sliceOver);
+      while (next >= 0) {
+        if (await giveWay()) return cancel("after-query");
+        next = forEachEntryInRect(listGrid, region, push, next, sliceOver);
+      }
+    }
     const queryDone = host.now();
     if (stale()) return cancel("after-query");
 
@@ -83,20 +117,31 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
     context.clearRect(0, 0, width, height);
     const cleared = host.now();
 
+    // Each layer's look, found once per layer value rather than once per entity.
     const layers = new Map(request.layers.map((layer) => [layer.name, layer]));
     const fallback = request.defaultStrokeColor || DARK_STROKE_COLOR;
-    const indexOf = new Map<VectorEntity, number>();
-    const list = queried.map((index) => {
-      const entity = entities[index]!;
-      indexOf.set(entity, index);
-      return entity;
-    });
-    const { groups, selected: chosen } = groupByColour(
-      list,
-      (entity) => layers.get(entityLayerName(entity.layer))?.visible !== false && deleted[indexOf.get(entity)!] !== 1,
-      (entity) => (request.colorByLayer ? layers.get(entityLayerName(entity.layer))?.color || fallback : fallback),
-      (entity) => selected[indexOf.get(entity)!] === 1,
-    );
+    const looks = new Map<string | undefined, { visible: boolean; colour: string }>();
+    const lookOf = (layerName: string | undefined) => {
+      let look = looks.get(layerName);
+      if (!look) {
+        const layer = layers.get(entityLayerName(layerName));
+        look = { visible: layer?.visible !== false, colour: request.colorByLayer ? layer?.color || fallback : fallback };
+        looks.set(layerName, look);
+      }
+      return look;
+    };
+    const rules: GroupRules = {
+      isVisible: (entity, index) => deletedNow[index] !== 1 && lookOf(entity.layer).visible,
+      colorOf: (entity) => lookOf(entity.layer).colour,
+      isSelected: (_entity, index) => selectedNow[index] === 1,
+    };
+    const grouping = beginColourGrouping(found, buffers);
+    sliceStart = host.now();
+    for (let from = 0; from < found; from += GROUP_SLICE) {
+      addToColourGroups(grouping, list, queried, from, Math.min(found, from + GROUP_SLICE), rules);
+      if (from + GROUP_SLICE < found && sliceOver() && (await giveWay())) return cancel("after-group");
+    }
+    const { colours, starts, order, selected: chosen } = finishColourGroups(grouping, queried, found);
     const grouped = host.now();
     if (stale()) return cancel("after-group");
 
@@ -104,30 +149,37 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
     const sy = height / Math.max(1, region.maxY - region.minY);
     context.setTransform(sx, 0, 0, sy, -region.minX * sx, -region.minY * sy);
     const lineWidth = 1 / Math.max(sx, sy);
-    let total = 0;
-    for (const group of groups.values()) total += group.length;
+    const total = starts[colours.length]!;
     let drawn = 0;
-    let sliceStart = host.now();
-    for (const [colour, group] of groups) {
+    let inPath = 0;
+    const stroke = () => {
+      const before = host.now();
+      context.stroke();
+      learnStrokeCost(host.now() - before, inPath);
+      inPath = 0;
+    };
+    sliceStart = host.now();
+    for (let slot = 0; slot < colours.length; slot += 1) {
+      const colour = colours[slot]!;
       context.strokeStyle = colour;
       context.lineWidth = lineWidth;
       context.beginPath();
-      for (const entity of group) {
-        traceEntity(context, entity);
+      for (let at = starts[slot]!; at < starts[slot + 1]!; at += 1) {
+        traceEntity(context, list[order[at]!]!);
         drawn += 1;
-        if (drawn % YIELD_EVERY === 0 && host.now() - sliceStart >= YIELD_AFTER_MS) {
-          context.stroke();
-          await host.yieldToEvents();
-          if (stale()) return cancel("mid-draw", drawn, total);
+        inPath += 1;
+        // The stroke that ends a slice counts in it: what is traced is cheap, what is stroked is not.
+        if (drawn % YIELD_EVERY === 0 && host.now() - sliceStart + inPath * strokeMsPerEntity >= YIELD_AFTER_MS) {
+          stroke();
+          if (await giveWay()) return cancel("mid-draw", drawn, total);
           context.strokeStyle = colour;
           context.lineWidth = lineWidth;
           context.beginPath();
-          sliceStart = host.now();
         }
       }
-      context.stroke();
+      stroke();
     }
-    strokeSelection(context, chosen, lineWidth);
+    strokeSelection(context, list, chosen, lineWidth);
     const drawnAt = host.now();
     if (stale()) return cancel("after-draw");
 
@@ -138,7 +190,7 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
         requestId: request.requestId,
         generation: request.generation,
         imageBitmap,
-        entityCount: queried.length,
+        entityCount: found,
         region,
         scale: request.scale,
         canvasWidthPx: width,
@@ -173,8 +225,14 @@ export function createRenderWorkerState(host: RenderWorkerHost) {
     const request = message as GeometryRenderRequest | null;
     switch (request?.type) {
       case "init": {
+        // The old list and grid go first: building beside them would hold two drawings at once.
+        entities = [];
+        grid = null;
+        renderBuffers = { queried: new Int32Array(0), slots: new Int32Array(0), order: new Int32Array(0) };
         entities = isPackedEntities(request.entities) ? unpackEntities(request.entities) : Array.isArray(request.entities) ? request.entities : [];
         grid = entities.length > 0 ? buildEntityGrid(entities, request.nativeWidth, request.nativeHeight) : null;
+        const entries = grid ? grid.indices.length : 0;
+        renderBuffers = { queried: new Int32Array(entries), slots: new Int32Array(entries), order: new Int32Array(entries) };
         deleted = new Uint8Array(entities.length);
         // The selection's indices are kept, within the new list.
         const kept = selected;
