@@ -387,7 +387,6 @@ const en: TranslationTable = {
   "Giunzioni": "Junctions",
   "Tracce piano": "Floor outlines",
   "Ricomincia punti": "Restart points",
-  "Anteprima": "Preview",
   "Verranno trasformati": "Will be transformed",
   "{n} giunzione": "{n} junction",
   "{n} giunzioni": "{n} junctions",
