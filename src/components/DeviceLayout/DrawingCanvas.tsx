@@ -196,6 +196,7 @@ function textReach(text: TextEntity): ContentRect {
 const TextEntities = memo(function TextEntities({
   drawing,
   entities,
+  texts,
   deleted,
   selected,
   defaultColor,
@@ -203,6 +204,8 @@ const TextEntities = memo(function TextEntities({
 }: {
   drawing: Drawing;
   entities: readonly VectorEntity[];
+  /** The indices of the texts among them. */
+  texts: readonly number[];
   deleted: ReadonlySet<number>;
   selected: ReadonlySet<number>;
   defaultColor: string;
@@ -211,11 +214,12 @@ const TextEntities = memo(function TextEntities({
 }) {
   const layers = new Map(drawing.layers.map((layer) => [layer.name, layer]));
   const out: ReactNode[] = [];
-  entities.forEach((entity, index) => {
-    if (entity.kind !== "text" || deleted.has(index)) return;
+  for (const index of texts) {
+    const entity = entities[index]!;
+    if (entity.kind !== "text" || deleted.has(index)) continue;
     const layer = layers.get(entityLayerName(entity.layer));
-    if (layer && !layer.visible) return;
-    if (cull && !meets(textReach(entity), cull)) return;
+    if (layer && !layer.visible) continue;
+    if (cull && !meets(textReach(entity), cull)) continue;
     const color = drawing.colorByLayer && layer ? (layer.colorOverride ?? layer.color) : defaultColor;
     const turn = entity.rotation ? `rotate(${entity.rotation} ${entity.x} ${entity.y})` : undefined;
     out.push(
@@ -226,7 +230,7 @@ const TextEntities = memo(function TextEntities({
         </text>
       </g>,
     );
-  });
+  }
   return <g pointerEvents="none">{out}</g>;
 });
 
@@ -329,6 +333,12 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   });
   const entities = layer.entities;
   const deleted = layer.deleted;
+  // Only texts are SVG elements: their indices once per list, not a walk of every entity per render.
+  const textIndices = useMemo(() => {
+    const found: number[] = [];
+    for (let index = 0; index < entities.length; index += 1) if (entities[index]!.kind === "text") found.push(index);
+    return found;
+  }, [entities]);
   // The primary content is worked out after the first paint (a large drawing takes a while); the
   // view fits it once when it becomes known.
   const [primary, setPrimary] = useState<{ entities: readonly VectorEntity[]; deleted: ReadonlySet<number>; layers: unknown; rect: ContentRect | null } | null>(null);
@@ -932,7 +942,7 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
             <RasterLayer drawing={drawing} href={raster.status === "ready" ? raster.href : null} clipId={crop ? clipId : null} u={u} />
             {layer.element}
             <g clipPath={crop ? `url(#${clipId})` : undefined}>
-              <TextEntities drawing={drawing} entities={entities} deleted={deleted} selected={props.selectedEntities ?? NO_ENTITIES} defaultColor={defaultStroke} cull={cull} />
+              <TextEntities drawing={drawing} entities={entities} texts={textIndices} deleted={deleted} selected={props.selectedEntities ?? NO_ENTITIES} defaultColor={defaultStroke} cull={cull} />
             </g>
             {controller && (
               <PlanOverlays
