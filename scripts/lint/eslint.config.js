@@ -30,6 +30,7 @@ export default defineConfig(
           "bench/schematic/tsconfig.json",
           "bench/drawing-import/tsconfig.json",
           "bench/drawing-render/tsconfig.json",
+          "bench/floor-plan/tsconfig.json",
           "bench/realtime/tsconfig.json",
           "bench/cloud-sync/tsconfig.json",
           "bench/field-views/tsconfig.json",
