@@ -20,7 +20,8 @@ import type { FloorPlanBench } from "./BenchApp";
 const FRAME_MS = 16.7;
 const COMMIT_WAIT_MS = 120;
 const REGION_WAIT_MS = 150;
-const STEPS = 60;
+/** Frames per series: each of ours costs seconds on this plan today (see the log), so few. */
+const STEPS = Number(process.env.ZUNTA_BENCH_STEPS ?? 12);
 /** ZUNTA_BENCH_PROFILE=1: the first full draw under the profiler, its heaviest functions printed. */
 const PROFILE = process.env.ZUNTA_BENCH_PROFILE === "1";
 
@@ -104,13 +105,18 @@ it("draws a 2,000,000-entity plan about as fast as its worker alone, and pans an
   // The worker alone on the same entities, region and bitmap size.
   const bareInit = await call("bareInit");
   const bareFitted = await call("bareRender", first.region, first.width, first.height);
+  console.log(`[bench:floor-plan] worker alone: init ${ms(bareInit)}, render ${ms(bareFitted)}`);
   const baseline = bareInit + bareFitted;
   const firstRatio = first.ms / baseline;
   log.push(`  first full draw: ${ms(first.ms)}; worker alone ${ms(baseline)} (init ${ms(bareInit)}, render ${ms(bareFitted)} of ${first.width} × ${first.height} px)`);
 
   const frames: Record<string, number[]> = {};
-  frames["pan fitted"] = await call("panFrames", STEPS);
-  frames["wheel fitted"] = await call("wheelFrames", STEPS);
+  const series = async (name: string, run: () => Promise<number[]>) => {
+    frames[name] = await run();
+    console.log(`[bench:floor-plan] ${name} frames: p95 ${ms(p95(frames[name] ?? [Number.NaN]))}`);
+  };
+  await series("pan fitted", () => call("panFrames", STEPS));
+  await series("wheel fitted", () => call("wheelFrames", STEPS));
   // A settle at the fitted zoom: in across the limit and back out (the least zoom is near the fitted one).
   const settles: number[] = [];
   const workerRenders: number[] = [];
@@ -121,24 +127,25 @@ it("draws a 2,000,000-entity plan about as fast as its worker alone, and pans an
   }
   const zoomed = await call("zoomIn");
   log.push(`  zoomed ×20 by "+": bitmap of ${zoomed.width} × ${zoomed.height} px after ${ms(zoomed.ms)}`);
-  frames["pan x20"] = await call("panFrames", STEPS);
-  frames["wheel x20"] = await call("wheelFrames", STEPS);
+  await series("pan x20", () => call("panFrames", STEPS));
+  await series("wheel x20", () => call("wheelFrames", STEPS));
   for (const direction of [1, -1] as const) {
     const settle = await call("zoomSettle", direction);
     settles.push(settle.ms - COMMIT_WAIT_MS - REGION_WAIT_MS);
     workerRenders.push(await call("bareRender", settle.region, settle.width, settle.height));
   }
   await page.evaluate(() => (window as unknown as { __showBare: () => void }).__showBare());
-  frames["bare pan"] = await call("barePanFrames", STEPS);
-  frames["bare wheel"] = await call("bareWheelFrames", STEPS);
+  await series("bare pan", () => call("barePanFrames", STEPS));
+  await series("bare wheel", () => call("bareWheelFrames", STEPS));
 
   for (const [name, values] of Object.entries(frames)) log.push(`  ${name} frames: p95 ${ms(p95(values))}, best ${ms(best(values))}`);
   const settleRatios = settles.map((settle, i) => settle / workerRenders[i]!);
   log.push(`  zoom settles less ${COMMIT_WAIT_MS + REGION_WAIT_MS} ms: ${settles.map(ms).join(", ")}; the worker alone: ${workerRenders.map(ms).join(", ")}`);
   console.log(log.join("\n"));
 
-  const panP95 = Math.max(p95(frames["pan fitted"]), p95(frames["pan x20"]));
-  const wheelP95 = Math.max(p95(frames["wheel fitted"]), p95(frames["wheel x20"]));
+  const p95Of = (...names: string[]) => Math.max(...names.map((name) => p95(frames[name] ?? [Number.NaN])));
+  const panP95 = p95Of("pan fitted", "pan x20");
+  const wheelP95 = p95Of("wheel fitted", "wheel x20");
   const settleRatio = Math.max(...settleRatios);
   const lines = [
     `RESULT first-full-draw-vs-worker ${ratio(firstRatio)} 1.3 ${verdict(firstRatio <= 1.3)}`,
