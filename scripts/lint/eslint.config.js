@@ -31,6 +31,7 @@ export default defineConfig(
           "bench/drawing-import/tsconfig.json",
           "bench/drawing-render/tsconfig.json",
           "bench/pdf-import/tsconfig.json",
+          "bench/floor-plan/tsconfig.json",
           "bench/realtime/tsconfig.json",
           "bench/cloud-sync/tsconfig.json",
           "bench/field-views/tsconfig.json",

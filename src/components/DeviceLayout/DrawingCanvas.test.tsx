@@ -6,7 +6,8 @@ import type { Drawing } from "../../drawing/types";
 import { getPortTypes } from "../../library/signalTypes";
 import { openPlan, planView } from "../../planModel/plan.fixture";
 import { resolveViewTypography } from "../../utils/viewTypography";
-import { DrawingCanvas, type DrawingCanvasProps, type PlanCanvasActions } from "./DrawingCanvas";
+import { NO_CONVERSION, type DwgConversionState } from "../../drawingCloud/dwgConversion";
+import { DrawingCanvas, PlanStates, type DrawingCanvasProps, type PlanCanvasActions } from "./DrawingCanvas";
 import { RasterReadiness } from "./planRaster";
 
 const NOOP = () => {};
@@ -107,6 +108,35 @@ describe("the floor-plan canvas's markup", () => {
     expect(render({ drawing: dwg })).not.toContain("☁ Salva nel cloud");
     expect(render({ drawing: dwg, onRequestCloudSave: NOOP })).toContain("☁ Salva nel cloud");
     expect(render({ drawing: { ...dwg, sourceFileId: "f-1" } })).not.toContain("Per convertire");
+  });
+});
+
+describe("the canvas's states over the drawing", () => {
+  const plan = () => openPlan().drawing("d1");
+  const states = (drawing: Drawing, fields: { conversion?: DwgConversionState; geometry?: "none" | "loading" | "ready" | "unavailable"; failure?: string | null; raster?: string } = {}) =>
+    renderToString(<PlanStates drawing={drawing} raster={fields.raster ?? "none"} geometry={fields.geometry ?? "none"} failure={fields.failure ?? null} conversion={fields.conversion ?? NO_CONVERSION} />);
+
+  it.each([
+    [{ status: "pending", error: null, category: null }, "File DWG in conversione — anteprima a breve", "#64748b"],
+    [{ status: "converting", error: null, category: "stalled" }, "La conversione sta impiegando più del previsto. Il tentativo continua automaticamente.", "#f59e0b"],
+    [{ status: "failed", error: "x", category: null }, "Conversione DWG non riuscita", "#f59e0b"],
+    [{ status: "finalize_failed", error: "x", category: null }, "Conversione DWG non riuscita", "#64748b"],
+    [{ status: "unsupported", error: null, category: null }, "Conversione DWG non supportata per questo file", "#f59e0b"],
+  ] as const)("shows a converting DWG's state %j", (conversion, text, color) => {
+    const html = states({ ...plan(), sourceType: "dwg", sourceFileId: "src-1", vectorEntities: [] }, { conversion });
+    expect(html).toContain(text);
+    expect(html).toContain(`color:${color}`);
+  });
+
+  it("says which file is not available offline, and the worker's failure", () => {
+    const html = states(plan(), { raster: "unavailable", geometry: "unavailable", failure: 'Elaborazione geometrica non riuscita per il disegno "Piano": boom' });
+    expect(html).toContain("Immagine non disponibile offline");
+    expect(html).toContain("Geometria non disponibile offline");
+    expect(html).toContain("Elaborazione geometrica non riuscita per il disegno &quot;Piano&quot;: boom");
+    const quiet = states(plan(), { geometry: "loading", conversion: { status: "pending", error: null, category: null } });
+    expect(quiet).not.toContain("offline");
+    // Only a DWG with an uploaded source has a conversion to show.
+    expect(quiet).not.toContain("DWG");
   });
 });
 

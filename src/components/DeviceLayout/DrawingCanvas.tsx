@@ -1,11 +1,15 @@
 // The floor-plan canvas: one drawing with everything placed on it, zoomable and pannable, with the
 // layout overlays and the pointer gestures of every tool. It keeps view state and gesture state
 // only; every change goes through the actions it is given (the page's, over the placement
-// operations and the CAD controller). The vector geometry's bitmap is drawn by the render client
-// mounted in `geometryLayer`.
+// operations and the CAD controller). The vector geometry's bitmap, its picks and its half of print
+// readiness are the render client's, which the canvas mounts (`useGeometryLayer`).
 import { forwardRef, memo, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
-import { mmPerUnit as drawingMmPerUnit, deletedEntityIndices, entityLayerName } from "../../drawing/drawingRecord";
-import { measureTextEntity, selectTextsInRect, textDistance } from "../../drawing/entityGrid";
+import { moveCalibrationPointer, pressCalibrationPoint, type CalibrationDraft } from "../../drawing/calibrationDraft";
+import { mmPerUnit as drawingMmPerUnit, entityLayerName } from "../../drawing/drawingRecord";
+import { measureTextEntity } from "../../drawing/entityGrid";
+import type { GeometryClientHost } from "../../drawing/geometryRenderClient";
+import { dwgConversionNotice, useDwgConversion, type DwgConversionState } from "../../drawingCloud/dwgConversion";
+import type { GeometryFileState } from "../../drawingCloud/geometryFileLoad";
 import type { Drawing, TextEntity, VectorEntity } from "../../drawing/types";
 import { translate } from "../../i18n";
 import type { PortTypeTable } from "../../library/signalTypes";
@@ -13,7 +17,6 @@ import type { Connection, Device, Point } from "../../model/records";
 import type { CadController, GroupEntry } from "../../planModel/controller";
 import { isRect, rectCenter } from "../../planModel/geometry";
 import type { SnapGuide } from "../../planModel/snapping";
-import { dimensionKindFromClicks, dimensionOffsetAt } from "../../stores/dimensions";
 import type { ColorContext } from "../../symbols/colors";
 import { cablePolyline, devicePlanRect, devicePlanSize, deviceRealSize } from "../../utils/deviceLayoutCable";
 import type { ResolvedTypography } from "../../utils/viewTypography";
@@ -21,20 +24,24 @@ import { nearestRole } from "../CanvasKit/dom";
 import { Minimap } from "../CanvasKit/Minimap";
 import { centreOn, pinchView, wheelZoomFactor, zoomAt, type ContentRect, type ScreenPoint, type View } from "../CanvasKit/navigation";
 import { createViewScheduler } from "../CanvasKit/viewScheduler";
-import { decidePress, droppedDevice, insertVertex, pickText, removeVertex, stepGesture, type Gesture, type MoveDeps, type PressTarget, type Rect } from "./planGestures";
+import { decidePress, dimensionFromClicks, droppedDevice, insertVertex, removeVertex, stepGesture, type Gesture, type MoveDeps, type PressTarget, type Rect } from "./planGestures";
 import { PlanOverlays, type AlignmentGhosts, type PickMarker, type PlanDrafts, type PlanSelection, type VertexDrag } from "./PlanOverlays";
 import { RasterReadiness, usePlanRaster, type RasterLoader } from "./planRaster";
+import { useGeometryLayer } from "./useGeometryLayer";
 import {
+  cullRect,
   drawingToTurned,
   fitAllRect,
   fitAllView,
   fitBoundsView,
   fitContentView,
   jumpView,
+  meets,
   minimumZoom,
   planCursor,
   PLAN_MAX_ZOOM,
   pointerToDrawing,
+  primaryContentRect,
   readoutText,
   tooSmall,
   toolHint,
@@ -82,10 +89,10 @@ export interface GeometryLayer {
   element: ReactNode;
   waitForGeometry(): Promise<void>;
   /** The committed view: what the element shows (drawing units) and the zoom. */
-  setView?(visible: ContentRect, scale: number): void;
+  setView(visible: ContentRect, scale: number): void;
   /** A click of the select tool (texts first); the layer answers through the canvas's entity callbacks. */
-  pick?(point: Point, scale: number, shiftKey: boolean): void;
-  selectArea?(rect: ContentRect, mode: "window" | "crossing", shiftKey: boolean): void;
+  pick(point: Point, scale: number, shiftKey: boolean): void;
+  selectArea(rect: ContentRect, mode: "window" | "crossing", shiftKey: boolean): void;
 }
 
 export interface DrawingCanvasProps {
@@ -123,9 +130,8 @@ export interface DrawingCanvasProps {
   ghosts?: AlignmentGhosts | null;
   pickMarkers?: readonly PickMarker[];
   onRequestCloudSave?: () => void;
-  /** The primary content's bounds, once the geometry client knows them. */
-  primaryBounds?: ContentRect | null;
-  geometryLayer?: GeometryLayer | null;
+  /** Tests and the benchmark give the render client their own worker and timers. */
+  geometryHost?: GeometryClientHost;
   loadRaster?: RasterLoader;
 }
 
@@ -136,6 +142,12 @@ const EMPTY_DRAFTS: PlanDrafts = { crop: null, area: null, calibration: null, me
 
 const transformOf = (view: View) => `translate(${view.x} ${view.y}) scale(${view.scale})`;
 const sameView = (a: View, b: View) => a.x === b.x && a.y === b.y && a.scale === b.scale;
+
+/** The calibrate or measure tool's draft, in the calibration draft's form (one press rule for both). */
+function twoPointDraft(props: DrawingCanvasProps, tool: "calibrate" | "measure"): CalibrationDraft {
+  const draft = tool === "calibrate" ? props.drafts?.calibration : props.drafts?.measure;
+  return { pointA: draft?.pointA ?? null, pointB: draft?.pointB ?? null, previewPoint: null };
+}
 
 /** The plan item key of a pressed element. */
 function targetOf(element: Element | null, keyed: Element | null): PressTarget {
@@ -174,13 +186,40 @@ const StatusLine = memo(function StatusLine({ scale, hint, register }: { scale: 
   );
 });
 
-const TextEntities = memo(function TextEntities({ drawing, entities, deleted, selected, defaultColor }: { drawing: Drawing; entities: readonly VectorEntity[]; deleted: ReadonlySet<number>; selected: ReadonlySet<number>; defaultColor: string }) {
+/** A text's extent for culling: its measured box, turned, bounded by its longer side about the insertion point. */
+function textReach(text: TextEntity): ContentRect {
+  const metrics = measureTextEntity(text);
+  const r = Math.max(metrics.width, metrics.ascent + metrics.descent, text.height);
+  return { x1: text.x - r, y1: text.y - r, x2: text.x + r, y2: text.y + r };
+}
+
+const TextEntities = memo(function TextEntities({
+  drawing,
+  entities,
+  texts,
+  deleted,
+  selected,
+  defaultColor,
+  cull,
+}: {
+  drawing: Drawing;
+  entities: readonly VectorEntity[];
+  /** The indices of the texts among them. */
+  texts: readonly number[];
+  deleted: ReadonlySet<number>;
+  selected: ReadonlySet<number>;
+  defaultColor: string;
+  /** Only texts meeting it are mounted; null: all. */
+  cull: ContentRect | null;
+}) {
   const layers = new Map(drawing.layers.map((layer) => [layer.name, layer]));
   const out: ReactNode[] = [];
-  entities.forEach((entity, index) => {
-    if (entity.kind !== "text" || deleted.has(index)) return;
+  for (const index of texts) {
+    const entity = entities[index]!;
+    if (entity.kind !== "text" || deleted.has(index)) continue;
     const layer = layers.get(entityLayerName(entity.layer));
-    if (layer && !layer.visible) return;
+    if (layer && !layer.visible) continue;
+    if (cull && !meets(textReach(entity), cull)) continue;
     const color = drawing.colorByLayer && layer ? (layer.colorOverride ?? layer.color) : defaultColor;
     const turn = entity.rotation ? `rotate(${entity.rotation} ${entity.x} ${entity.y})` : undefined;
     out.push(
@@ -191,7 +230,7 @@ const TextEntities = memo(function TextEntities({ drawing, entities, deleted, se
         </text>
       </g>,
     );
-  });
+  }
   return <g pointerEvents="none">{out}</g>;
 });
 
@@ -277,19 +316,53 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
     return () => observer.disconnect();
   }, [hasDrawing]);
 
-  const entities = useMemo(() => drawing?.vectorEntities ?? [], [drawing]);
-  const deleted = useMemo(() => (drawing ? deletedEntityIndices(drawing, entities.length) : new Set<number>()), [drawing, entities.length]);
+  // ---- Vector geometry ------------------------------------------------------------------------
+  const latest = useRef(props);
+  useLayoutEffect(() => {
+    latest.current = props;
+  });
+  const defaultStroke = props.printStrokeColor ?? (props.colors.theme === "light" ? "#0f172a" : "#e2e8f0");
+  const layer = useGeometryLayer({
+    drawing,
+    selected: props.selectedEntities ?? NO_ENTITIES,
+    defaultStrokeColor: defaultStroke,
+    printCadRotationDeg: props.printCadRotationDeg,
+    onCadEntityClick: (index, modifiers) => latest.current.actions.entityClick?.(index, modifiers.shiftKey),
+    onCadAreaSelect: (indices, modifiers) => latest.current.actions.entityArea?.(indices, modifiers.shiftKey),
+    host: props.geometryHost,
+  });
+  const entities = layer.entities;
+  const deleted = layer.deleted;
+  // Only texts are SVG elements: their indices once per list, not a walk of every entity per render.
+  const textIndices = useMemo(() => {
+    const found: number[] = [];
+    for (let index = 0; index < entities.length; index += 1) if (entities[index]!.kind === "text") found.push(index);
+    return found;
+  }, [entities]);
+  // The primary content is worked out after the first paint (a large drawing takes a while); the
+  // view fits it once when it becomes known.
+  const [primary, setPrimary] = useState<{ entities: readonly VectorEntity[]; deleted: ReadonlySet<number>; layers: unknown; rect: ContentRect | null } | null>(null);
+  const primaryFor = drawing ? { width: drawing.width, height: drawing.height, layers: drawing.layers } : null;
+  const layerList = drawing?.layers;
+  const drawingWidth = drawing?.width ?? 0;
+  const drawingHeight = drawing?.height ?? 0;
+  useEffect(() => {
+    if (!layerList || entities.length === 0) return;
+    const timer = setTimeout(() => setPrimary({ entities, deleted, layers: layerList, rect: primaryContentRect({ width: drawingWidth, height: drawingHeight, layers: layerList }, entities, deleted) }), 0);
+    return () => clearTimeout(timer);
+  }, [entities, deleted, layerList, drawingWidth, drawingHeight]);
+  const primaryBounds = primary && primaryFor && primary.entities === entities && primary.deleted === deleted && primary.layers === primaryFor.layers ? primary.rect : null;
   const allRect = useMemo(() => (drawing ? fitAllRect(drawing, entities, deleted) : { x1: 0, y1: 0, x2: 100, y2: 100 }), [drawing, entities, deleted]);
   const frame = useMemo(() => drawing ?? { width: 100, height: 100, rotation: 0 }, [drawing]);
   const minZoom = minimumZoom(allRect, size.width, size.height, frame);
-  const limits = useRef({ min: minZoom, size, frame, allRect });
-  limits.current = { min: minZoom, size, frame, allRect };
+  const limits = useRef({ min: minZoom, size, frame, allRect, primaryBounds });
+  limits.current = { min: minZoom, size, frame, allRect, primaryBounds };
 
   const fitContent = useCallback(() => {
-    const { size: s, frame: f, allRect: all } = limits.current;
-    const next = fitContentView(props.primaryBounds ?? null, all, s.width, s.height, f);
+    const { size: s, frame: f, allRect: all, primaryBounds: primaryRect } = limits.current;
+    const next = fitContentView(primaryRect, all, s.width, s.height, f);
     if (next) applyNow(next);
-  }, [applyNow, props.primaryBounds]);
+  }, [applyNow]);
   const fitAll = useCallback(() => {
     const { size: s, frame: f, allRect: all } = limits.current;
     const next = fitAllView(all, s.width, s.height, f);
@@ -298,6 +371,7 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
 
   // A change of drawing fits again; so does a change of size, and the primary content once known.
   const fitted = useRef<string | null>(null);
+  const primaryFitted = useRef<string | null>(null);
   const drawingId = drawing?.id ?? null;
   useEffect(() => {
     if (!drawingId || tooSmall(size.width, size.height)) return;
@@ -306,12 +380,16 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
       if (next) applyNow(next);
       return;
     }
+    if (fitted.current !== drawingId) primaryFitted.current = null;
     fitted.current = drawingId;
     fitContent();
   }, [drawingId, size.width, size.height, props.fitBounds, props.fitPadding, applyNow, fitContent]);
+  const hasPrimary = primaryBounds !== null;
   useEffect(() => {
-    if (props.primaryBounds && fitted.current === drawingId && !props.fitBounds) fitContent();
-  }, [props.primaryBounds, drawingId, props.fitBounds, fitContent]);
+    if (!hasPrimary || fitted.current !== drawingId || primaryFitted.current === drawingId || props.fitBounds) return;
+    primaryFitted.current = drawingId;
+    fitContent();
+  }, [hasPrimary, drawingId, props.fitBounds, fitContent]);
   // Only a new key jumps: the bounds are read when it changes.
   const jumpKey = props.jumpTarget?.key ?? null;
   const jumpBounds = useRef(props.jumpTarget?.bounds ?? null);
@@ -354,15 +432,21 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   }, [drawingId, scheduler, stepView]);
 
   // ---- Pointer ------------------------------------------------------------------------------
-  const latest = useRef(props);
-  useLayoutEffect(() => {
-    latest.current = props;
-  });
   const localOf = (event: { clientX: number; clientY: number }): ScreenPoint => {
     const box = svg.current!.getBoundingClientRect();
     return { x: event.clientX - box.left, y: event.clientY - box.top };
   };
   const drawingPoint = (local: ScreenPoint) => pointerToDrawing(local, viewRef.current, limits.current.frame);
+
+  /** A point snapped through the controller, its guides shown. */
+  const snapShown = (p: Point, excluded: readonly string[] = []): Point => {
+    const c = latest.current.controller;
+    if (!c) return p;
+    const snapped = c.snapPoint(p, excluded);
+    const guides = snapped.guides.length > 0 ? snapped.guides : NO_GUIDES;
+    setGestureView((current) => (current.guides === guides || (current.guides.length === 0 && guides.length === 0) ? current : { ...current, guides }));
+    return snapped.point;
+  };
 
   const moveDeps = (): MoveDeps => {
     const c = latest.current.controller;
@@ -370,7 +454,7 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
     const deviceOf = (id: string) => latest.current.cableEnds.get(id) ?? c?.byKey.get(`device:${id}`)?.ref as Device | undefined;
     return {
       snapMove: groupStart.current?.snap ?? ((dx, dy) => ({ dx, dy })),
-      snapPoint: (p, excluded) => (c ? c.snapPoint(p, excluded).point : p),
+      snapPoint: snapShown,
       snapAngle: (degrees) => (c && c.settings.snapEnabled ? c.snapAngle(degrees) : degrees),
       deviceRect: (id) => {
         const device = deviceOf(id);
@@ -490,19 +574,11 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
       }
       case "dimension-point": {
         if (!c) return;
-        const snapped = c.snapPoint(p).point;
+        const snapped = snapShown(p);
         if (!dimension) setDimension({ a: snapped, b: null, cursor: null });
         else if (!dimension.b) setDimension({ ...dimension, b: snapped });
         else {
-          const kind = c.settings.dimensionKind || dimensionKindFromClicks(dimension.a, dimension.b, snapped);
-          c.createDimension({
-            kind,
-            a: dimension.a,
-            b: dimension.b,
-            offset: dimensionOffsetAt({ kind, a: dimension.a, b: dimension.b }, snapped),
-            unit: c.settings.dimensionUnit,
-            precision: c.settings.dimensionPrecision,
-          });
+          c.createDimension(dimensionFromClicks(dimension.a, dimension.b, snapped, c.settings));
           setDimension(null);
         }
         return;
@@ -581,9 +657,9 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
         capture();
         return;
       case "two-point": {
-        const draft = action.tool === "calibrate" ? current.drafts?.calibration : current.drafts?.measure;
-        if (!draft?.pointA || draft.pointB) actions.setTwoPointDraft?.(action.tool, { pointA: p });
-        else actions.setTwoPointDraft?.(action.tool, { pointA: draft.pointA, pointB: p });
+        const next = pressCalibrationPoint(twoPointDraft(current, action.tool), p);
+        actions.setTwoPointDraft?.(action.tool, { pointA: next.pointA!, pointB: next.pointB });
+        setGestureView((g) => (g.preview ? { ...g, preview: null } : g));
         return;
       }
       case "align-pick":
@@ -613,8 +689,14 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
     const p = drawingPoint(local);
     if (setReadout.current && current.controller) setReadout.current(readoutText(p, drawingMmPerUnit(current.drawing)));
     if (event.pointerType === "touch" && fingers.current.points.has(event.pointerId)) fingers.current.points.set(event.pointerId, { x: event.clientX, y: event.clientY });
-    if (dimension && !dimension.b && current.controller) setDimension({ ...dimension, cursor: current.controller.snapPoint(p).point });
-    else if (dimension?.b && current.controller) setDimension({ ...dimension, cursor: current.controller.snapPoint(p).point });
+    if (current.tool === "dimension" && current.controller && !gesture.current) {
+      const cursor = snapShown(p);
+      if (dimension) setDimension({ ...dimension, cursor });
+    }
+    if (current.tool === "calibrate" || current.tool === "measure") {
+      const preview = moveCalibrationPointer(twoPointDraft(current, current.tool), p).previewPoint;
+      if (preview) setGestureView((g) => ({ ...g, preview }));
+    }
     const running = gesture.current;
     if (!running) return;
     if (running.kind === "pinch") {
@@ -693,26 +775,14 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
       else actions.setShapePoints(running.target, running.id, running.points);
     }
     if (running?.kind === "pick" && current.drawing) {
-      // Texts first; the vector entities are the render client's (it answers through the same callbacks).
-      const c = current.controller;
-      const list = current.drawing.vectorEntities;
-      const visibleLayers = new Set(current.drawing.layers.filter((layer) => layer.visible).map((layer) => layer.name));
-      const shown = (entity: VectorEntity, index: number) => !deleted.has(index) && (current.drawing!.layers.length === 0 || visibleLayers.has(entityLayerName(entity.layer)));
-      const layer = current.geometryLayer;
+      // Plan items first, then the render client: texts, then the vector entities (it answers
+      // through the entity callbacks).
       if (running.area) {
         const rect = { minX: running.area.x1, minY: running.area.y1, maxX: running.area.x2, maxY: running.area.y2 };
-        c?.areaSelect(rect, running.mode, running.shift);
-        if (layer?.selectArea) {
-          layer.selectArea(running.area, running.mode, running.shift);
-        } else {
-          const texts = new Set(selectTextsInRect(list, rect, running.mode));
-          const indices = list.flatMap((entity, index) => (texts.has(entity as TextEntity) && shown(entity, index) ? [index] : []));
-          current.actions.entityArea?.(indices, running.shift);
-        }
+        current.controller?.areaSelect(rect, running.mode, running.shift);
+        layer.selectArea(running.area, running.mode, running.shift);
       } else {
-        const p = drawingPoint(localOf(event));
-        if (layer?.pick) layer.pick(p, viewRef.current.scale, running.shift);
-        else current.actions.entityClick?.(pickText(list, p, shown, textDistance), running.shift);
+        layer.pick(drawingPoint(localOf(event)), viewRef.current.scale, running.shift);
       }
     }
     if (running?.kind === "pan") applyNow(viewRef.current);
@@ -758,6 +828,13 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
     current.actions.placeDevice(id, drawingPoint(localOf(event)));
   };
 
+  // Guides belong to the snap that made them: a new tool starts without.
+  const [guidesTool, setGuidesTool] = useState(tool);
+  if (guidesTool !== tool) {
+    setGuidesTool(tool);
+    setGestureView((g) => (g.guides.length > 0 ? { ...g, guides: NO_GUIDES } : g));
+  }
+
   useEffect(() => {
     const down = (event: KeyboardEvent) => {
       if (event.key === "Alt") setAltHeld(true);
@@ -777,11 +854,13 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   // ---- Raster and readiness -------------------------------------------------------------------
   const raster = usePlanRaster(drawing, printing, props.loadRaster);
   const readiness = useRef(new RasterReadiness());
+  const waitGeometry = useRef(layer.waitForGeometry);
+  waitGeometry.current = layer.waitForGeometry;
   useEffect(() => readiness.current.update(drawing, raster), [drawing, raster]);
   useImperativeHandle(
     handle,
     () => ({
-      waitForPrintReady: () => Promise.all([geometryReady(latest.current), readiness.current.wait()]).then(() => undefined),
+      waitForPrintReady: () => Promise.all([waitGeometry.current(), readiness.current.wait()]).then(() => undefined),
     }),
     [],
   );
@@ -789,10 +868,18 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   // ---- Drawing ------------------------------------------------------------------------------
   // Stable inputs, so the overlays redraw only when what they show changes.
   const visibleRect = useMemo(() => visibleDrawingRect(view, size.width, size.height, frame), [view, size.width, size.height, frame]);
-  const layerView = props.geometryLayer?.setView;
+  const layerView = layer.setView;
   useEffect(() => {
-    if (size.width >= 2 && size.height >= 2) layerView?.(visibleRect, view.scale);
+    if (size.width >= 2 && size.height >= 2) layerView(visibleRect, view.scale);
   }, [layerView, visibleRect, view.scale, size.width, size.height]);
+  // Texts and overlays outside the region around the view are not mounted (all when printing).
+  const cullKeep = useRef<ContentRect | null>(null);
+  const cull = useMemo(() => {
+    if (printing || size.width < 2 || size.height < 2) return null;
+    cullKeep.current = cullRect(cullKeep.current, visibleRect);
+    return cullKeep.current;
+  }, [printing, visibleRect, size.width, size.height]);
+  const conversion = useDwgConversion(drawing);
   const overlayDrafts = useMemo<PlanDrafts>(
     () => ({ ...EMPTY_DRAFTS, ...props.drafts, area: gestureView.area, dimension, preview: gestureView.preview }),
     [props.drafts, gestureView.area, gestureView.preview, dimension],
@@ -807,7 +894,6 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   const u = 1 / view.scale;
   const centre = { x: drawing.width / 2, y: drawing.height / 2 };
   const visible = visibleRect;
-  const defaultStroke = props.printStrokeColor ?? (props.colors.theme === "light" ? "#0f172a" : "#e2e8f0");
   const hint = toolHint(tool, {
     sharedRouteDraft: props.drafts?.sharedRoute ? { auto: props.sharedRouteAuto === true, points: props.drafts.sharedRoute.length } : null,
     traceDraft: tool === "zone-trace" ? Boolean(props.drafts?.zone) : Boolean(props.drafts?.floor),
@@ -854,9 +940,9 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
         <g ref={content} transform={transformOf(view)} data-testid="plan-content">
           <g transform={drawing.rotation ? `rotate(${drawing.rotation} ${centre.x} ${centre.y})` : undefined} opacity={drawing.opacity ?? 1}>
             <RasterLayer drawing={drawing} href={raster.status === "ready" ? raster.href : null} clipId={crop ? clipId : null} u={u} />
-            {props.geometryLayer?.element}
+            {layer.element}
             <g clipPath={crop ? `url(#${clipId})` : undefined}>
-              <TextEntities drawing={drawing} entities={entities} deleted={deleted} selected={props.selectedEntities ?? NO_ENTITIES} defaultColor={defaultStroke} />
+              <TextEntities drawing={drawing} entities={entities} texts={textIndices} deleted={deleted} selected={props.selectedEntities ?? NO_ENTITIES} defaultColor={defaultStroke} cull={cull} />
             </g>
             {controller && (
               <PlanOverlays
@@ -876,6 +962,7 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
                 deviceDrawingTextScale={props.deviceDrawingTextScale ?? 1}
                 printStrokeColor={props.printStrokeColor ?? null}
                 visible={visible}
+                cull={cull}
                 vertexDrag={gestureView.vertexDrag}
                 guides={gestureView.guides}
                 rotatingAngle={gestureView.rotating}
@@ -887,7 +974,7 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
           </g>
         </g>
       </svg>
-      <RasterStates drawing={drawing} raster={raster.status} onRequestCloudSave={props.onRequestCloudSave} />
+      <PlanStates drawing={drawing} raster={raster.status} geometry={layer.geometry} failure={layer.failure} conversion={conversion} onRequestCloudSave={props.onRequestCloudSave} />
       {!printing && <StatusLine scale={view.scale} hint={hint} register={controller ? registerReadout : null} />}
       {!printing && (
         <div className="plan-zoom">
@@ -924,15 +1011,6 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   );
 });
 
-/** Without a geometry client: nothing to wait for when no vector geometry is drawn as a bitmap. */
-function geometryReady(props: DrawingCanvasProps): Promise<void> {
-  if (props.geometryLayer) return props.geometryLayer.waitForGeometry();
-  const drawing = props.drawing;
-  const vector = drawing ? drawing.geometryFileId !== null || drawing.vectorEntities.some((entity) => entity.kind !== "text") : false;
-  // Not translated: a fault of the page that mounted the canvas, for the logs.
-  return vector ? Promise.reject(new Error(`No geometry renderer is mounted for the drawing "${drawing!.name || drawing!.id}"`)) : Promise.resolve();
-}
-
 const RasterLayer = memo(function RasterLayer({ drawing, href, clipId, u }: { drawing: Drawing; href: string | null; clipId: string | null; u: number }) {
   const crop = drawing.crop;
   const rotation = String(drawing.rotation ?? 0);
@@ -959,10 +1037,31 @@ const RasterLayer = memo(function RasterLayer({ drawing, href, clipId, u }: { dr
   );
 });
 
-function RasterStates({ drawing, raster, onRequestCloudSave }: { drawing: Drawing; raster: string; onRequestCloudSave?: () => void }) {
+/** What the canvas says over the drawing: the DWG conversion, files not available offline, the worker's failure. */
+export function PlanStates({
+  drawing,
+  raster,
+  geometry,
+  failure,
+  conversion,
+  onRequestCloudSave,
+}: {
+  drawing: Drawing;
+  raster: string;
+  geometry: GeometryFileState["status"];
+  failure: string | null;
+  conversion: DwgConversionState;
+  onRequestCloudSave?: () => void;
+}) {
   const dwgWithoutSource = drawing.sourceType === "dwg" && !drawing.sourceFileId && drawing.vectorEntities.length === 0 && !drawing.geometryFileId;
+  const notice = drawing.sourceType === "dwg" && drawing.sourceFileId ? dwgConversionNotice(conversion) : null;
   return (
     <>
+      {notice && (
+        <div className="plan-state plan-state-dwg" data-testid="plan-dwg-conversion" style={{ color: notice.color }}>
+          {notice.text}
+        </div>
+      )}
       {dwgWithoutSource && (
         <div className="plan-state plan-state-info" data-testid="plan-dwg-state">
           <p>{translate("Per convertire un file DWG, salva prima il progetto nel cloud.")}</p>
@@ -976,6 +1075,16 @@ function RasterStates({ drawing, raster, onRequestCloudSave }: { drawing: Drawin
       {raster === "unavailable" && (
         <div className="plan-state plan-state-amber" data-testid="plan-raster-offline">
           {translate("Immagine non disponibile offline")}
+        </div>
+      )}
+      {geometry === "unavailable" && (
+        <div className="plan-state plan-state-amber plan-state-second" data-testid="plan-geometry-offline">
+          {translate("Geometria non disponibile offline")}
+        </div>
+      )}
+      {failure && (
+        <div className="plan-state plan-state-amber plan-state-failure" data-testid="plan-geometry-failure">
+          {failure}
         </div>
       )}
     </>

@@ -24,9 +24,9 @@ import { translate } from "../../i18n";
 import type { ContentRect } from "../CanvasKit/navigation";
 import { pageTextMeasure } from "../Canvas/textMeasure";
 import { svgToReact } from "../svgToReact";
-import type { Rect } from "./planGestures";
+import { dimensionFromClicks, type Rect } from "./planGestures";
 import { byLayoutZ, mirroredPose, placeCodeLabels, placeFloorLabel, pointsRect, type FloorLabel } from "./planLabels";
-import type { PlanTool } from "./planView";
+import { meets, type PlanTool } from "./planView";
 
 const HALO = "var(--color-canvas-text-halo)";
 const NO_DETAIL = { portDots: false, portLabels: false, portGroupCaptions: false };
@@ -99,6 +99,8 @@ export interface PlanOverlaysProps {
   printStrokeColor: string | null;
   /** The drawing rectangle shown (the grid covers it when the drawing is turned). */
   visible: ContentRect;
+  /** Devices, code labels and cables outside it are not mounted; null: all. */
+  cull: ContentRect | null;
   vertexDrag: VertexDrag | null;
   guides: readonly SnapGuide[];
   rotatingAngle: number | null;
@@ -305,29 +307,31 @@ const CableOverlay = memo(function CableOverlay(props: { id: string; points: rea
   );
 });
 
-const DimensionOverlay = memo(function DimensionOverlay(props: { itemKey: string; record: unknown; selected: boolean; color: string; mmPerUnit: number | null; u: number }) {
+/** A stored dimension, or (no key, dashed, not hit) the one being placed. */
+const DimensionOverlay = memo(function DimensionOverlay(props: { itemKey: string | null; record: unknown; selected: boolean; color: string; mmPerUnit: number | null; u: number; dashed?: boolean }) {
   const { u } = props;
   const dimension = normalizeDimension(props.record);
   if (!dimension) return null;
   const g = dimensionGeometry(dimension);
   const line = 1.2 * u;
+  const dash = props.dashed ? `${4 * u} ${3 * u}` : undefined;
   const tick = (p: Point) => <line x1={p.x - 4.2 * u} y1={p.y + 4.2 * u} x2={p.x + 4.2 * u} y2={p.y - 4.2 * u} stroke={props.color} strokeWidth={1.6 * line} />;
   const label = dimensionText(dimension, props.mmPerUnit);
   const radians = (g.textAngle * Math.PI) / 180;
   // 4 px above the line, whatever its direction.
   const at = { x: g.textAt.x + Math.sin(radians) * 4 * u, y: g.textAt.y - Math.cos(radians) * 4 * u };
   return (
-    <g data-cad-key={props.itemKey}>
+    <g data-cad-key={props.itemKey ?? undefined} data-testid={props.itemKey ? undefined : "plan-dimension-preview"} pointerEvents={props.itemKey ? undefined : "none"}>
       {g.extensions.map(([from, to], i) => (
-        <line key={i} x1={from.x} y1={from.y} x2={to.x} y2={to.y} stroke={props.color} strokeWidth={line} opacity={0.7} pointerEvents="none" />
+        <line key={i} x1={from.x} y1={from.y} x2={to.x} y2={to.y} stroke={props.color} strokeWidth={line} strokeDasharray={dash} opacity={0.7} pointerEvents="none" />
       ))}
-      <line x1={g.start.x} y1={g.start.y} x2={g.end.x} y2={g.end.y} stroke={props.color} strokeWidth={line} pointerEvents="none" />
+      <line x1={g.start.x} y1={g.start.y} x2={g.end.x} y2={g.end.y} stroke={props.color} strokeWidth={line} strokeDasharray={dash} pointerEvents="none" />
       {tick(g.start)}
       {tick(g.end)}
       <text x={at.x} y={at.y} transform={`rotate(${g.textAngle} ${at.x} ${at.y})`} textAnchor="middle" fontSize={11 * u} fontWeight={600} fill={props.color} pointerEvents="none" {...haloProps(u)}>
         {label}
       </text>
-      <line x1={g.start.x} y1={g.start.y} x2={g.end.x} y2={g.end.y} stroke="transparent" strokeWidth={12 * u} data-cad-key={props.itemKey} />
+      {props.itemKey && <line x1={g.start.x} y1={g.start.y} x2={g.end.x} y2={g.end.y} stroke="transparent" strokeWidth={12 * u} data-cad-key={props.itemKey} />}
     </g>
   );
 });
@@ -342,6 +346,13 @@ function pinTypes(deviceId: string, cables: readonly Connection[]): string[] {
   const types = new Set<string>();
   for (const cable of cables) if (cable.fromDeviceId === deviceId || cable.toDeviceId === deviceId) types.add(typeof cable.type === "string" ? cable.type : "");
   return [...types];
+}
+
+/** A plan rectangle's extent whatever its rotation: its centre and half diagonal. */
+function rectReach(rect: PlanRect): ContentRect {
+  const c = rectCenter(rect);
+  const r = Math.hypot(rect.width, rect.height) / 2;
+  return { x1: c.x - r, y1: c.y - r, x2: c.x + r, y2: c.y + r };
 }
 
 function localToDrawing(rect: PlanRect, x: number, y: number): Point {
@@ -391,6 +402,20 @@ export const PlanOverlays = memo(function PlanOverlays(props: PlanOverlaysProps)
         typography.deviceLabel?.scale ?? 1,
       ),
     [byKind, typography.deviceLabel?.scale],
+  );
+
+  // The cables' polylines change only with the cables, their ends or the drawing (kept, so each cable's overlay skips re-rendering).
+  const { cables, cableEnds, sameFloor } = props;
+  const cableLines = useMemo(
+    () =>
+      cables.flatMap((cable) => {
+        const from = cableEnds.get(cable.fromDeviceId ?? "");
+        const to = cableEnds.get(cable.toDeviceId ?? "");
+        if (!from || !to || !sameFloor(from, to)) return [];
+        const points = cablePolyline(cable, from, to, drawing);
+        return [{ cable, points, reach: pointsRect(points) }];
+      }),
+    [cables, cableEnds, sameFloor, drawing],
   );
 
   const layers: ReactNode[] = [];
@@ -515,7 +540,9 @@ export const PlanOverlays = memo(function PlanOverlays(props: PlanOverlaysProps)
     }
   }
   // 10. Devices by depth.
+  const cull = props.cull;
   for (const item of byLayoutZ(byKind.device!.map((entry) => ({ entry, layoutZ: entry.z })))) {
+    if (cull && !meets(rectReach(item.entry.geometry as PlanRect), cull)) continue;
     const device = item.entry.ref as Device;
     const sel = selection.deviceId === device.id ? "selected" : cadSelected.has(item.entry.key) ? "multi" : null;
     layers.push(<DeviceOverlay key={item.entry.key} device={device} rect={item.entry.geometry as PlanRect} selection={sel} signalTypes={props.signalTypes} colors={props.colors} textScale={props.deviceDrawingTextScale} />);
@@ -527,9 +554,15 @@ export const PlanOverlays = memo(function PlanOverlays(props: PlanOverlaysProps)
     layers.push(<DimensionOverlay key={item.key} itemKey={item.key} record={item.ref} selected={selected} color={color} mmPerUnit={mmPerUnit} u={u} />);
   }
   if (drafts.dimension && !printing) {
+    // Two points and the pointer: the dimension the next press places; before that, the measured segment.
     const d = drafts.dimension;
     const end = d.b ?? d.cursor;
-    if (end) layers.push(<line key="dimension-preview" x1={d.a.x} y1={d.a.y} x2={end.x} y2={end.y} stroke="#f59e0b" strokeWidth={1.2 * u} strokeDasharray={`${4 * u} ${3 * u}`} pointerEvents="none" />);
+    if (d.b && d.cursor) {
+      const record = { id: "preview", drawingId: drawing.id, text: null, ...dimensionFromClicks(d.a, d.b, d.cursor, controller.settings) };
+      layers.push(<DimensionOverlay key="dimension-preview" itemKey={null} record={record} selected={false} color="#f59e0b" mmPerUnit={mmPerUnit} u={u} dashed />);
+    } else if (end) {
+      layers.push(<line key="dimension-preview" data-testid="plan-dimension-preview" x1={d.a.x} y1={d.a.y} x2={end.x} y2={end.y} stroke="#f59e0b" strokeWidth={1.2 * u} strokeDasharray={`${4 * u} ${3 * u}`} pointerEvents="none" />);
+    }
   }
   if (!printing) {
     // 12. Selection boxes.
@@ -576,7 +609,7 @@ export const PlanOverlays = memo(function PlanOverlays(props: PlanOverlaysProps)
   const labelSize = roleSize(typography, "deviceLabel", 9);
   layers.push(
     <g key="code-labels" pointerEvents="none">
-      {codeLabels.map((label) => (
+      {(cull ? codeLabels.filter((label) => meets(label.box, cull)) : codeLabels).map((label) => (
         <g key={label.id} data-code-label={label.id}>
           <rect x={label.box.x1} y={label.box.y1} width={label.box.x2 - label.box.x1} height={label.box.y2 - label.box.y1} rx={2} fill="rgba(2,6,23,0.85)" stroke="#334155" strokeWidth={0.75} />
           <text x={(label.box.x1 + label.box.x2) / 2} y={(label.box.y1 + label.box.y2) / 2} textAnchor="middle" dominantBaseline="central" fontSize={labelSize} fill={roleColor(typography, "deviceLabel") ?? "#e2e8f0"}>
@@ -634,11 +667,10 @@ export const PlanOverlays = memo(function PlanOverlays(props: PlanOverlaysProps)
     );
   }
   // 18. Cables.
-  for (const cable of props.cables) {
-    const from = props.cableEnds.get(cable.fromDeviceId ?? "");
-    const to = props.cableEnds.get(cable.toDeviceId ?? "");
-    if (!from || !to || !props.sameFloor(from, to)) continue;
-    const points = props.vertexDrag?.target === "cable" && props.vertexDrag.id === cable.id ? props.vertexDrag.points : cablePolyline(cable, from, to, drawing);
+  for (const { cable, points: shown, reach } of cableLines) {
+    const dragged = props.vertexDrag?.target === "cable" && props.vertexDrag.id === cable.id;
+    if (cull && !dragged && !meets(reach, cull)) continue;
+    const points = dragged ? props.vertexDrag!.points : shown;
     const type = typeof cable.type === "string" ? cable.type : "";
     const selected = selection.cableId === cable.id;
     layers.push(

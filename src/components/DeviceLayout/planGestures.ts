@@ -2,6 +2,9 @@
 // the ordered press rules), and what a move does to the running gesture. The canvas executes the
 // answers; nothing here touches the DOM, a store or the project.
 import type { Point } from "../../model/records";
+import type { DimensionDraft } from "../../planModel/controller";
+import type { CadSettings } from "../../planModel/settings";
+import { dimensionKindFromClicks, dimensionOffsetAt } from "../../stores/dimensions";
 import { isTouch, movedEnough, pressOnDevice, type ScreenPoint, type View } from "../CanvasKit/navigation";
 import type { PlanTool } from "./planView";
 
@@ -341,6 +344,14 @@ export function stepGesture(gesture: Gesture, move: MoveInput, deps: MoveDeps): 
     case "crop":
       return keep({ kind: "crop", rect: rectOf(gesture.start, p) });
   }
+}
+
+// ---- Dimensions --------------------------------------------------------------------------
+
+/** The dimension that a third press at p places (and the preview shows while the pointer is at p). */
+export function dimensionFromClicks(a: Point, b: Point, p: Point, settings: Pick<CadSettings, "dimensionKind" | "dimensionUnit" | "dimensionPrecision">): DimensionDraft & Required<Pick<DimensionDraft, "unit" | "precision">> {
+  const kind = settings.dimensionKind || dimensionKindFromClicks(a, b, p);
+  return { kind, a, b, offset: dimensionOffsetAt({ kind, a, b }, p), unit: settings.dimensionUnit, precision: settings.dimensionPrecision };
 }
 
 // ---- Double-click vertex edits -------------------------------------------------------------

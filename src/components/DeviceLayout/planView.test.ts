@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { VectorEntity } from "../../drawing/types";
 import { createViewScheduler } from "../CanvasKit/viewScheduler";
 import {
+  cullRect,
   fitAllRect,
   fitAllView,
   fitBoundsView,
@@ -10,6 +11,7 @@ import {
   jumpView,
   minimumZoom,
   pointerToDrawing,
+  primaryContentRect,
   readoutText,
   visibleDrawingRect,
   wheelPan,
@@ -111,6 +113,35 @@ describe("the floor plan's view", () => {
     expect(minimumZoom(all, 1064, 564, FLAT)).toBeCloseTo(0.1);
     expect(minimumZoom({ x1: 0, y1: 0, x2: 1e5, y2: 5e4 }, 1064, 564, FLAT)).toBeCloseTo(0.009);
     expect(minimumZoom({ x1: 0, y1: 0, x2: 1e12, y2: 1e12 }, 1064, 564, FLAT)).toBe(0.000001);
+  });
+
+  it("takes the primary content from entities on visible layers that are not deleted", () => {
+    // A dense room at the left, a few lines far right; the room hidden or deleted leaves the far lines.
+    const room: VectorEntity[] = Array.from({ length: 30 }, (_, i) => ({ kind: "line", x1: 10 + i, y1: 10, x2: 10 + i, y2: 60, layer: "MURI" }));
+    const far: VectorEntity[] = [
+      { kind: "line", x1: 900, y1: 400, x2: 950, y2: 400, layer: "ALTRO" },
+      { kind: "line", x1: 900, y1: 410, x2: 950, y2: 410, layer: "ALTRO" },
+    ];
+    const entities = [...room, ...far];
+    const layers = (muri: boolean) => [
+      { name: "MURI", visible: muri, color: "#fff" },
+      { name: "ALTRO", visible: true, color: "#fff" },
+    ];
+    const drawing = (muri: boolean) => ({ width: 1000, height: 500, layers: layers(muri) });
+    expect(primaryContentRect(drawing(true), entities, new Set())).toEqual({ x1: 10, y1: 10, x2: 39, y2: 60 });
+    expect(primaryContentRect(drawing(false), entities, new Set())).toEqual({ x1: 900, y1: 400, x2: 950, y2: 410 });
+    expect(primaryContentRect(drawing(true), entities, new Set(room.map((_, i) => i)))).toEqual({ x1: 900, y1: 400, x2: 950, y2: 410 });
+    expect(primaryContentRect({ ...drawing(true), width: 0 }, entities, new Set())).toBeNull();
+    expect(primaryContentRect(drawing(true), [], new Set())).toBeNull();
+  });
+
+  it("keeps the culled region while the view pans inside it, renews it when leaving or zooming in twice", () => {
+    const first = cullRect(null, { x1: 0, y1: 0, x2: 100, y2: 80 });
+    expect(first).toEqual({ x1: -25, y1: -20, x2: 125, y2: 100 });
+    expect(cullRect(first, { x1: 20, y1: 10, x2: 120, y2: 90 })).toBe(first);
+    expect(cullRect(first, { x1: 30, y1: 10, x2: 130, y2: 90 })).toEqual({ x1: 5, y1: -10, x2: 155, y2: 110 });
+    expect(cullRect(first, { x1: 0, y1: 0, x2: 50, y2: 40 })).toBe(first);
+    expect(cullRect(first, { x1: 0, y1: 0, x2: 49, y2: 40 })).not.toBe(first);
   });
 
   it("pans with Alt by lines of 16 and pages of 800", () => {

@@ -6,6 +6,8 @@ import type { ContentRect, ScreenPoint, View } from "../CanvasKit/navigation";
 import { currentLocale, translate } from "../../i18n";
 import type { Drawing, VectorEntity } from "../../drawing/types";
 import { entityBounds } from "../../drawing/entityGeometry";
+import { entityLayerName } from "../../drawing/drawingRecord";
+import { primaryCluster } from "../../drawing/entityGrid";
 import { turnPoint } from "../../utils/deviceLayoutCable";
 
 export type PlanTool =
@@ -167,6 +169,33 @@ export function fitAllRect(drawing: Pick<Drawing, "width" | "height">, entities:
   }
   return { x1: 0, y1: 0, x2: drawing.width || 100, y2: drawing.height || 100 };
 }
+
+/**
+ * What "⛶" frames: the main cluster of the entities on visible layers and not deleted; null when
+ * there is none or the drawing has no size.
+ */
+export function primaryContentRect(drawing: Pick<Drawing, "width" | "height" | "layers">, entities: readonly VectorEntity[], deleted: ReadonlySet<number>): ContentRect | null {
+  if (!(drawing.width > 0 && drawing.height > 0) || entities.length === 0) return null;
+  const hidden = new Set(drawing.layers.filter((layer) => layer.visible === false).map((layer) => layer.name));
+  const kept = hidden.size === 0 && deleted.size === 0 ? entities : entities.filter((entity, index) => !deleted.has(index) && !hidden.has(entityLayerName(entity.layer)));
+  const primary = primaryCluster(kept, drawing.width, drawing.height);
+  return primary ? { x1: primary.bounds.minX, y1: primary.bounds.minY, x2: primary.bounds.maxX, y2: primary.bounds.maxY } : null;
+}
+
+/**
+ * The part of the drawing whose texts and overlays are mounted: the visible rectangle grown by a
+ * quarter on each side, kept while the view stays inside it and is not zoomed in more than twice
+ * (a short pan does not remount them).
+ */
+export function cullRect(current: ContentRect | null, visible: ContentRect): ContentRect {
+  const inside = current && visible.x1 >= current.x1 && visible.y1 >= current.y1 && visible.x2 <= current.x2 && visible.y2 <= current.y2;
+  if (inside && current.x2 - current.x1 <= 3 * (visible.x2 - visible.x1)) return current;
+  const padX = (visible.x2 - visible.x1) * 0.25;
+  const padY = (visible.y2 - visible.y1) * 0.25;
+  return { x1: visible.x1 - padX, y1: visible.y1 - padY, x2: visible.x2 + padX, y2: visible.y2 + padY };
+}
+
+export const meets = (a: ContentRect, b: ContentRect) => a.x1 <= b.x2 && a.x2 >= b.x1 && a.y1 <= b.y2 && a.y2 >= b.y1;
 
 export const tooSmall = (width: number, height: number) => !(width >= 2 && height >= 2);
 

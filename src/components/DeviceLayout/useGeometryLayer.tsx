@@ -24,7 +24,11 @@ export interface GeometryLayerOptions {
 export interface GeometryLayerState extends GeometryLayer {
   /** The entities shown: the geometry file's when the drawing has one, else its own. */
   entities: readonly VectorEntity[];
+  /** Their deleted indices. */
+  deleted: ReadonlySet<number>;
   geometry: GeometryFileState["status"];
+  /** The worker's failure text, once it failed. */
+  failure: string | null;
 }
 
 const NO_ENTITIES: readonly VectorEntity[] = [];
@@ -41,12 +45,16 @@ export function useGeometryLayer(options: GeometryLayerOptions): GeometryLayerSt
   });
   const [client, setClient] = useState<GeometryRenderClient | null>(null);
   const [displayed, setDisplayed] = useState<DisplayedRegion | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
   const host = options.host;
   useEffect(() => {
     const made = new GeometryRenderClient(host ?? pageRenderHost(), {
       onEntityClick: (index, modifiers) => callbacks.current.onCadEntityClick(index, modifiers),
       onAreaSelect: (indices, modifiers) => callbacks.current.onCadAreaSelect(indices, modifiers),
-      onChange: () => setDisplayed(made.displayed),
+      onChange: () => {
+        setDisplayed(made.displayed);
+        setFailure(made.failure?.message ?? null);
+      },
     });
     setClient(made);
     return () => made.dispose();
@@ -90,7 +98,7 @@ export function useGeometryLayer(options: GeometryLayerOptions): GeometryLayerSt
     drawing && entities.length > 0 ? (
       <GeometryBitmap drawing={drawing} displayed={displayed} rotation={options.printCadRotationDeg ?? 0} canvasRef={canvasRef} />
     ) : null;
-  return { element, entities, geometry: file.status, setView, pick, selectArea, waitForGeometry };
+  return { element, entities, deleted, geometry: file.status, failure, setView, pick, selectArea, waitForGeometry };
 }
 
 /** The bitmap over the displayed region (the old one stays until a new one comes), clipped to the crop, with the PDF export's marks. */

@@ -2640,6 +2640,7 @@ const en: TranslationTable = {
   "Adatta contenuto — inquadra l'area di lavoro principale del disegno": "Fit content — frame the main working area of the drawing",
   "Adatta tutto — inquadra l'intero disegno, inclusa eventuale geometria lontana dal contenuto principale": "Fit all — frame the whole drawing, including any geometry far from the main content",
   "Immagine non disponibile offline": "Image not available offline",
+  "Geometria non disponibile offline": "Geometry not available offline",
   "Impossibile caricare lo sfondo raster del disegno \"{0}\" necessario all'esportazione PDF": "Cannot load the raster background of the drawing \"{0}\" needed for the PDF export",
   "Pin cavi {0} — trascina lungo il perimetro del dispositivo": "Cable pins {0} — drag along the device perimeter",
   "Seleziona o importa un disegno dalla colonna a sinistra.": "Select or import a drawing from the left column.",
