@@ -24,7 +24,6 @@ import {
   wizardSide,
   type WizardState,
 } from "../../drawing/alignmentWizard";
-import { DARK_STROKE_COLOR, LIGHT_STROKE_COLOR } from "../../drawing/drawEntities";
 import type { Drawing } from "../../drawing/types";
 import { markForTranslation, markPluralForTranslation, translate, translatePlural } from "../../i18n";
 import type { CableRoute, Junction, LayoutFloor, LayoutZone } from "../../model/catalogRecords";
@@ -40,7 +39,6 @@ import { usePortTypes } from "../useLibrary";
 import { DrawingCanvas, type PlanCanvasActions } from "./DrawingCanvas";
 import type { PlanSelection } from "./PlanOverlays";
 import { useCadController } from "./useCadController";
-import { useGeometryLayer } from "./useGeometryLayer";
 import "./drawingDialogs.css";
 
 export interface DrawingAlignmentWizardProps {
@@ -85,7 +83,6 @@ function movedText(category: AlignmentCategory, count: number): string {
 }
 
 const NO_SELECTION: PlanSelection = { deviceId: null, cableId: null, routeId: null, zoneId: null, floorId: null, junctionId: null, rackId: null, editingZoneId: null, editingFloorId: null };
-const NO_INDICES: ReadonlySet<number> = new Set();
 const NO_CABLES: readonly Connection[] = [];
 const NO_ENDS: ReadonlyMap<string, Device> = new Map();
 const NO_ROUTES: ReadonlySet<string> = new Set();
@@ -134,13 +131,6 @@ export function DrawingAlignmentWizard(props: DrawingAlignmentWizardProps) {
     }),
     [],
   );
-  const geometry = useGeometryLayer({
-    drawing: shown,
-    selected: NO_INDICES,
-    defaultStrokeColor: theme === "dark" ? DARK_STROKE_COLOR : LIGHT_STROKE_COLOR,
-    onCadEntityClick: nothing,
-    onCadAreaSelect: nothing,
-  });
   // What stands on the drawing shown, drawn for reference; nothing on the wizard's canvas changes it.
   const controller = useCadController({ drawing: shown, viewScale: 1, clipboard: null, setClipboard: nothing });
   const picking = wizardPicks(state);
@@ -209,7 +199,6 @@ export function DrawingAlignmentWizard(props: DrawingAlignmentWizardProps) {
                   colors={colors}
                   ghosts={ghosts}
                   pickMarkers={markers}
-                  geometryLayer={geometry}
                 />
               ) : (
                 <p className="alignment-wizard-missing">{translate("Disegno non disponibile.")}</p>

@@ -6,6 +6,7 @@
 import { forwardRef, memo, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import { moveCalibrationPointer, pressCalibrationPoint, type CalibrationDraft } from "../../drawing/calibrationDraft";
 import { mmPerUnit as drawingMmPerUnit, entityLayerName } from "../../drawing/drawingRecord";
+import { DARK_STROKE_COLOR, LIGHT_STROKE_COLOR } from "../../drawing/drawEntities";
 import { measureTextEntity } from "../../drawing/entityGrid";
 import type { GeometryClientHost } from "../../drawing/geometryRenderClient";
 import { dwgConversionNotice, useDwgConversion, type DwgConversionState } from "../../drawingCloud/dwgConversion";
@@ -321,7 +322,7 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   useLayoutEffect(() => {
     latest.current = props;
   });
-  const defaultStroke = props.printStrokeColor ?? (props.colors.theme === "light" ? "#0f172a" : "#e2e8f0");
+  const defaultStroke = props.printStrokeColor ?? (props.colors.theme === "light" ? LIGHT_STROKE_COLOR : DARK_STROKE_COLOR);
   const layer = useGeometryLayer({
     drawing,
     selected: props.selectedEntities ?? NO_ENTITIES,
