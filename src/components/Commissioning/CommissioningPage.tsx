@@ -33,6 +33,7 @@ import { CABLE_STAGES, COMMISSIONING_STATES, DEVICE_STAGES, DEVICE_STATUSES, TES
 import type { Tone } from "../../utils/vocabulary";
 import { useWorkspaceNavigation } from "../GoTo/navigationContext";
 import { PHONE_QUERY, useMediaQuery } from "../useMediaQuery";
+import { WindowedRows } from "../WindowedRows";
 import { StageDots, StatusDot } from "./Chip";
 import { IssueList } from "./Issues/IssueList";
 import { LazySelect } from "./LazySelect";
@@ -251,11 +252,11 @@ export function CommissioningPage({ initialTab = "todo" }: { initialTab?: Tab } 
                 <th>{translate("Issue")}</th>
               </tr>
             </thead>
-            <tbody>
-              {filtered.slice(0, shown).map((row) => (
-                <DeviceTableRow key={row.device.id} row={row} canEdit={project.canEdit} onOpen={openDevice} onStatus={setStatus} />
-              ))}
-            </tbody>
+            <WindowedRows
+              rows={filtered.slice(0, shown)}
+              columns={7}
+              render={(row) => <DeviceTableRow key={row.device.id} row={row} canEdit={project.canEdit} onOpen={openDevice} onStatus={setStatus} />}
+            />
           </table>
         )}
         {more(filtered.length)}
