@@ -113,7 +113,7 @@ export function CommissioningPage({ initialTab = "todo" }: { initialTab?: Tab } 
     [zoneRow, project.devices, project.connections, racks, zones],
   );
   const progress = useMemo(() => scopeProgress(overview, scope, project.issues), [overview, scope, project.issues]);
-  const checks = useMemo(() => checkCommissioning({ ...targets, attachments: project.attachments }), [targets, project.attachments]);
+  const checks = useMemo(() => checkCommissioning({ ...targets, attachments: project.attachments }, overview.cableStates), [targets, project.attachments, overview]);
   // Each tab's list is built when that tab is shown, once per change of what it reads.
   const deviceRows = useMemo(
     () => (tab === "devices" ? commissioningDeviceRows(scope.devices, overview, zones, (device) => storedText(getEffectiveDeviceTypeCached(device).category)) : []),
