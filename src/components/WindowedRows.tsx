@@ -2,7 +2,7 @@
 // spacer each, of their estimated height, so the browser styles and lays out a few dozen rows
 // whatever the length of the list. Row heights are measured as rows are drawn; where nothing is
 // laid out (no layout engine) every row is drawn.
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useEffectEvent, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 
 /** Rows drawn beyond each edge of the viewport, so a short scroll shows rows already there. */
 const OVERSCAN = 10;
@@ -15,6 +15,8 @@ interface Range {
   end: number;
   /** No layout: every row is drawn. */
   all: boolean;
+  /** The mean height of the rows measured so far: the height of a row not drawn. */
+  height: number;
 }
 
 /** The part of the window where the element can show: the viewport clipped by every scrolling or clipping ancestor. */
@@ -30,7 +32,8 @@ function visibleBand(element: HTMLElement): { top: number; bottom: number } {
   return { top, bottom };
 }
 
-const sameRange = (a: Range, b: Range) => a.start === b.start && a.end === b.end && a.all === b.all;
+// A height within a pixel of the one used is not worth drawing again.
+const sameRange = (a: Range, b: Range) => a.start === b.start && a.end === b.end && a.all === b.all && Math.abs(a.height - b.height) < 1;
 
 export interface WindowedRowsProps<T> {
   rows: readonly T[];
@@ -42,45 +45,42 @@ export interface WindowedRowsProps<T> {
 
 export function WindowedRows<T>({ rows, columns, render, "data-role": role }: WindowedRowsProps<T>) {
   const body = useRef<HTMLTableSectionElement>(null);
-  // Heights of every row measured so far: their mean is the height of a row not drawn.
-  const measured = useRef({ total: 0, rows: 0 });
-  const [range, setRange] = useState<Range>({ start: 0, end: FIRST, all: false });
+  // Heights of every row measured so far, each once: their mean is the height of a row not drawn.
+  const measured = useRef({ total: 0, rows: 0, seen: new WeakSet<Element>() });
+  const [range, setRange] = useState<Range>({ start: 0, end: FIRST, all: false, height: GUESS_PX });
   const count = rows.length;
-  const rowHeight = () => (measured.current.rows > 0 ? measured.current.total / measured.current.rows : GUESS_PX);
 
-  const update = useRef<() => void>(() => undefined);
-  update.current = () => {
+  const update = useEffectEvent(() => {
     const element = body.current;
     if (!element?.isConnected) return;
     let total = 0;
-    let drawn = 0;
+    const fresh: HTMLTableRowElement[] = [];
     for (const row of element.rows) {
       if (row.dataset.spacer !== undefined) continue;
-      total += row.getBoundingClientRect().height;
-      drawn += 1;
+      if (!measured.current.seen.has(row)) fresh.push(row);
     }
-    if (drawn > 0 && total === 0) {
-      setRange((was) => (was.all ? was : { start: 0, end: 0, all: true }));
+    for (const row of fresh) total += row.getBoundingClientRect().height;
+    if (fresh.length > 0 && total === 0) {
+      setRange((was) => (was.all ? was : { start: 0, end: 0, all: true, height: GUESS_PX }));
       return;
     }
-    if (drawn > 0) {
-      measured.current.total += total;
-      measured.current.rows += drawn;
-    }
-    const height = rowHeight();
+    for (const row of fresh) measured.current.seen.add(row);
+    measured.current.total += total;
+    measured.current.rows += fresh.length;
+    const height = measured.current.rows > 0 ? measured.current.total / measured.current.rows : GUESS_PX;
     const top = element.getBoundingClientRect().top;
     const band = visibleBand(element);
     const viewTop = band.top;
     const viewBottom = band.bottom;
     const start = Math.min(count, Math.max(0, Math.floor((viewTop - top) / height) - OVERSCAN));
     const end = Math.min(count, Math.max(start, Math.ceil((viewBottom - top) / height) + OVERSCAN));
-    const next = { start, end, all: false };
+    const next = { start, end, all: false, height };
     setRange((was) => (sameRange(was, next) ? was : next));
-  };
+  });
 
   // After every drawing: the rows just drawn are measured and the range follows the list's length.
   useLayoutEffect(() => {
-    if (!range.all) update.current();
+    if (!range.all) update();
   });
 
   // Any scrolling (the page or a panel holding the table) or resizing moves the range.
@@ -91,7 +91,7 @@ export function WindowedRows<T>({ rows, columns, render, "data-role": role }: Wi
       if (frame === 0)
         frame = requestAnimationFrame(() => {
           frame = 0;
-          update.current();
+          update();
         });
     };
     document.addEventListener("scroll", schedule, { capture: true, passive: true });
@@ -105,7 +105,7 @@ export function WindowedRows<T>({ rows, columns, render, "data-role": role }: Wi
 
   const start = range.all ? 0 : Math.min(range.start, count);
   const end = range.all ? count : Math.min(Math.max(range.end, start), count);
-  const height = rowHeight();
+  const { height } = range;
   const spacer = (rowsHidden: number, key: string) =>
     rowsHidden > 0 ? (
       <tr key={key} data-spacer="" aria-hidden="true">
