@@ -8,7 +8,7 @@ import { useEffect, useEffectEvent, useLayoutEffect, useRef, useState, type Reac
 const OVERSCAN = 10;
 /** Rows drawn before anything was measured: more than a tall screen shows. */
 const FIRST = 40;
-const GUESS_PX = 32;
+const GUESS_PX = 40;
 
 interface Range {
   start: number;
