@@ -50,9 +50,9 @@ describe("WindowedRows", () => {
     let top = 100;
     fakeLayout(() => top);
     const host = show(ROWS);
-    // (400 - 100) / 40 → rows 0..7 visible, 10 more below.
-    expect(drawn(host)).toEqual(ROWS.slice(0, 18));
-    expect(spacers(host)).toEqual([`${182 * 40}px`]);
+    // (400 - 100) / 40 → rows 0..7 visible, 10 more below: the 20 drawn first (400 / 40 + 10) hold them.
+    expect(drawn(host)).toEqual(ROWS.slice(0, 20));
+    expect(spacers(host)).toEqual([`${180 * 40}px`]);
 
     top = -2000;
     await act(async () => {

@@ -6,9 +6,9 @@ import { useEffect, useEffectEvent, useLayoutEffect, useRef, useState, type Reac
 
 /** Rows drawn beyond each edge of the viewport, so a short scroll shows rows already there. */
 const OVERSCAN = 10;
-/** Rows drawn before anything was measured: more than a tall screen shows. */
-const FIRST = 40;
 const GUESS_PX = 40;
+/** Rows drawn before anything was measured: a window's height of guessed rows and the overscan. */
+const firstRows = () => (typeof window === "undefined" ? 40 : Math.ceil(window.innerHeight / GUESS_PX) + OVERSCAN);
 
 interface Range {
   start: number;
@@ -35,6 +35,10 @@ function visibleBand(element: HTMLElement): { top: number; bottom: number } {
 // A height within a pixel of the one used is not worth drawing again.
 const sameRange = (a: Range, b: Range) => a.start === b.start && a.end === b.end && a.all === b.all && Math.abs(a.height - b.height) < 1;
 
+/** Rows already drawn that hold the ones wanted, with little to spare, are kept rather than drawn again. */
+const covers = (was: Range, next: Range) =>
+  !was.all && was.start <= next.start && was.end >= next.end && was.end - was.start <= next.end - next.start + OVERSCAN && Math.abs(was.height - next.height) < 1;
+
 export interface WindowedRowsProps<T> {
   rows: readonly T[];
   /** Columns of the table, spanned by the spacers. */
@@ -47,7 +51,7 @@ export function WindowedRows<T>({ rows, columns, render, "data-role": role }: Wi
   const body = useRef<HTMLTableSectionElement>(null);
   // Heights of every row measured so far, each once: their mean is the height of a row not drawn.
   const measured = useRef({ total: 0, rows: 0, seen: new WeakSet<Element>() });
-  const [range, setRange] = useState<Range>({ start: 0, end: FIRST, all: false, height: GUESS_PX });
+  const [range, setRange] = useState<Range>(() => ({ start: 0, end: firstRows(), all: false, height: GUESS_PX }));
   const count = rows.length;
 
   const update = useEffectEvent(() => {
@@ -75,7 +79,7 @@ export function WindowedRows<T>({ rows, columns, render, "data-role": role }: Wi
     const start = Math.min(count, Math.max(0, Math.floor((viewTop - top) / height) - OVERSCAN));
     const end = Math.min(count, Math.max(start, Math.ceil((viewBottom - top) / height) + OVERSCAN));
     const next = { start, end, all: false, height };
-    setRange((was) => (sameRange(was, next) ? was : next));
+    setRange((was) => (sameRange(was, next) || covers(was, next) ? was : next));
   });
 
   // After every drawing: the rows just drawn are measured and the range follows the list's length.
