@@ -171,11 +171,12 @@ export type SortKey = keyof Pick<NetworkRow, "device" | "zone" | "name" | "port"
 /** Numbers compare as numbers (rows without an address last either way), text in natural order; ties by device label. */
 export function sortNetworkRows(rows: readonly NetworkRow[], key: SortKey = "ipSort", descending = false): NetworkRow[] {
   const sign = descending ? -1 : 1;
-  // Each label split once, not at every comparison.
+  // Each label split once, not at every comparison; the device's only when a tie asks for it.
   const decorated = rows.map((row, i) => {
     const value = row[key];
-    return { row, i, value, text: typeof value === "number" ? null : naturalKey(String(value)), device: naturalKey(row.device) };
+    return { row, i, value, text: typeof value === "number" ? null : naturalKey(String(value)), split: null as readonly string[] | null };
   });
+  const device = (entry: (typeof decorated)[number]) => (entry.split ??= naturalKey(entry.row.device));
   decorated.sort((a, b) => {
     let order: number;
     if (typeof a.value === "number" && typeof b.value === "number") {
@@ -186,7 +187,7 @@ export function sortNetworkRows(rows: readonly NetworkRow[], key: SortKey = "ipS
     } else {
       order = compareNaturalKeys(a.text ?? [], b.text ?? []);
     }
-    return sign * order || compareNaturalKeys(a.device, b.device) || a.i - b.i;
+    return sign * order || compareNaturalKeys(device(a), device(b)) || a.i - b.i;
   });
   return decorated.map((entry) => entry.row);
 }

@@ -33,6 +33,7 @@ import { CABLE_STAGES, COMMISSIONING_STATES, DEVICE_STAGES, DEVICE_STATUSES, TES
 import type { Tone } from "../../utils/vocabulary";
 import { useWorkspaceNavigation } from "../GoTo/navigationContext";
 import { PHONE_QUERY, useMediaQuery } from "../useMediaQuery";
+import { WindowedRows } from "../WindowedRows";
 import { StageDots, StatusDot } from "./Chip";
 import { IssueList } from "./Issues/IssueList";
 import { LazySelect } from "./LazySelect";
@@ -112,7 +113,7 @@ export function CommissioningPage({ initialTab = "todo" }: { initialTab?: Tab } 
     [zoneRow, project.devices, project.connections, racks, zones],
   );
   const progress = useMemo(() => scopeProgress(overview, scope, project.issues), [overview, scope, project.issues]);
-  const checks = useMemo(() => checkCommissioning({ ...targets, attachments: project.attachments }), [targets, project.attachments]);
+  const checks = useMemo(() => checkCommissioning({ ...targets, attachments: project.attachments }, overview.cableStates), [targets, project.attachments, overview]);
   // Each tab's list is built when that tab is shown, once per change of what it reads.
   const deviceRows = useMemo(
     () => (tab === "devices" ? commissioningDeviceRows(scope.devices, overview, zones, (device) => storedText(getEffectiveDeviceTypeCached(device).category)) : []),
@@ -136,18 +137,51 @@ export function CommissioningPage({ initialTab = "todo" }: { initialTab?: Tab } 
     if (type === "revision" || type === "lifecycle") navigation.goTo({ screen: "history" });
     else navigation.goTo({ screen: type as "device", id });
   };
-  const openTab = (next: Tab, filter?: { device?: DeviceFilter; cable?: CableFilter }) => {
+  const openTab = useCallback((next: Tab, filter?: { device?: DeviceFilter; cable?: CableFilter }) => {
     setTab(next);
     setShown(PAGE);
     if (filter?.device) setDeviceFilter(filter.device);
     if (filter?.cable) setCableFilter(filter.cable);
-  };
+  }, []);
   const more = (total: number) =>
     total > shown ? (
       <button type="button" className="touch more" onClick={() => setShown((was) => was + PAGE)}>
         {translate("Mostra altri ({0})", [String(total - shown)])}
       </button>
     ) : null;
+
+  // What a keystroke in the search does not change is not built again.
+  const progressCards = useMemo(
+    () => (
+      <div className="progress-cards">
+        <ProgressCard title={translate("Dispositivi")} done={progress.devices.done} total={progress.devices.total} doneLabel={translatePlural(progress.devices.done, "commissionato", "commissionati")}>
+          <CountChip label={translate("Non installati")} count={progress.devices.notInstalled} onClick={() => openTab("devices", { device: "not_installed" })} />
+          <CountChip label={translate("Da commissionare")} count={progress.devices.open} onClick={() => openTab("devices", { device: "open" })} />
+          <CountChip label={translate("Falliti")} count={progress.devices.failed} alarm onClick={() => openTab("devices", { device: "failed" })} />
+          <CountChip label={translate("Bloccati")} count={progress.devices.blocked} alarm onClick={() => openTab("devices", { device: "blocked" })} />
+        </ProgressCard>
+        <ProgressCard title={translate("Cavi")} done={progress.cables.done} total={progress.cables.total} doneLabel={translatePlural(progress.cables.done, "completo (5 fasi)", "completi (5 fasi)")}>
+          <CountChip label={translate("Non posati")} count={progress.cables.notInstalled} onClick={() => openTab("cables", { cable: "not_installed" })} />
+          <CountChip label={translate("Senza test PASS")} count={progress.cables.untested} onClick={() => openTab("cables", { cable: "untested" })} />
+          <CountChip label={translate("Test FAIL")} count={progress.cables.failed} alarm onClick={() => openTab("cables", { cable: "failed" })} />
+        </ProgressCard>
+        <ProgressCard title={translate("Issue")} done={progress.issues.done} total={progress.issues.total} doneLabel={translatePlural(progress.issues.done, "risolta/chiusa", "risolte/chiuse")}>
+          <CountChip label={translate("Da risolvere")} count={progress.issues.unresolved} onClick={() => openTab("issues")} />
+          <CountChip label={translate("Bloccanti")} count={progress.issues.blocking} alarm onClick={() => openTab("issues")} />
+        </ProgressCard>
+      </div>
+    ),
+    [progress, openTab],
+  );
+  const zoneOptions = useMemo(
+    () =>
+      rows.map((row) => (
+        <option key={row.key} value={row.key}>
+          {row.label}
+        </option>
+      )),
+    [rows],
+  );
 
   const findings = checks.errors.length + checks.warnings.length + checks.info.length;
 
@@ -251,11 +285,11 @@ export function CommissioningPage({ initialTab = "todo" }: { initialTab?: Tab } 
                 <th>{translate("Issue")}</th>
               </tr>
             </thead>
-            <tbody>
-              {filtered.slice(0, shown).map((row) => (
-                <DeviceTableRow key={row.device.id} row={row} canEdit={project.canEdit} onOpen={openDevice} onStatus={setStatus} />
-              ))}
-            </tbody>
+            <WindowedRows
+              rows={filtered.slice(0, shown)}
+              columns={7}
+              render={(row) => <DeviceTableRow key={row.device.id} row={row} canEdit={project.canEdit} onOpen={openDevice} onStatus={setStatus} />}
+            />
           </table>
         )}
         {more(filtered.length)}
@@ -382,33 +416,13 @@ export function CommissioningPage({ initialTab = "todo" }: { initialTab?: Tab } 
             }}
           >
             <option value="">{translate("Tutte le zone")}</option>
-            {rows.map((row) => (
-              <option key={row.key} value={row.key}>
-                {row.label}
-              </option>
-            ))}
+            {zoneOptions}
           </select>
         </label>
         <input type="search" value={search} placeholder={translate("Cerca dispositivo, codice, cavo…")} aria-label={translate("Cerca")} data-role="commissioning-search" onChange={(event) => setSearch(event.target.value)} />
       </header>
 
-      <div className="progress-cards">
-        <ProgressCard title={translate("Dispositivi")} done={progress.devices.done} total={progress.devices.total} doneLabel={translatePlural(progress.devices.done, "commissionato", "commissionati")}>
-          <CountChip label={translate("Non installati")} count={progress.devices.notInstalled} onClick={() => openTab("devices", { device: "not_installed" })} />
-          <CountChip label={translate("Da commissionare")} count={progress.devices.open} onClick={() => openTab("devices", { device: "open" })} />
-          <CountChip label={translate("Falliti")} count={progress.devices.failed} alarm onClick={() => openTab("devices", { device: "failed" })} />
-          <CountChip label={translate("Bloccati")} count={progress.devices.blocked} alarm onClick={() => openTab("devices", { device: "blocked" })} />
-        </ProgressCard>
-        <ProgressCard title={translate("Cavi")} done={progress.cables.done} total={progress.cables.total} doneLabel={translatePlural(progress.cables.done, "completo (5 fasi)", "completi (5 fasi)")}>
-          <CountChip label={translate("Non posati")} count={progress.cables.notInstalled} onClick={() => openTab("cables", { cable: "not_installed" })} />
-          <CountChip label={translate("Senza test PASS")} count={progress.cables.untested} onClick={() => openTab("cables", { cable: "untested" })} />
-          <CountChip label={translate("Test FAIL")} count={progress.cables.failed} alarm onClick={() => openTab("cables", { cable: "failed" })} />
-        </ProgressCard>
-        <ProgressCard title={translate("Issue")} done={progress.issues.done} total={progress.issues.total} doneLabel={translatePlural(progress.issues.done, "risolta/chiusa", "risolte/chiuse")}>
-          <CountChip label={translate("Da risolvere")} count={progress.issues.unresolved} onClick={() => openTab("issues")} />
-          <CountChip label={translate("Bloccanti")} count={progress.issues.blocking} alarm onClick={() => openTab("issues")} />
-        </ProgressCard>
-      </div>
+      {progressCards}
 
       {findings > 0 && (
         <section className="checks" data-role="commissioning-checks">

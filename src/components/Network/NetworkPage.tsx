@@ -44,6 +44,7 @@ import { useZoneRows } from "../Commissioning/useCommissioningData";
 import { useWorkspaceNavigation } from "../GoTo/navigationContext";
 import { useRevealIntent } from "../GoTo/useRevealIntent";
 import { PHONE_QUERY, useMediaQuery } from "../useMediaQuery";
+import { WindowedRows } from "../WindowedRows";
 import { InterfaceSheet, SubnetSheet, VlanSheet, vlanLabel } from "./NetworkSheets";
 import { ProblemsList } from "./ProblemsList";
 import { SwitchPortList } from "./SwitchPortList";
@@ -295,11 +296,11 @@ function PlanTab({ filters, setFilters, query, setQuery }: { filters: RowFilters
           <thead>
             <tr>{SORTABLE.map(([key]) => header(key))}<th>{translate("Stato")}</th></tr>
           </thead>
-          <tbody>
-            {filtered.slice(0, shown).map((row) => (
-              <PlanRow key={row.key} row={row} canEdit={project.canEdit} onOpen={openInterface} onAdd={addInterface} />
-            ))}
-          </tbody>
+          <WindowedRows
+            rows={filtered.slice(0, shown)}
+            columns={PLAN_WIDTHS.length}
+            render={(row) => <PlanRow key={row.key} row={row} canEdit={project.canEdit} onOpen={openInterface} onAdd={addInterface} />}
+          />
         </table>
       )}
       {filtered.length > shown && (

@@ -3,7 +3,7 @@
 import { translate, translatePlural } from "../../i18n";
 import type { AttachmentRecord, IssueRecord } from "../../model/records";
 import { resolveLinkTarget, type LinkTargets } from "./overview";
-import { cableName, cableTestSummary, cableCommissioningState, deviceStages, isBlockingIssue, issueLinks, issueLinksTo, issueNumberLabel, testStatusOfResult } from "./state";
+import { cableName, cableTestSummary, cableCommissioningState, type CableCommissioningState, deviceStages, isBlockingIssue, issueLinks, issueLinksTo, issueNumberLabel, testStatusOfResult } from "./state";
 import { DEVICE_STAGES, WORK_STAGES } from "./vocabulary";
 
 export interface CommissioningFinding {
@@ -19,7 +19,8 @@ function blockingIssueOf(issues: readonly IssueRecord[], type: string, id: strin
   return found;
 }
 
-export function checkCommissioning(doc: LinkTargets & { attachments: readonly AttachmentRecord[] }) {
+/** `cableStates`: the cables' states already derived for the same list (the overview's), not derived again. */
+export function checkCommissioning(doc: LinkTargets & { attachments: readonly AttachmentRecord[] }, cableStates?: ReadonlyMap<string, CableCommissioningState>) {
   const errors: CommissioningFinding[] = [];
   const warnings: CommissioningFinding[] = [];
   const info: CommissioningFinding[] = [];
@@ -43,7 +44,7 @@ export function checkCommissioning(doc: LinkTargets & { attachments: readonly At
     const ref = { type: "connection", id: connection.id };
     const name = cableName(connection);
     const verified = connection.verifyStatus === "verificato";
-    const state = cableCommissioningState(connection);
+    const state = cableStates?.get(connection.id) ?? cableCommissioningState(connection);
     if (verified && state.test === "fail") errors.push({ code: "cable-verified-test-fail", ref, message: translate("Cavo {0}: verificato ma ultimo test FAIL", [name]) });
     else if (verified && state.test !== "pass") warnings.push({ code: "cable-verified-untested", ref, message: translate("Cavo {0}: verificato senza test PASS", [name]) });
     const records = Array.isArray(connection.testRecords) ? connection.testRecords : [];

@@ -118,7 +118,7 @@ describe("commissioning checks", () => {
       cable("c1", "C-01", { verifyStatus: "verificato", testStatus: "fail" }),
       cable("c2", "C-02", { verifyStatus: "verificato", installStatus: "posato", testRecords: [{ id: "t", target: null, result: "pass", testedAt: "x" }], testStatus: "da_testare" }),
     ];
-    const found = checkCommissioning({
+    const doc = {
       devices: marked,
       connections: cables,
       issues: [
@@ -128,7 +128,10 @@ describe("commissioning checks", () => {
       attachments: [{ id: "att", parent: { type: "zone", id: "zone-gone" } }],
       racks: [],
       zoneRows: [],
-    });
+    };
+    const found = checkCommissioning(doc);
+    // The view hands over the overview's cable states: the findings are the same.
+    expect(checkCommissioning(doc, commissioningOverview(doc).cableStates)).toEqual(found);
     expect(found.errors.map((finding) => finding.message)).toEqual([
       "Cam A: commissionato ma verifica funzionale FAIL",
       "Cam A: commissionato con issue bloccante #7 aperta",
