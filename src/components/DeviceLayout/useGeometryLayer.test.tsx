@@ -59,7 +59,7 @@ describe("the geometry layer", () => {
     await act(async () => root.render(<Probe />));
     await act(async () => {
       worker.answer({ type: "ready" });
-      layer!.setView!({ x1: 0, y1: 0, x2: 800, y2: 600 }, 1);
+      layer!.setView({ x1: 0, y1: 0, x2: 800, y2: 600 }, 1);
     });
     const render = worker.posted.find((message) => message.type === "render")!;
     expect(render).toMatchObject({ minX: -200, minY: -150, maxX: 1000, maxY: 750, canvasWidthPx: 1200, canvasHeightPx: 900 });
