@@ -4,7 +4,8 @@
 // go-to from a field screen to the schematic and on to the network view, commissioning in a zone with a new issue and its photo,
 // and the IP plan: an interface on a switch, a clashing address, the next free one, and a VLAN
 // deleted and not brought back by undo; the network schedule's CSV and the commissioning PDF read back. Keeps test-artifacts/field-home.png, field-cable.png,
-// commissioning.png and ip-plan.png.
+// commissioning.png and ip-plan.png; the commissioning report printed by the browser from its print-only sheets
+// (commissioning-print.png).
 import { readFileSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import { join } from "node:path";
@@ -341,6 +342,36 @@ describe("the field, commissioning and network views against the backend stand-i
     const [first, ...rest] = await readBack(pdf.bytes);
     expect(rest).toEqual([]);
     expect(strings(first!)).toEqual(expect.arrayContaining(["Commissioning", "Centro congressi", "6 dispositivi · 4 cavi", "Stato posa", "Stato commissioning", "Camera Sala", "Mixer"]));
+    expect(errors).toEqual([]);
+  });
+
+  it("prints the commissioning report from the browser on print-only sheets, gone once the print dialog closed", async () => {
+    // The print dialog stays "open" until the test sends afterprint.
+    await page.evaluate(() => {
+      (window as { printed?: number }).printed = 0;
+      window.print = () => void ((window as { printed?: number }).printed! += 1);
+    });
+    await openMenu(page);
+    await page.locator('[data-role="export-menu"] [data-row="current"]').getByTitle("Stampa: vista corrente").click();
+    const sheets = page.locator('[data-role="commissioning-print-pages"] [data-role="commissioning-report-sheet"]');
+    await expect.poll(() => page.evaluate(() => (window as { printed?: number }).printed)).toBe(1);
+    expect(await sheets.count()).toBe(1);
+    expect(await sheets.first().isVisible()).toBe(false);
+    expect(await page.locator('[data-role="commissioning-page"]').isVisible()).toBe(true);
+
+    await page.emulateMedia({ media: "print" });
+    expect(await sheets.first().isVisible()).toBe(true);
+    expect(await workspace(page).isVisible()).toBe(false);
+    await saveScreenshot(page, "commissioning-print");
+    const printed = await readBack(await page.pdf({ format: "A3", landscape: true, printBackground: true }));
+    const text = printed.map((sheet) => strings(sheet).join(" ")).join(" ");
+    for (const expected of ["Commissioning", "Centro congressi", "6 dispositivi · 4 cavi", "Stato posa", "Installati", "Stato commissioning", "Camera Sala", "Foglio 1 di 1"]) expect(text).toContain(expected);
+    // Counts only: no cable of the project is listed.
+    expect(text).not.toContain("RG-RG-01");
+    await page.emulateMedia({ media: null });
+
+    await page.evaluate(() => window.dispatchEvent(new Event("afterprint")));
+    await expect.poll(() => sheets.count()).toBe(0);
     expect(errors).toEqual([]);
   });
 });

@@ -15,7 +15,8 @@ import { presentDocument } from "./Workspace";
 
 const FULL_TITLE = "System Schematic";
 
-function useBrowserPrinting(): boolean {
+/** True while the browser prints the page (between `beforeprint` and `afterprint`). */
+export function useBrowserPrinting(): boolean {
   const [printing, setPrinting] = useState(false);
   useEffect(() => {
     // Rendered synchronously as printing starts, so the print sees the pages.

@@ -78,6 +78,7 @@ const SLOT_OF: Partial<Record<ScopeKind, PrintSlot>> = {
   frontPanel: "frontPanel",
   cableList: "cableList",
   schematicCaptureWindow: "printArea",
+  commissioning: "commissioning",
 };
 
 function workspaceExportHost(requestPrint: WorkspaceProps["requestPrint"]): ExportHost {

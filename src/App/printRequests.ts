@@ -13,6 +13,7 @@ export const PRINT_SLOTS = [
   "frontPanel",
   "cableList",
   "printArea",
+  "commissioning",
 ] as const;
 
 export type PrintSlot = (typeof PRINT_SLOTS)[number];

@@ -11,7 +11,8 @@ import type { VectorPage } from "../../pdf/descriptors";
 import type { PdfImage } from "../../pdf/furniture/draw";
 import { downloadProjectFileAsDataUrl } from "../../cloud/projectFiles";
 import { loadLogoFile } from "../../print/logos";
-import { commissioningReport } from "../../utils/commissioning/report";
+import type { ProjectBundle } from "../../model/bundle";
+import { commissioningReport, type CommissioningReport } from "../../utils/commissioning/report";
 
 async function logo(dataUrl: string | null, fileId: string | null): Promise<PdfImage | null> {
   const url = dataUrl ?? (fileId ? await loadLogoFile(fileId, downloadProjectFileAsDataUrl) : null);
@@ -20,7 +21,8 @@ async function logo(dataUrl: string | null, fileId: string | null): Promise<PdfI
   return preparePdfImageOrNull(url);
 }
 
-export const printCommissioningPages: PageBuilder = ({ kind }, { snapshot }) => {
+/** The report of a project and its subtitle (project name — client), as both the PDF and the browser's print show it. */
+export function commissioningReportOf(snapshot: ProjectBundle): { report: CommissioningReport; subtitle: string } {
   const report = commissioningReport({
     devices: snapshot.devices,
     connections: snapshot.connections,
@@ -29,7 +31,12 @@ export const printCommissioningPages: PageBuilder = ({ kind }, { snapshot }) => 
     categoryOf: (device) => storedText(getEffectiveDeviceTypeCached(device).category),
   });
   const block = readTitleBlock(snapshot.titleBlock);
-  const subtitle = [block.projectName, block.client].map((part) => part.trim()).filter((part) => part !== "").join(" — ");
+  return { report, subtitle: [block.projectName, block.client].map((part) => part.trim()).filter((part) => part !== "").join(" — ") };
+}
+
+export const printCommissioningPages: PageBuilder = ({ kind }, { snapshot }) => {
+  const { report, subtitle } = commissioningReportOf(snapshot);
+  const block = readTitleBlock(snapshot.titleBlock);
   let logos: Promise<[PdfImage | null, PdfImage | null]> | null = null;
   const pages = report.pages.map(
     (_, index): VectorPage => ({
