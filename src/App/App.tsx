@@ -26,6 +26,7 @@ import type { ProjectBundle } from "../model/bundle";
 import { errorMessage } from "../platform/errorMessage";
 import { PdfRenderHost } from "../print/PdfRenderHost";
 import { SchematicPrintPages } from "./SchematicPrintPages";
+import { RackPrintPages } from "./RackPrintPages";
 import { clearGeometryCache } from "../drawing/geometryCache";
 import { pdfJobs } from "./pdfJobs";
 import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
@@ -181,6 +182,7 @@ export function App() {
         />
         <PdfRenderHost />
         <SchematicPrintPages requests={printRequests} view={view} />
+        <RackPrintPages requests={printRequests} view={view} />
       </ProjectProvider>
       <PrintJobsIndicator queue={pdfJobs} />
       {PRINT_SLOTS.map((slot) => {

@@ -15,7 +15,7 @@ import { presentDocument } from "./Workspace";
 
 const FULL_TITLE = "System Schematic";
 
-function useBrowserPrinting(): boolean {
+export function useBrowserPrinting(): boolean {
   const [printing, setPrinting] = useState(false);
   useEffect(() => {
     // Rendered synchronously as printing starts, so the print sees the pages.
