@@ -339,7 +339,7 @@ function FiguresBox({ rows, frame }: { rows: readonly FigureRow[]; frame: { x: n
     <div
       className="print-rack-figures"
       data-role="rack-sheet-figures"
-      style={{ position: "absolute", left: mm(frame.x + frame.w - 5 - FIGURES_BOX.widthMm), top: mm(frame.y + 5), width: mm(FIGURES_BOX.widthMm), boxSizing: "border-box", padding: mm(FIGURES_BOX.paddingMm), background: "#ffffff", border: "0.35mm solid #000000", display: "flex", flexDirection: "column", gap: mm(FIGURES_BOX.gapMm) }}
+      style={{ position: "absolute", zIndex: 1, left: mm(frame.x + frame.w - 5 - FIGURES_BOX.widthMm), top: mm(frame.y + 5), width: mm(FIGURES_BOX.widthMm), boxSizing: "border-box", padding: mm(FIGURES_BOX.paddingMm), background: "#ffffff", border: "0.35mm solid #000000", display: "flex", flexDirection: "column", gap: mm(FIGURES_BOX.gapMm) }}
     >
       {rows.map((row) => (
         <div
@@ -367,8 +367,8 @@ function RackPrintSheet({ prepared, snapshot, typography, variant, page, total }
   const zoom = rect.mmPerPx / PX_TO_MM;
   return (
     <div className="print-rack-sheet" data-sheet-id={prepared.sheetId} data-rack-id={rack.id} style={{ position: "relative" }}>
-      <SheetPage geometry={geometry} title={rack.name} zoneLabel={rackZoneLabel(rack)} titleBlock={snapshot.titleBlock} cornerContent={<></>} pageInfo={null} />
-      <div style={{ position: "absolute", left: mm(rect.x), top: mm(rect.y), width: `${prepared.content.width}px`, height: `${prepared.content.height}px`, transform: `scale(${zoom})`, transformOrigin: "0 0" }}>
+      {/* The sheet comes last: content after its page break would print on a page of its own. */}
+      <div style={{ position: "absolute", zIndex: 1, left: mm(rect.x), top: mm(rect.y), width: `${prepared.content.width}px`, height: `${prepared.content.height}px`, transform: `scale(${zoom})`, transformOrigin: "0 0" }}>
         <div style={{ position: "absolute", left: 0, top: 0, width: `${schematicWidth}px` }}>
           <SchematicElevation rack={rack} elevation={prepared.elevation} typography={typography} medium="print" />
         </div>
@@ -377,9 +377,10 @@ function RackPrintSheet({ prepared, snapshot, typography, variant, page, total }
         </div>
       </div>
       <FiguresBox rows={prepared.figures} frame={geometry.frame} />
-      <div className="print-rack-footer" data-role="rack-sheet-footer" style={{ position: "absolute", left: mm(geometry.frame.x + 2), top: mm(geometry.frame.y + geometry.frame.h + 1), fontSize: "2.6mm", color: "#475569" }}>
+      <div className="print-rack-footer" data-role="rack-sheet-footer" style={{ position: "absolute", zIndex: 1, left: mm(geometry.frame.x + 2), top: mm(geometry.frame.y + geometry.frame.h + 1), fontSize: "2.6mm", color: "#475569" }}>
         {footer}
       </div>
+      <SheetPage geometry={geometry} title={rack.name} zoneLabel={rackZoneLabel(rack)} titleBlock={snapshot.titleBlock} cornerContent={<></>} pageInfo={null} />
     </div>
   );
 }
