@@ -1,8 +1,9 @@
 // The rack layout view and the equipment schedule in Chromium against the backend stand-in, over a small project seeded in the
 // local projects database: a rack made with "+ Aggiungi", devices dragged and tapped into rows, a
 // drawer with a powered camera in it arranged and undone, the outlets and PoE figures, larger unit
-// numbers from "Testi", and a rack deleted with its devices back in the list; then the schedule
-// searched, filtered and sorted, and a row opened in the schematic. Keeps
+// numbers from "Testi", the racks exported as PDF and printed through Chromium's print, and a rack
+// deleted with its devices back in the list; then the schedule searched, filtered, sorted and
+// printed, and a row opened in the schematic. Keeps
 // test-artifacts/rack-layout.png and test-artifacts/equipment-schedule.png.
 import { readFile } from "node:fs/promises";
 import type { BrowserContext, Page } from "playwright-core";
@@ -174,6 +175,28 @@ describe("the rack layout view and the equipment schedule", () => {
     expect(strings(read[3]!).join(" ")).toContain("R-002");
   });
 
+  it("prints every rack through the browser's print while the view is open", async () => {
+    const printOnly = page.locator('.print-only[data-role="rack-print-sheets"]');
+    expect(await printOnly.count()).toBe(0);
+    // As the browser's print starts (the menu's "Stampa" and Ctrl+P alike), the sheets mount at once.
+    await page.evaluate(() => window.dispatchEvent(new Event("beforeprint")));
+    expect(await printOnly.locator("[data-sheet-id]").evaluateAll((sheets) => sheets.map((sheet) => sheet.getAttribute("data-sheet-id")))).toEqual(["R-001", "R-002"]);
+    // "Testi"'s larger unit numbers reach the printed elevation too.
+    expect(await printOnly.locator(".rack-unit-number").first().evaluate((element) => parseFloat(getComputedStyle(element).fontSize))).toBe(16);
+    await page.emulateMedia({ media: "print" });
+    await saveScreenshot(page, "rack-print");
+    const pages = await readBack(await page.pdf({ width: "420mm", height: "297mm", printBackground: true }));
+    await page.emulateMedia({ media: "screen" });
+    const texts = pages.map((read) => strings(read).join(" "));
+    expect(texts).toHaveLength(4);
+    expect(texts[0]).toContain("RACK LAYOUT");
+    expect(texts[2]).toContain("R-001 · Foglio 3 di 4");
+    expect(texts[2]).toContain("Prese necessarie");
+    expect(texts[3]).toContain("R-002 · Foglio 4 di 4");
+    await page.evaluate(() => window.dispatchEvent(new Event("afterprint")));
+    await expect.poll(() => printOnly.count()).toBe(0);
+  });
+
   it("deletes the rack after confirming, its devices back under Non assegnati", async () => {
     await page.locator('[data-role="rack-card"][data-rack-id] [data-role="remove-rack"]').first().click();
     await page.getByRole("alertdialog").getByRole("button", { name: "Conferma" }).click();
@@ -209,6 +232,12 @@ describe("the rack layout view and the equipment schedule", () => {
     await page.locator('tr[data-row-id="dev-sw"]').click();
     await page.locator('[data-role="equipment-details"][data-row-id="dev-sw"]').waitFor();
     await saveScreenshot(page, "equipment-schedule");
+    // The browser's print shows every row in build order, whatever the screen's sorting and filters.
+    const printed = page.locator('.print-only[data-role="equipment-schedule-print-sheets"] tbody td:first-child');
+    await page.evaluate(() => window.dispatchEvent(new Event("beforeprint")));
+    expect(await printed.allTextContents()).toEqual(["Mixer sala", "Finale", "Switch PoE", "Telecamera", "Kit non disponibile (kit-coppia)"]);
+    await page.evaluate(() => window.dispatchEvent(new Event("afterprint")));
+    await expect.poll(() => printed.count()).toBe(0);
     await page.locator('[data-role="open-in-schematic"]').click();
     await expect.poll(() => page.locator('[data-role="workspace"]').getAttribute("data-view")).toBe("schematic");
     await expect.poll(() => page.locator('[data-role="properties-panel"]').getAttribute("data-section")).toBe("device");

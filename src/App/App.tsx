@@ -27,6 +27,7 @@ import { errorMessage } from "../platform/errorMessage";
 import { PdfRenderHost } from "../print/PdfRenderHost";
 import { SchematicPrintPages } from "./SchematicPrintPages";
 import { CommissioningPrintPages } from "./CommissioningPrintPages";
+import { RackPrintPages } from "./RackPrintPages";
 import { clearGeometryCache } from "../drawing/geometryCache";
 import { pdfJobs } from "./pdfJobs";
 import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
@@ -183,6 +184,7 @@ export function App() {
         <PdfRenderHost />
         <SchematicPrintPages requests={printRequests} view={view} />
         <CommissioningPrintPages requests={printRequests} view={view} />
+        <RackPrintPages requests={printRequests} view={view} />
       </ProjectProvider>
       <PrintJobsIndicator queue={pdfJobs} />
       {PRINT_SLOTS.map((slot) => {

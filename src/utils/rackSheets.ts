@@ -119,5 +119,5 @@ export function rackSheetScale(content: { width: number; height: number }, figur
 
 /** The sheet's footer text. */
 export function rackSheetFooter(sheetId: string, page: number, total: number, scaleLabel: string, paper: Paper, words: { sheet: string; of: string; scale: string }): string {
-  return `${sheetId} · ${words.sheet} ${page} ${words.of} ${total} · CAD · ${words.scale.replace("{0}", scaleLabel)} · ${paper}`;
+  return `${sheetId} · ${words.sheet} ${page} ${words.of} ${total} · CAD ${words.scale.replace("{0}", scaleLabel)} · ${paper}`;
 }

@@ -15,6 +15,10 @@ import type { MountedVectorPage, PageDescriptor } from "../../pdf/descriptors";
 import type { Doc } from "../../pdf/furniture/draw";
 import { loadLogoFile } from "../../print/logos";
 import { coverAndIndexDescriptors } from "../../print/coverIndexPages";
+import { CoverPage } from "../../print/CoverPage";
+import { IndexPage } from "../../print/IndexPage";
+import { SheetPage } from "../../print/SheetPage";
+import { coverIndexPlan, entryPage } from "../../pdf/furniture/coverIndex";
 import { sheetGeometry } from "../../sheets/geometry";
 import { isPaper, pageSize } from "../../sheets/papers";
 import { ProjectSnapshotProvider } from "../../stores/hooks";
@@ -37,6 +41,7 @@ import {
 import { resolveTypographyEntry, typographyEntry, type ResolvedTypography } from "../../utils/viewTypography";
 import { figureRows, type FigureRow } from "./RackFigures";
 import { RackDrawing, rackDrawingSize } from "./RackDrawing";
+import { SchematicElevation } from "./SchematicElevation";
 
 const PX_TO_MM = 25.4 / 96;
 /** The elevation is printed 15 % wider than on screen, as the content size counts it. */
@@ -325,3 +330,100 @@ const scopeOf = (value: unknown): RackScope => {
 };
 
 export const rackPageBuilder: PageBuilder = (scope, { snapshot }) => Promise.resolve(rackSheetDescriptors({ snapshot, scope: scopeOf(scope.scope), plan: planOf(scope.plan) }));
+
+const mm = (value: number) => `${value}mm`;
+
+/** The figures box of a printed sheet, 5 mm inside the frame's top-right corner, as the PDF draws it. */
+function FiguresBox({ rows, frame }: { rows: readonly FigureRow[]; frame: { x: number; y: number; w: number } }) {
+  return (
+    <div
+      className="print-rack-figures"
+      data-role="rack-sheet-figures"
+      style={{ position: "absolute", zIndex: 1, left: mm(frame.x + frame.w - 5 - FIGURES_BOX.widthMm), top: mm(frame.y + 5), width: mm(FIGURES_BOX.widthMm), boxSizing: "border-box", padding: mm(FIGURES_BOX.paddingMm), background: "#ffffff", border: "0.35mm solid #000000", display: "flex", flexDirection: "column", gap: mm(FIGURES_BOX.gapMm) }}
+    >
+      {rows.map((row) => (
+        <div
+          key={row.key}
+          data-figure={row.key}
+          style={{ display: "flex", justifyContent: "space-between", alignItems: "center", height: mm(FIGURES_BOX.rowMm + (row.highlighted ? FIGURES_BOX.highlightMm : 0)), padding: "0 1mm", fontSize: "8.25pt", background: row.highlighted ? (row.warning ? "rgb(254,242,242)" : "rgb(241,245,249)") : undefined, color: row.warning ? "rgb(185,28,28)" : undefined }}
+        >
+          <span style={{ color: row.warning ? undefined : "rgb(71,85,105)" }}>{row.label}</span>
+          <b style={{ color: row.warning ? undefined : "rgb(15,23,42)" }}>{row.value}</b>
+        </div>
+      ))}
+    </div>
+  );
+}
+
+/** One rack's sheet for the browser's print: frame, title block and footer, the two elevations at the sheet's scale, the figures box. */
+function RackPrintSheet({ prepared, snapshot, typography, variant, page, total }: { prepared: PreparedRack; snapshot: ProjectBundle; typography: ResolvedTypography; variant: unknown; page: number; total: number }) {
+  const { rack, scale } = prepared;
+  const geometry = sheetGeometry({ paper: scale.paper, orientation: scale.orientation, variant });
+  const rect = contentRect(prepared, variant);
+  const footer = rackSheetFooter(prepared.sheetId, page, total, scale.label, scale.paper, { sheet: translate("Foglio"), of: translate("di"), scale: translate("Scala {0}") });
+  const drawing = rackDrawingSize({ totalU: rack.totalU, capStyle: rack.capStyle });
+  const schematicWidth = prepared.elevation.width * PRINT_WIDTH_FACTOR;
+  // Laid out at the content's natural pixel size, then scaled to the sheet's millimetres.
+  const zoom = rect.mmPerPx / PX_TO_MM;
+  return (
+    <div className="print-rack-sheet" data-sheet-id={prepared.sheetId} data-rack-id={rack.id} style={{ position: "relative" }}>
+      {/* The sheet comes last: content after its page break would print on a page of its own. */}
+      <div style={{ position: "absolute", zIndex: 1, left: mm(rect.x), top: mm(rect.y), width: `${prepared.content.width}px`, height: `${prepared.content.height}px`, transform: `scale(${zoom})`, transformOrigin: "0 0" }}>
+        <div style={{ position: "absolute", left: 0, top: 0, width: `${schematicWidth}px` }}>
+          <SchematicElevation rack={rack} elevation={prepared.elevation} typography={typography} medium="print" />
+        </div>
+        <div style={{ position: "absolute", left: `${schematicWidth + 16}px`, top: 0, width: `${drawing.width}px`, height: `${drawing.height}px`, background: "#ffffff" }}>
+          <RackDrawing rack={rack} medium="print" devices={snapshot.devices} accessories={snapshot.rackAccessories} />
+        </div>
+      </div>
+      <FiguresBox rows={prepared.figures} frame={geometry.frame} />
+      <div className="print-rack-footer" data-role="rack-sheet-footer" style={{ position: "absolute", zIndex: 1, left: mm(geometry.frame.x + 2), top: mm(geometry.frame.y + geometry.frame.h + 1), fontSize: "2.6mm", color: "#475569" }}>
+        {footer}
+      </div>
+      <SheetPage geometry={geometry} title={rack.name} zoneLabel={rackZoneLabel(rack)} titleBlock={snapshot.titleBlock} cornerContent={<></>} pageInfo={null} />
+    </div>
+  );
+}
+
+/**
+ * The rack sheets as HTML for the browser's print: the same racks, order, sheet ids, scales and
+ * page numbers as the PDF (cover and index with more than one rack).
+ */
+export function RackPrintSheets({ snapshot, scope, plan = null }: RackSheetOptions) {
+  const racks = racksInScope(snapshot.racks ?? [], scope);
+  if (racks.length === 0) return null;
+  const block = readTitleBlock(snapshot.titleBlock);
+  const typography = resolveTypographyEntry("rack", typographyEntry(snapshot.titleBlock, "rack"));
+  const prepared = prepare(snapshot, racks, plan);
+  const front = racks.length > 1 ? coverIndexPlan(prepared.length, block.indexVariant, { paper: prepared[0]!.scale.paper, orientation: prepared[0]!.scale.orientation }) : null;
+  const leading = front?.leading ?? 0;
+  const total = racks.length + leading;
+  const entries = front ? prepared.map((entry, index) => ({ label: rackIndexEntry(entry.rack, snapshot.zones ?? []), page: entryPage(front, index) })) : [];
+  return (
+    <div className="print-only" data-role="rack-print-sheets">
+      {front ? (
+        <>
+          <div className="print-rack-page">
+            <CoverPage sectionTitle="Rack Layout" titleBlock={block} />
+          </div>
+          {Array.from({ length: front.indexPages }, (_, n) => (
+            <div className="print-rack-page" key={`index-${n}`}>
+              <IndexPage sectionTitle="Rack Layout" entries={entries.slice(n * front.entriesPerPage, (n + 1) * front.entriesPerPage)} ownPage={2 + n} totalPages={total} titleBlock={block} />
+            </div>
+          ))}
+        </>
+      ) : null}
+      <ProjectSnapshotProvider snapshot={snapshot}>
+        {prepared.map((entry, index) => (
+          <RackPrintSheet key={entry.rack.id} prepared={entry} snapshot={snapshot} typography={typography} variant={block.cartiglioVariant} page={index + 1 + leading} total={total} />
+        ))}
+      </ProjectSnapshotProvider>
+    </div>
+  );
+}
+
+/** A print request's rack scope and plan, as the page builder reads them. */
+export function rackPrintOptions(scope: unknown): { scope: RackScope; plan: PrintPlan | null } {
+  const detail = typeof scope === "object" && scope !== null ? (scope as { scope?: unknown; plan?: unknown }) : {};
+  return { scope: scopeOf(detail.scope), plan: planOf(detail.plan) };
+}
