@@ -182,7 +182,7 @@ describe("the canvas and its render client", () => {
           act(() => void svg.dispatchEvent(new WheelEvent("wheel", { bubbles: true, cancelable: true, deltaY: -100, clientX: 200, clientY: 150 })));
           frameAfter(50);
         }
-        act(() => vi.advanceTimersByTime(150));
+        act(() => void vi.advanceTimersByTime(150));
       },
     ],
     [
@@ -210,7 +210,7 @@ describe("the canvas and its render client", () => {
     const stageMoves: string[] = [];
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame"] });
     frameAfter = (ms) => {
-      act(() => vi.advanceTimersByTime(ms));
+      act(() => void vi.advanceTimersByTime(ms));
       stageMoves.push(stage.style.transform);
       expect(writes).toEqual([]);
     };

@@ -927,73 +927,78 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
       ref={root}
       className="plan-canvas"
       data-floor-plan-canvas=""
-      style={{ cursor: planCursor(tool, gestureView.panning, altHeld) }}
+      style={{ cursor: planCursor(tool, false, altHeld) }}
       onDragOver={(event) => {
         if (event.dataTransfer.types.includes(PLAN_DEVICE_DRAG_TYPE)) event.preventDefault();
       }}
       onDrop={onDrop}
     >
       <div ref={stage} className="plan-stage">
-      <svg
-        ref={svg}
-        className="plan-svg"
-        width="100%"
-        height="100%"
-        onPointerDown={onPointerDown}
-        onPointerMove={onPointerMove}
-        onPointerUp={endGesture}
-        onPointerCancel={endGesture}
-        onDoubleClick={onDoubleClick}
-        onMouseDown={(event) => {
-          // No autoscroll: the middle button pans the plan.
-          if (event.button === 1) event.preventDefault();
-        }}
-        style={{ touchAction: "none" }}
-      >
-        <defs>
-          {crop && (
-            <clipPath id={clipId}>
-              <rect x={crop.minX} y={crop.minY} width={crop.maxX - crop.minX} height={crop.maxY - crop.minY} />
-            </clipPath>
-          )}
-        </defs>
-        <g ref={content} transform={transformOf(view)} data-testid="plan-content">
-          <g transform={drawing.rotation ? `rotate(${drawing.rotation} ${centre.x} ${centre.y})` : undefined} opacity={drawing.opacity ?? 1}>
-            <RasterLayer drawing={drawing} href={raster.status === "ready" ? raster.href : null} clipId={crop ? clipId : null} u={u} />
-            {layer.element}
-            <g clipPath={crop ? `url(#${clipId})` : undefined}>
-              <TextEntities drawing={drawing} entities={entities} texts={textIndices} deleted={deleted} selected={props.selectedEntities ?? NO_ENTITIES} defaultColor={defaultStroke} cull={cull} />
-            </g>
-            {controller && (
-              <PlanOverlays
-                drawing={drawing}
-                controller={controller}
-                tool={tool}
-                u={u}
-                printing={printing}
-                selection={props.selection}
-                cables={props.cables}
-                cableEnds={props.cableEnds}
-                sameFloor={props.sameFloor}
-                shownRoutes={props.shownRoutes}
-                typography={props.typography}
-                signalTypes={props.signalTypes}
-                colors={props.colors}
-                deviceDrawingTextScale={props.deviceDrawingTextScale ?? 1}
-                printStrokeColor={props.printStrokeColor ?? null}
-                visible={visible}
-                cull={cull}
-                vertexDrag={gestureView.vertexDrag}
-                guides={gestureView.guides}
-                rotatingAngle={gestureView.rotating}
-                drafts={drafts}
-                ghosts={props.ghosts ?? null}
-                pickMarkers={props.pickMarkers ?? NO_MARKERS}
-              />
+        <svg
+          ref={svg}
+          className="plan-svg"
+          width="100%"
+          height="100%"
+          onPointerDown={onPointerDown}
+          onPointerMove={onPointerMove}
+          onPointerUp={endGesture}
+          onPointerCancel={endGesture}
+          onDoubleClick={onDoubleClick}
+          onMouseDown={(event) => {
+            // No autoscroll: the middle button pans the plan.
+            if (event.button === 1) event.preventDefault();
+          }}
+          style={{ touchAction: "none" }}
+        >
+          <defs>
+            {crop && (
+              <clipPath id={clipId}>
+                <rect x={crop.minX} y={crop.minY} width={crop.maxX - crop.minX} height={crop.maxY - crop.minY} />
+              </clipPath>
             )}
+          </defs>
+          <g ref={content} transform={transformOf(view)} data-testid="plan-content">
+            <g transform={drawing.rotation ? `rotate(${drawing.rotation} ${centre.x} ${centre.y})` : undefined} opacity={drawing.opacity ?? 1}>
+              <RasterLayer drawing={drawing} href={raster.status === "ready" ? raster.href : null} clipId={crop ? clipId : null} u={u} />
+              {layer.element}
+              <g clipPath={crop ? `url(#${clipId})` : undefined}>
+                <TextEntities drawing={drawing} entities={entities} texts={textIndices} deleted={deleted} selected={props.selectedEntities ?? NO_ENTITIES} defaultColor={defaultStroke} cull={cull} />
+              </g>
+              {controller && (
+                <PlanOverlays
+                  drawing={drawing}
+                  controller={controller}
+                  tool={tool}
+                  u={u}
+                  printing={printing}
+                  selection={props.selection}
+                  cables={props.cables}
+                  cableEnds={props.cableEnds}
+                  sameFloor={props.sameFloor}
+                  shownRoutes={props.shownRoutes}
+                  typography={props.typography}
+                  signalTypes={props.signalTypes}
+                  colors={props.colors}
+                  deviceDrawingTextScale={props.deviceDrawingTextScale ?? 1}
+                  printStrokeColor={props.printStrokeColor ?? null}
+                  visible={visible}
+                  cull={cull}
+                  vertexDrag={gestureView.vertexDrag}
+                  guides={gestureView.guides}
+                  rotatingAngle={gestureView.rotating}
+                  drafts={drafts}
+                  ghosts={props.ghosts ?? null}
+                  pickMarkers={props.pickMarkers ?? NO_MARKERS}
+                />
+              )}
+            </g>
           </g>
-        </g>
-      </svg>
+          {gestureView.panning && (
+            // The pan's cursor on a cover of its own: the cursor is inherited, and a change on the
+            // canvas would restyle every text and overlay of the plan.
+            <rect x="-100%" y="-100%" width="300%" height="300%" fill="transparent" style={{ cursor: planCursor(tool, true, altHeld) }} data-testid="plan-pan-cover" />
+          )}
+        </svg>
       </div>
       <PlanStates drawing={drawing} raster={raster.status} geometry={layer.geometry} failure={layer.failure} conversion={conversion} onRequestCloudSave={props.onRequestCloudSave} />
       {!printing && <StatusLine scale={view.scale} hint={hint} register={controller ? registerReadout : null} />}
