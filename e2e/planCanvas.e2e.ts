@@ -33,6 +33,8 @@ describe("the floor-plan canvas in the browser", () => {
     await page.mouse.move(under.x, under.y);
     for (let i = 0; i < 3; i += 1) await page.mouse.wheel(0, -100);
     await expect.poll(() => zoomText(page)).not.toBe(fitted);
+    // Read once the gesture has committed (the content's view is written only then).
+    await expect.poll(() => drawingAt(page, under).then((p) => Math.round(p.x))).toBe(300);
     const after = await drawingAt(page, under);
     expect(after.x).toBeCloseTo(300, 0);
     expect(after.y).toBeCloseTo(300, 0);

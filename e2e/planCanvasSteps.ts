@@ -21,6 +21,9 @@ export const planSvg = (page: Page) => page.locator("svg.plan-svg");
 export const zoomText = async (page: Page) => (await page.getByTestId("plan-zoom").textContent()) ?? "";
 
 /** The view as drawn (the content group's transform). */
+/** The canvas's box: the SVG's at rest (a gesture moves the SVG until it commits). */
+const canvasBox = (page: Page) => page.locator("[data-floor-plan-canvas]").boundingBox();
+
 export async function planView(page: Page): Promise<PlanView> {
   const transform = (await page.getByTestId("plan-content").getAttribute("transform")) ?? "";
   const match = /translate\(([-\d.e]+) ([-\d.e]+)\) scale\(([-\d.e]+)\)/.exec(transform);
@@ -30,14 +33,14 @@ export async function planView(page: Page): Promise<PlanView> {
 
 /** Where a drawing point (of an unturned drawing) is on the page. */
 export async function pageOf(page: Page, p: Point): Promise<Point> {
-  const box = (await planSvg(page).boundingBox())!;
+  const box = (await canvasBox(page))!;
   const view = await planView(page);
   return { x: box.x + view.x + p.x * view.scale, y: box.y + view.y + p.y * view.scale };
 }
 
 /** The drawing point under a page point. */
 export async function drawingAt(page: Page, at: Point): Promise<Point> {
-  const box = (await planSvg(page).boundingBox())!;
+  const box = (await canvasBox(page))!;
   const view = await planView(page);
   return { x: (at.x - box.x - view.x) / view.scale, y: (at.y - box.y - view.y) / view.scale };
 }

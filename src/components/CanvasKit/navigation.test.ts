@@ -10,6 +10,7 @@ import {
   pressOnBackground,
   pressOnDevice,
   renderBounds,
+  viewDeltaTransform,
   wheelZoomFactor,
   zoomAt,
   type LevelOfDetail,
@@ -106,5 +107,17 @@ describe("canvas navigation", () => {
     expect(t.k).toBeCloseTo(0.1);
     expect(t.ox).toBeCloseTo(6);
     expect(t.oy).toBeCloseTo(6 + (118 - 10) / 2);
+  });
+
+  it.each([
+    [{ x: 10, y: 20, scale: 2 }, { x: -30, y: 5, scale: 0.5 }],
+    [{ x: 0, y: 0, scale: 1 }, { x: 120, y: -40, scale: 1 }],
+  ])("moves what was drawn at %o to where %o draws it", (from, to) => {
+    const [, tx = NaN, ty = NaN, k = NaN] = /translate\((.+)px, (.+)px\) scale\((.+)\)/.exec(viewDeltaTransform(from, to))!.map(Number);
+    for (const p of [{ x: 0, y: 0 }, { x: 300, y: -70 }]) {
+      const drawn = { x: from.x + p.x * from.scale, y: from.y + p.y * from.scale };
+      expect(tx + k * drawn.x).toBeCloseTo(to.x + p.x * to.scale);
+      expect(ty + k * drawn.y).toBeCloseTo(to.y + p.y * to.scale);
+    }
   });
 });

@@ -41,6 +41,13 @@ export function zoomAt(view: View, px: number, py: number, targetScale: number, 
   return { scale, x: px - cx * scale, y: py - cy * scale };
 }
 
+/** The CSS transform (origin at the top left) that shows content drawn at `from` as at `to`: a
+ * gesture moves the drawn plan as one composited layer and redraws it only on commit. */
+export function viewDeltaTransform(from: View, to: View): string {
+  const k = to.scale / from.scale;
+  return `translate(${to.x - k * from.x}px, ${to.y - k * from.y}px) scale(${k})`;
+}
+
 /** The multiplicative zoom of a wheel event; 1 means no zoom. */
 export function wheelZoomFactor(deltaY: number, deltaMode: number, ctrlKey: boolean): number {
   const pixels = deltaMode === 1 ? (deltaY * 100) / 3 : deltaMode === 2 ? deltaY * 800 : deltaY;

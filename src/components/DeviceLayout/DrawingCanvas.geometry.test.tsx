@@ -75,6 +75,8 @@ function roomDrawing(): Drawing {
 }
 
 let root: Root | null = null;
+/** Runs the fake timers `ms` on (animation frames included) and checks the frame. */
+let frameAfter: (ms: number) => void = () => undefined;
 let container: HTMLDivElement | null = null;
 
 beforeEach(() => {
@@ -119,7 +121,7 @@ async function mount(fields: Partial<DrawingCanvasProps>) {
   return { worker, handle, draw, controller: props.controller!, svg: container.querySelector("svg.plan-svg")! };
 }
 
-function pointer(target: Element, type: string, x: number, y: number, fields: { shiftKey?: boolean } = {}) {
+function pointer(target: Element, type: string, x: number, y: number, fields: { shiftKey?: boolean; button?: number } = {}) {
   const event = new MouseEvent(type, { bubbles: true, cancelable: true, clientX: x, clientY: y, button: 0, ...fields });
   Object.defineProperty(event, "pointerId", { value: 1 });
   Object.defineProperty(event, "pointerType", { value: "mouse" });
@@ -168,6 +170,61 @@ describe("the canvas and its render client", () => {
     expect(areaSelect).toHaveBeenCalledWith(area.boundsNative, "crossing", true);
     await worker.answer({ type: "areaSelectResult", requestId: area.requestId, entityIndices: [1, 2] } as GeometryRenderAnswer);
     expect(entityArea).toHaveBeenLastCalledWith([1, 2], true);
+  });
+
+  // A frame moves the stage only; the content group's transform (and with it every text and
+  // overlay) is written once, when the gesture commits.
+  it.each([
+    [
+      "wheel",
+      (svg: Element) => {
+        for (let i = 0; i < 3; i += 1) {
+          act(() => void svg.dispatchEvent(new WheelEvent("wheel", { bubbles: true, cancelable: true, deltaY: -100, clientX: 200, clientY: 150 })));
+          frameAfter(50);
+        }
+        act(() => void vi.advanceTimersByTime(150));
+      },
+    ],
+    [
+      "pan drag",
+      (svg: Element) => {
+        pointer(svg, "pointerdown", 300, 300, { button: 1 });
+        for (let i = 1; i <= 3; i += 1) {
+          pointer(svg, "pointermove", 300 + 40 * i, 300);
+          frameAfter(16);
+        }
+        pointer(svg, "pointerup", 420, 300);
+      },
+    ],
+  ])("a %s moves the stage each frame and writes the view once, on commit", async (_name, gesture) => {
+    const { svg } = await mount({});
+    const content = container!.querySelector('[data-testid="plan-content"]')!;
+    const stage = container!.querySelector<HTMLElement>(".plan-stage")!;
+    const before = content.getAttribute("transform");
+    const writes: string[] = [];
+    const set = content.setAttribute.bind(content);
+    vi.spyOn(content, "setAttribute").mockImplementation((name, value) => {
+      if (name === "transform") writes.push(value);
+      set(name, value);
+    });
+    const stageMoves: string[] = [];
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame"] });
+    frameAfter = (ms) => {
+      act(() => void vi.advanceTimersByTime(ms));
+      stageMoves.push(stage.style.transform);
+      expect(writes).toEqual([]);
+    };
+    try {
+      gesture(svg);
+    } finally {
+      vi.useRealTimers();
+    }
+    expect(new Set(stageMoves).size).toBe(3);
+    expect(stageMoves.every((move) => move !== "")).toBe(true);
+    expect(writes.length).toBeGreaterThan(0);
+    expect(new Set(writes).size).toBe(1);
+    expect(writes[0]).not.toBe(before);
+    expect(stage.style.transform).toBe("");
   });
 
   it("presses calibration and measure points by one rule: A, then B, then a new A", async () => {

@@ -23,7 +23,7 @@ import { cablePolyline, devicePlanRect, devicePlanSize, deviceRealSize } from ".
 import type { ResolvedTypography } from "../../utils/viewTypography";
 import { nearestRole } from "../CanvasKit/dom";
 import { Minimap } from "../CanvasKit/Minimap";
-import { centreOn, pinchView, wheelZoomFactor, zoomAt, type ContentRect, type ScreenPoint, type View } from "../CanvasKit/navigation";
+import { centreOn, pinchView, viewDeltaTransform, wheelZoomFactor, zoomAt, type ContentRect, type ScreenPoint, type View } from "../CanvasKit/navigation";
 import { createViewScheduler } from "../CanvasKit/viewScheduler";
 import { decidePress, dimensionFromClicks, droppedDevice, insertVertex, removeVertex, stepGesture, type Gesture, type MoveDeps, type PressTarget, type Rect } from "./planGestures";
 import { PlanOverlays, type AlignmentGhosts, type PickMarker, type PlanDrafts, type PlanSelection, type VertexDrag } from "./PlanOverlays";
@@ -250,10 +250,13 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   const printing = props.printing === true;
   const root = useRef<HTMLDivElement>(null);
   const svg = useRef<SVGSVGElement>(null);
+  const stage = useRef<HTMLDivElement>(null);
   const content = useRef<SVGGElement>(null);
   const [size, setSize] = useState({ width: 0, height: 0 });
   const [view, setView] = useState<View>({ x: 0, y: 0, scale: 1 });
   const viewRef = useRef(view);
+  /** The view the content group's transform holds (a gesture moves the stage over it). */
+  const drawnView = useRef(view);
   const [gestureView, setGestureView] = useState<{ guides: readonly SnapGuide[]; vertexDrag: VertexDrag | null; rotating: number | null; area: PlanDrafts["area"]; preview: Point | null; panning: boolean }>({
     guides: NO_GUIDES,
     vertexDrag: null,
@@ -274,24 +277,38 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
   }, []);
 
   // ---- View -----------------------------------------------------------------------------------
+  // A gesture's frames move the stage (the SVG and the bitmap in it) by a CSS transform, which the
+  // compositor draws without laying out the plan again; an SVG transform is no layer of its own
+  // and would lay out and paint every text and overlay each frame. The commit writes the content
+  // group's transform once and puts the stage back.
+  const drawView = useCallback((next: View) => {
+    drawnView.current = next;
+    content.current?.setAttribute("transform", transformOf(next));
+    if (stage.current) stage.current.style.transform = "";
+  }, []);
   const scheduler = useMemo(
     () =>
       createViewScheduler({
-        apply: (next) => content.current?.setAttribute("transform", transformOf(next)),
-        commit: (next) => setView((current) => (sameView(current, next) ? current : next)),
+        apply: (next) => {
+          if (stage.current) stage.current.style.transform = viewDeltaTransform(drawnView.current, next);
+        },
+        commit: (next) => {
+          drawView(next);
+          setView((current) => (sameView(current, next) ? current : next));
+        },
       }),
-    [],
+    [drawView],
   );
   useEffect(() => () => scheduler.dispose(), [scheduler]);
-  /** Applies a view now (buttons, fits): no frame, no pending commit. */
+  /** Applies a view now (buttons, fits, a gesture's end): no frame, no pending commit. */
   const applyNow = useCallback(
     (next: View) => {
       scheduler.cancel();
       viewRef.current = next;
-      content.current?.setAttribute("transform", transformOf(next));
+      drawView(next);
       setView(next);
     },
-    [scheduler],
+    [scheduler, drawView],
   );
   /** A step of a running gesture: drawn next frame. */
   const stepView = useCallback(
@@ -422,7 +439,8 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
       else {
         const factor = wheelZoomFactor(event.deltaY, event.deltaMode, event.ctrlKey);
         if (factor === 1) return;
-        const box = element.getBoundingClientRect();
+        // The canvas's box, not the stage's: the stage is moved while a gesture runs.
+        const box = root.current!.getBoundingClientRect();
         next = zoomAt(current, event.clientX - box.left, event.clientY - box.top, current.scale * factor, min, PLAN_MAX_ZOOM);
       }
       stepView(next);
@@ -434,7 +452,7 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
 
   // ---- Pointer ------------------------------------------------------------------------------
   const localOf = (event: { clientX: number; clientY: number }): ScreenPoint => {
-    const box = svg.current!.getBoundingClientRect();
+    const box = root.current!.getBoundingClientRect();
     return { x: event.clientX - box.left, y: event.clientY - box.top };
   };
   const drawingPoint = (local: ScreenPoint) => pointerToDrawing(local, viewRef.current, limits.current.frame);
@@ -706,7 +724,7 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
       const a = fingers.current.points.get(pinch.ids[0]);
       const b = fingers.current.points.get(pinch.ids[1]);
       if (!a || !b) return;
-      const box = svg.current!.getBoundingClientRect();
+      const box = root.current!.getBoundingClientRect();
       stepView(pinchView(pinch.startView, pinch.start, [a, b], { x: box.left, y: box.top }, limits.current.min, PLAN_MAX_ZOOM));
       return;
     }
@@ -909,72 +927,79 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
       ref={root}
       className="plan-canvas"
       data-floor-plan-canvas=""
-      style={{ cursor: planCursor(tool, gestureView.panning, altHeld) }}
+      style={{ cursor: planCursor(tool, false, altHeld) }}
       onDragOver={(event) => {
         if (event.dataTransfer.types.includes(PLAN_DEVICE_DRAG_TYPE)) event.preventDefault();
       }}
       onDrop={onDrop}
     >
-      <svg
-        ref={svg}
-        className="plan-svg"
-        width="100%"
-        height="100%"
-        onPointerDown={onPointerDown}
-        onPointerMove={onPointerMove}
-        onPointerUp={endGesture}
-        onPointerCancel={endGesture}
-        onDoubleClick={onDoubleClick}
-        onMouseDown={(event) => {
-          // No autoscroll: the middle button pans the plan.
-          if (event.button === 1) event.preventDefault();
-        }}
-        style={{ touchAction: "none" }}
-      >
-        <defs>
-          {crop && (
-            <clipPath id={clipId}>
-              <rect x={crop.minX} y={crop.minY} width={crop.maxX - crop.minX} height={crop.maxY - crop.minY} />
-            </clipPath>
-          )}
-        </defs>
-        <g ref={content} transform={transformOf(view)} data-testid="plan-content">
-          <g transform={drawing.rotation ? `rotate(${drawing.rotation} ${centre.x} ${centre.y})` : undefined} opacity={drawing.opacity ?? 1}>
-            <RasterLayer drawing={drawing} href={raster.status === "ready" ? raster.href : null} clipId={crop ? clipId : null} u={u} />
-            {layer.element}
-            <g clipPath={crop ? `url(#${clipId})` : undefined}>
-              <TextEntities drawing={drawing} entities={entities} texts={textIndices} deleted={deleted} selected={props.selectedEntities ?? NO_ENTITIES} defaultColor={defaultStroke} cull={cull} />
-            </g>
-            {controller && (
-              <PlanOverlays
-                drawing={drawing}
-                controller={controller}
-                tool={tool}
-                u={u}
-                printing={printing}
-                selection={props.selection}
-                cables={props.cables}
-                cableEnds={props.cableEnds}
-                sameFloor={props.sameFloor}
-                shownRoutes={props.shownRoutes}
-                typography={props.typography}
-                signalTypes={props.signalTypes}
-                colors={props.colors}
-                deviceDrawingTextScale={props.deviceDrawingTextScale ?? 1}
-                printStrokeColor={props.printStrokeColor ?? null}
-                visible={visible}
-                cull={cull}
-                vertexDrag={gestureView.vertexDrag}
-                guides={gestureView.guides}
-                rotatingAngle={gestureView.rotating}
-                drafts={drafts}
-                ghosts={props.ghosts ?? null}
-                pickMarkers={props.pickMarkers ?? NO_MARKERS}
-              />
+      <div ref={stage} className="plan-stage">
+        <svg
+          ref={svg}
+          className="plan-svg"
+          width="100%"
+          height="100%"
+          onPointerDown={onPointerDown}
+          onPointerMove={onPointerMove}
+          onPointerUp={endGesture}
+          onPointerCancel={endGesture}
+          onDoubleClick={onDoubleClick}
+          onMouseDown={(event) => {
+            // No autoscroll: the middle button pans the plan.
+            if (event.button === 1) event.preventDefault();
+          }}
+          style={{ touchAction: "none" }}
+        >
+          <defs>
+            {crop && (
+              <clipPath id={clipId}>
+                <rect x={crop.minX} y={crop.minY} width={crop.maxX - crop.minX} height={crop.maxY - crop.minY} />
+              </clipPath>
             )}
+          </defs>
+          <g ref={content} transform={transformOf(view)} data-testid="plan-content">
+            <g transform={drawing.rotation ? `rotate(${drawing.rotation} ${centre.x} ${centre.y})` : undefined} opacity={drawing.opacity ?? 1}>
+              <RasterLayer drawing={drawing} href={raster.status === "ready" ? raster.href : null} clipId={crop ? clipId : null} u={u} />
+              {layer.element}
+              <g clipPath={crop ? `url(#${clipId})` : undefined}>
+                <TextEntities drawing={drawing} entities={entities} texts={textIndices} deleted={deleted} selected={props.selectedEntities ?? NO_ENTITIES} defaultColor={defaultStroke} cull={cull} />
+              </g>
+              {controller && (
+                <PlanOverlays
+                  drawing={drawing}
+                  controller={controller}
+                  tool={tool}
+                  u={u}
+                  printing={printing}
+                  selection={props.selection}
+                  cables={props.cables}
+                  cableEnds={props.cableEnds}
+                  sameFloor={props.sameFloor}
+                  shownRoutes={props.shownRoutes}
+                  typography={props.typography}
+                  signalTypes={props.signalTypes}
+                  colors={props.colors}
+                  deviceDrawingTextScale={props.deviceDrawingTextScale ?? 1}
+                  printStrokeColor={props.printStrokeColor ?? null}
+                  visible={visible}
+                  cull={cull}
+                  vertexDrag={gestureView.vertexDrag}
+                  guides={gestureView.guides}
+                  rotatingAngle={gestureView.rotating}
+                  drafts={drafts}
+                  ghosts={props.ghosts ?? null}
+                  pickMarkers={props.pickMarkers ?? NO_MARKERS}
+                />
+              )}
+            </g>
           </g>
-        </g>
-      </svg>
+          {gestureView.panning && (
+            // The pan's cursor on a cover of its own: the cursor is inherited, and a change on the
+            // canvas would restyle every text and overlay of the plan.
+            <rect x="-100%" y="-100%" width="300%" height="300%" fill="transparent" style={{ cursor: planCursor(tool, true, altHeld) }} data-testid="plan-pan-cover" />
+          )}
+        </svg>
+      </div>
       <PlanStates drawing={drawing} raster={raster.status} geometry={layer.geometry} failure={layer.failure} conversion={conversion} onRequestCloudSave={props.onRequestCloudSave} />
       {!printing && <StatusLine scale={view.scale} hint={hint} register={controller ? registerReadout : null} />}
       {!printing && (
