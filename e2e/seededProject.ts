@@ -5,8 +5,8 @@ import { dashboard } from "./frameSteps";
 
 const workspace = (page: Page) => page.locator('[data-role="workspace"]');
 
-/** Creates a project, closes it, writes the fixture into its stored document and opens it again. */
-export async function openSeededProject(page: Page, name: string, fixture: Record<string, unknown>): Promise<void> {
+/** Creates a project, closes it and writes the fixture into its stored document; answers its id. */
+export async function seedProject(page: Page, name: string, fixture: Record<string, unknown>): Promise<string> {
   await page.getByLabel("Nome del nuovo progetto").fill(name);
   await page.getByRole("button", { name: "Nuovo progetto" }).click();
   await workspace(page).waitFor();
@@ -36,6 +36,12 @@ export async function openSeededProject(page: Page, name: string, fixture: Recor
     },
     { id: projectId, data: fixture },
   );
+  return projectId;
+}
+
+/** Creates a project, closes it, writes the fixture into its stored document and opens it again. */
+export async function openSeededProject(page: Page, name: string, fixture: Record<string, unknown>): Promise<void> {
+  await seedProject(page, name, fixture);
   await page.locator(".project-row", { hasText: name }).getByRole("button", { name }).click();
   await workspace(page).waitFor();
 }
