@@ -35,6 +35,11 @@ async function exportWith(page: Page, run: Record<string, unknown>): Promise<{ r
 
 const pagesOf = (file: string) => Number(/^Pages:\s+(\d+)$/m.exec(tool("pdfinfo", file))![1]);
 const pageSizes = (file: string) => [...tool("pdfinfo", "-f", "1", "-l", String(pagesOf(file)), file).matchAll(/^Page\s+\d+ size:\s+([\d.]+ x [\d.]+) pts/gm)].map((m) => m[1]);
+const withinPoint = (size: string, expected: string) => {
+  const [w, h] = size.split(" x ").map(Number);
+  const [ew, eh] = expected.split(" x ").map(Number);
+  return Math.abs(w! - ew!) < 1 && Math.abs(h! - eh!) < 1;
+};
 const text = (file: string, n: number) => tool("pdftotext", "-layout", "-f", String(n), "-l", String(n), file, "-");
 const clean = (file: string) => expect(tool("qpdf", "--check", file)).toMatch(/No syntax or stream encoding errors found/);
 const pictures = (file: string, name: string) => tool("pdftoppm", "-r", "40", "-png", file, join(artifacts, name));
@@ -146,8 +151,11 @@ describe("the schematic printed by zone", () => {
     await page.emulateMedia({ media: "print" });
     await page.screenshot({ path: join(artifacts, "print-block.png"), fullPage: true });
     const file = join(artifacts, "stampa.pdf");
-    writeFileSync(file, await page.pdf({ width: "420mm", height: "297mm", printBackground: true }));
+    // The paper is the pages' own, as the browser's print dialog takes it.
+    writeFileSync(file, await page.pdf({ preferCSSPageSize: true, printBackground: true }));
     expect(pagesOf(file)).toBe(4);
+    // Chromium takes a CSS page size to whole pixels: A3 within a point.
+    for (const size of pageSizes(file)) expect(withinPoint(size!, A3)).toBe(true);
     expect(text(file, 2)).toMatch(/Pag 3\s+Regia[\s\S]*Pag 4\s+Sala/);
     expect(text(file, 3)).toMatch(/Zona: Regia[\s\S]*Foglio 3 di 4|Foglio 3 di 4[\s\S]*Zona: Regia/);
     expect(text(file, 4)).toContain("Zona: Sala");

@@ -53,7 +53,7 @@ export function SchematicPrintPages({ requests, view }: { requests: PrintRequest
     if (!printArea) return null;
     return (
       <div className="print-only" data-role="print-area-page">
-        <SchematicSinglePage setup={setup} titleBlock={titleBlock} request={{ area: printArea }} title={printArea.name} zoneLabel={null} pageInfo={null} routing="sync" />
+        <SchematicSinglePage setup={setup} titleBlock={titleBlock} request={{ area: printArea }} title={printArea.name} zoneLabel={null} pageInfo={null} routing="sync" printPaper />
       </div>
     );
   }
@@ -68,6 +68,7 @@ export function SchematicPrintPages({ requests, view }: { requests: PrintRequest
         pageInfo={null}
         offPage
         routing="sync"
+        printPaper
       />
     </div>
   );

@@ -27,6 +27,12 @@ export interface FlaggedZone {
 
 export type ZoneChoice = { mode: "areas"; areaIds: readonly string[] } | { mode: "boxes"; groups: readonly string[] | null } | { mode: "page" } | { mode: "manual" };
 
+/** A zone its print areas cover prints through them; any other on tiles, one export per cable type when dense. */
+export function defaultZoneChoice(zone: Pick<FlaggedZone, "dense" | "groups" | "areas">): Extract<ZoneChoice, { mode: "areas" | "boxes" }> {
+  if (zone.areas?.covers) return { mode: "areas", areaIds: zone.areas.ids };
+  return { mode: "boxes", groups: zone.dense ? zone.groups.map((group) => group.id) : null };
+}
+
 export type ReadabilityAnalysis = (scope: PdfScope) => Promise<readonly FlaggedZone[]>;
 
 let installed: ReadabilityAnalysis | null = null;

@@ -3,7 +3,7 @@
 import type { FlaggedZone } from "../exports/zoneReadability";
 import type { PageBuilder, PdfScope } from "../exports/pageBuilders";
 import type { ProjectBundle } from "../model/bundle";
-import { analyseZones, hasTiles, type ZoneChoice, type ZoneChoices } from "../schematic/zonePrint";
+import { analyseZones, flaggedZoneOf, hasTiles, type ZoneChoice, type ZoneChoices } from "../schematic/zonePrint";
 import type { TextMeasurer } from "../symbols/textFit";
 import type { ZoneFilter } from "../utils/zones";
 import { schematicPrintSetup } from "./schematicPlanBuilder";
@@ -60,15 +60,5 @@ export async function flaggedZones(snapshot: ProjectBundle, scope: PdfScope, mea
     zoneKeys: scope.kind === "schematicAllZones" ? zoneKeysOf(scope) : null,
     layout: (content) => setup.layout(content.devices.map((entry) => entry.placed), content.cables, {}),
   });
-  return (rows ?? []).map((row) => ({
-    rowKey: row.rowKey,
-    label: row.label,
-    cables: row.connectionCount,
-    textMm: row.textMm,
-    tiles: row.tiles,
-    cutDevices: row.cutDevices,
-    groups: row.groups,
-    dense: row.dense,
-    areas: row.areas ? { ids: row.areas.areaIds, covers: row.areas.covered } : null,
-  }));
+  return (rows ?? []).map(flaggedZoneOf);
 }

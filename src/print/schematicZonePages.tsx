@@ -45,10 +45,17 @@ export interface SinglePageProps {
   /** The current view's references to devices it does not draw. */
   offPage?: boolean;
   routing: PageRouting;
+  /** Printed by the browser: the page sets the paper it prints on. */
+  printPaper?: boolean;
+}
+
+/** The paper of the browser's print, in mm: only the mounted print-only pages set it. */
+export function PrintPaper({ width, height }: { width: number; height: number }) {
+  return <style>{`@page { size: ${width}mm ${height}mm; margin: 0; }`}</style>;
 }
 
 /** One A3 schematic page: the sheet page with the schematic's SVG (marked for vector drawing) in its body. */
-export function SchematicSinglePage({ setup, titleBlock, request, title, zoneLabel, pageInfo, offPage = false, routing }: SinglePageProps) {
+export function SchematicSinglePage({ setup, titleBlock, request, title, zoneLabel, pageInfo, offPage = false, routing, printPaper = false }: SinglePageProps) {
   const content = useMemo(() => singlePageContent(setup.inputs, request), [setup, request]);
   const devices = useMemo(() => content.devices.map((entry) => entry.placed), [content]);
   const syncRoutes = useMemo(() => (routing === "sync" ? setup.sync(devices, content.cables) : null), [routing, setup, devices, content]);
@@ -87,20 +94,23 @@ export function SchematicSinglePage({ setup, titleBlock, request, title, zoneLab
   const legendHeight = geometry.legend?.rect.h ?? 0;
 
   return (
-    <SheetPage
-      elementRef={pageRef}
-      titleBlock={titleBlock}
-      geometry={geometry}
-      title={title}
-      zoneLabel={zoneLabel}
-      pageInfo={pageInfo}
-      legendStrip={geometry.legend?.layout ?? null}
-      bodyPaddingMm={8}
-      bodyPaddingBottomMm={3 + legendHeight}
-    >
-      {model && model.empty ? <div className="print-empty-zone">{translate("Nessun dispositivo in questa zona.")}</div> : null}
-      {model && !model.empty ? <div style={{ width: "100%", height: "100%" }}>{svgToReact(sheetSvg(model.svg, settings))}</div> : null}
-    </SheetPage>
+    <>
+      {printPaper ? <PrintPaper width={geometry.pageWidth} height={geometry.pageHeight} /> : null}
+      <SheetPage
+        elementRef={pageRef}
+        titleBlock={titleBlock}
+        geometry={geometry}
+        title={title}
+        zoneLabel={zoneLabel}
+        pageInfo={pageInfo}
+        legendStrip={geometry.legend?.layout ?? null}
+        bodyPaddingMm={8}
+        bodyPaddingBottomMm={3 + legendHeight}
+      >
+        {model && model.empty ? <div className="print-empty-zone">{translate("Nessun dispositivo in questa zona.")}</div> : null}
+        {model && !model.empty ? <div style={{ width: "100%", height: "100%" }}>{svgToReact(sheetSvg(model.svg, settings))}</div> : null}
+      </SheetPage>
+    </>
   );
 }
 
@@ -330,6 +340,7 @@ export function ZonePrintBlock({ setup, titleBlock, zoneKeys }: { setup: Schemat
   const perPage = Math.ceil(pages.entries.length / Math.max(1, pages.indexPages));
   return (
     <div className="print-only" data-role="zone-print-block">
+      <PrintPaper width={420} height={297} />
       {pages.leading > 0 ? (
         <>
           <div className="print-zone-page">

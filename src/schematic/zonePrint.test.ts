@@ -2,9 +2,10 @@ import { describe, expect, it } from "vitest";
 import type { Zone } from "../model/catalogRecords";
 import type { Connection, Device, Point, PrintArea } from "../model/records";
 import type { CableRoute } from "../router/types";
+import { defaultZoneChoice } from "../exports/zoneReadability";
 import type { SchematicPrintInputs } from "./printSheets";
 import type { DrawingContent } from "./printRegions";
-import { analyseZones, cableGroups, defaultZoneChoices, hasTiles, planZones, zonePagesWithoutTiles, type AnalysisLayout, type PlanLayout } from "./zonePrint";
+import { analyseZones, cableGroups, flaggedZoneOf, hasTiles, planZones, zonePagesWithoutTiles, type AnalysisLayout, type PlanLayout } from "./zonePrint";
 
 const zones: Zone[] = [
   { id: "za", name: "Auditorium" },
@@ -108,7 +109,7 @@ describe("readability of zones", () => {
     expect(rows![0]!.areas).toEqual({ covered, areaIds: covered ? ["p1"] : [], areaNames: covered ? ["Area p1"] : [], nearCount: 1 });
     // Every drawing at most once.
     expect(new Set(calls).size).toBe(calls.length);
-    expect(defaultZoneChoices(rows!)["za"]).toEqual(covered ? { mode: "areas", areaIds: ["p1"] } : { mode: "boxes", groups: null });
+    expect(defaultZoneChoice(flaggedZoneOf(rows![0]!))).toEqual(covered ? { mode: "areas", areaIds: ["p1"] } : { mode: "boxes", groups: null });
   });
 
   it("a cancellation before a zone ends the analysis with null; a failing layout fails it", async () => {

@@ -4,6 +4,7 @@
 // through print areas, with cover, index and page numbers. Plain TypeScript: layouts are passed in.
 import type { Connection, PrintArea } from "../model/records";
 import type { CableRoute } from "../router/types";
+import type { FlaggedZone } from "../exports/zoneReadability";
 import { planSheets, type Plan, type PlanOptions, type PlanWarning, type Region, type Sheet } from "../sheets/planner";
 import { growRect, type Rect } from "../sheets/types";
 import { coverIndexPlan } from "../pdf/furniture/coverIndex";
@@ -307,11 +308,19 @@ export async function analyseZones(inputs: SchematicPrintInputs, options: Analys
 export type ZoneChoice = { mode: "page" } | { mode: "boxes"; groups: readonly string[] | null } | { mode: "areas"; areaIds: readonly string[] };
 export type ZoneChoices = Readonly<Record<string, ZoneChoice>>;
 
-/** A covered zone prints through its areas; any other on tiles, one export per group when dense. */
-export function defaultZoneChoices(rows: readonly ReadabilityRow[]): Record<string, ZoneChoice> {
-  return Object.fromEntries(
-    rows.map((row): [string, ZoneChoice] => [row.rowKey, row.areas?.covered ? { mode: "areas", areaIds: row.areas.areaIds } : { mode: "boxes", groups: row.dense ? row.groups.map((group) => group.id) : null }]),
-  );
+/** An analysed zone as the readability dialog shows it (and chooses its default from). */
+export function flaggedZoneOf(row: ReadabilityRow): FlaggedZone {
+  return {
+    rowKey: row.rowKey,
+    label: row.label,
+    cables: row.connectionCount,
+    textMm: row.textMm,
+    tiles: row.tiles,
+    cutDevices: row.cutDevices,
+    groups: row.groups,
+    dense: row.dense,
+    areas: row.areas ? { ids: row.areas.areaIds, covers: row.areas.covered } : null,
+  };
 }
 
 /** Whether any zone is to be printed otherwise than on one page. */

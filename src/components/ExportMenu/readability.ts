@@ -1,18 +1,12 @@
 // The readability check before an all-zones or whole-project request: the choices offered per
 // flagged zone, their defaults, and what the answers make of the request.
-import type { FlaggedZone, ZoneChoice } from "../../exports/zoneReadability";
+import { defaultZoneChoice, type FlaggedZone, type ZoneChoice } from "../../exports/zoneReadability";
 import { formatNumber, translate } from "../../i18n";
 
 export type { CableGroup, FlaggedZone, ZoneChoice } from "../../exports/zoneReadability";
 
-/** The print areas when they cover the zone, else automatic tiles, one export per cable type when dense. */
-export function defaultChoice(zone: FlaggedZone): ZoneChoice {
-  if (zone.areas?.covers) return { mode: "areas", areaIds: zone.areas.ids };
-  return { mode: "boxes", groups: zone.dense ? zone.groups.map((group) => group.id) : null };
-}
-
 export function defaultChoices(zones: readonly FlaggedZone[]): Record<string, ZoneChoice> {
-  return Object.fromEntries(zones.map((zone) => [zone.rowKey, defaultChoice(zone)]));
+  return Object.fromEntries(zones.map((zone) => [zone.rowKey, defaultZoneChoice(zone)]));
 }
 
 export type ReadabilityOutcome = "continue" | "toPdf" | "cancel";
