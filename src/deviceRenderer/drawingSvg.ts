@@ -6,7 +6,7 @@ import { ELEMENT_DEFAULTS, placedPorts, type DrawingBodyStyle, type DrawingEleme
 import { DEFAULT_UNITS_PER_BOX_HEIGHT } from "../library/faceGeometry";
 import { powerSymbolGeometry, ventGrilleHoles, ventSlotRects, type Box } from "../library/panelSymbols";
 import { portFaceLayers } from "../library/portFaces";
-import type { PortTypeTable } from "../library/signalTypes";
+import type { PortType, PortTypeTable } from "../library/signalTypes";
 import type { Port } from "../model/records";
 import { PALETTES } from "./palette";
 import { DRAWING_FONT, renderPortFace } from "./portFaceSvg";
@@ -77,7 +77,7 @@ function textBackground(elements: readonly DrawingElement[], index: number, text
   return bodyBackground;
 }
 
-function renderText(e: TextElement, index: number, input: DrawingRender): SvgNode {
+function renderText(e: TextElement, index: number, input: Omit<DrawingRender, "signalTypes">): SvgNode {
   const { box } = input;
   const scale = input.textScale ?? 1;
   const size = num(e.size, ELEMENT_DEFAULTS.text.size);
@@ -125,7 +125,7 @@ function renderText(e: TextElement, index: number, input: DrawingRender): SvgNod
   return children.length === 1 ? children[0]! : svgNode("g", {}, children);
 }
 
-function renderElement(element: DrawingElement, index: number, input: DrawingRender): SvgNode | null {
+function renderElement(element: DrawingElement, index: number, input: Omit<DrawingRender, "signalTypes">): SvgNode | null {
   const { box } = input;
   const { x: X, y: Y, w: W, h: H } = box;
   const e = element as DrawingElement & Loose;
@@ -229,14 +229,17 @@ function renderElement(element: DrawingElement, index: number, input: DrawingRen
 }
 
 /** One artwork element as `renderDrawing` draws it (null for ports), for views that redraw elements one by one. */
-export function renderDrawingElement(element: DrawingElement, index: number, input: DrawingRender): SvgNode | null {
+export function renderDrawingElement(element: DrawingElement, index: number, input: Omit<DrawingRender, "signalTypes">): SvgNode | null {
   return element.kind === "port" ? null : renderElement(element, index, input);
 }
 
 /** The face of one placed port as `renderDrawing` draws it. */
 export function renderPlacedPortFace(element: PortElement, port: Port, input: Pick<DrawingRender, "signalTypes" | "box">): SvgNode {
-  const { box } = input;
-  const type = input.signalTypes.get(port.type);
+  return renderPlacedPortFaceOf(element, port, input.signalTypes.get(port.type), input.box);
+}
+
+/** The same face from the port's own signal type, for callers that redraw it only when that type changes. */
+export function renderPlacedPortFaceOf(element: PortElement, port: Port, type: PortType, box: Box): SvgNode {
   return renderPortFace(portFaceLayers(type, port), {
     x: box.x + element.x * box.w,
     y: box.y + element.y * box.h,

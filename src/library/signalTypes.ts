@@ -176,6 +176,18 @@ function builtIns(): readonly PortType[] {
   return translatedBuiltIns;
 }
 
+// The store keeps an unchanged entry's object, so a type whose entry did not change stays the same
+// object across tables: views that draw by type redraw only the types a write changed.
+const mergedTypes = new WeakMap<AnyRecord, { base: PortType | null; type: PortType }>();
+
+function merged(override: AnyRecord, base: PortType | null, id = base?.id ?? ""): PortType {
+  const known = mergedTypes.get(override);
+  if (known && known.base === base) return known.type;
+  const type = (base ? { ...base, ...override, id: base.id } : { ...override, id }) as PortType;
+  mergedTypes.set(override, { base, type });
+  return type;
+}
+
 /** The merged table; the same object until the stored overrides change. */
 export function getPortTypes(): PortTypeTable {
   const overrides = libraryStore.list(OVERRIDE_KIND);
@@ -185,10 +197,10 @@ export function getPortTypes(): PortTypeTable {
   const types = new Map<string, PortType>();
   for (const type of builtIns()) {
     const override = byId.get(type.id);
-    types.set(type.id, override ? { ...type, ...override, id: type.id } : type);
+    types.set(type.id, override ? merged(override, type) : type);
   }
   for (const [id, data] of byId) {
-    if (!types.has(id)) types.set(id, { ...data, id } as PortType);
+    if (!types.has(id)) types.set(id, merged(data, null, id));
   }
   const table = new PortTypeTable(types);
   cached = { overrides, table };

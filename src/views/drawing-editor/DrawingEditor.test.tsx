@@ -7,10 +7,18 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ConfirmProvider } from "../../components/ConfirmProvider";
 import { getCustomDeviceType, saveCustomDeviceType } from "../../library/deviceLibrary";
 import { createMemoryLibraryStore, installLibraryStore, libraryStore } from "../../library/libraryStore";
-import { getPortTypeOverride } from "../../library/signalTypes";
+import { renderPortFace } from "../../deviceRenderer/portFaceSvg";
+import { getPortTypeOverride, getPortTypes, savePortTypeOverride } from "../../library/signalTypes";
 import type { DeviceType } from "../../model/records";
 import { PortShapeEditor } from "../port-shape-editor/PortShapeEditor";
+import { startLayers } from "../port-shape-editor/portShapeModel";
 import { DrawingEditor } from "./DrawingEditor";
+
+// Every face drawn goes through here: the spy tells which ones a library write redraws.
+vi.mock("../../deviceRenderer/portFaceSvg", async (original) => {
+  const real = await original<typeof import("../../deviceRenderer/portFaceSvg")>();
+  return { ...real, renderPortFace: vi.fn(real.renderPortFace) };
+});
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -101,6 +109,33 @@ describe("the drawing editor", () => {
     expect(container.querySelectorAll('[data-role="port-face"]')).toHaveLength(0);
     await click(button("↶"));
     expect(container.querySelectorAll('[data-role="port-face"]')).toHaveLength(1);
+  });
+
+  it("redraws on a signal type's write only the faces of that type", () => {
+    // Both types carry an override, so the table is rebuilt around the untouched one too.
+    savePortTypeOverride("audio", { color: "#123456" });
+    savePortTypeOverride("lan", { color: "#654321" });
+    saveCustomDeviceType({
+      id: "custom-rack",
+      name: "Rack",
+      category: "Rete",
+      ports: [
+        { id: "n1", label: "N1", type: "lan", side: "bottom", offset: 0.2 },
+        { id: "a1", label: "A1", type: "audio", side: "bottom", offset: 0.5 },
+        { id: "n2", label: "N2", type: "lan", side: "bottom", offset: 0.8 },
+      ],
+    } satisfies DeviceType);
+    act(() => root.render(<ConfirmProvider><DrawingEditor target={{ kind: "libraryType", id: "custom-rack" }} close={() => undefined} project={null} /></ConfirmProvider>));
+    const drawn = vi.mocked(renderPortFace);
+    const redrawn = () => drawn.mock.calls.map(([, face]) => face.attrs?.["data-port-id"]).sort();
+    drawn.mockClear();
+
+    const layers = startLayers(getPortTypes().get("lan")).map((layer) => ({ ...layer, widthMm: 30 }));
+    act(() => void savePortTypeOverride("lan", { shape: { kind: "composite", layers } }));
+    expect(redrawn()).toEqual(["n1", "n2"]);
+    drawn.mockClear();
+    act(() => void savePortTypeOverride("audio", { color: "#abcdef" }));
+    expect(redrawn()).toEqual(["a1"]);
   });
 });
 

@@ -3,11 +3,11 @@
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { wheelZoomFactor } from "../../components/CanvasKit/navigation";
 import { svgToReact } from "../../components/svgToReact";
-import { renderBody, renderDrawingElement, renderPlacedPortFace, type DrawingRender } from "../../deviceRenderer/drawingSvg";
+import { renderBody, renderDrawingElement, renderPlacedPortFaceOf, type DrawingRender } from "../../deviceRenderer/drawingSvg";
 import { BOX_KINDS, placedPorts, type DrawingBodyStyle, type DrawingElement, type PortElement } from "../../library/deviceDrawing";
 import { DEFAULT_UNITS_PER_BOX_HEIGHT, faceBounds } from "../../library/faceGeometry";
 import { portFaceLayers } from "../../library/portFaces";
-import type { PortTypeTable } from "../../library/signalTypes";
+import type { PortType, PortTypeTable } from "../../library/signalTypes";
 import type { Point, Port } from "../../model/records";
 import { applyDrag, capturePointer, clickSelect, dragStarted, handlesOf, movesAsWhole, screenSizes, type Drag, type HandleId } from "./pointerEditing";
 import { closesPolyline, finishPolyline, finishRect, rectDraft } from "./editorModel";
@@ -73,25 +73,26 @@ export const EditorCanvas = memo(function EditorCanvas(props: CanvasProps) {
   const box = useMemo(() => ({ x: 0, y: 0, w: body.w, h: body.h }), [body.w, body.h]);
 
   // Drawn element by element, each remembered by its own object: a drag redraws the moved ones only.
-  // Texts read what lies under them, so they also get the element list.
-  const base = useMemo<DrawingRender>(
+  // Texts read what lies under them, so they also get the element list. Artwork does not read the
+  // signal types, and each face is remembered by its own type: an override write (every step of a
+  // port shape drag) redraws only the faces of the type it changed.
+  const base = useMemo<Omit<DrawingRender, "signalTypes">>(
     () => ({
       elements: [],
       ports: props.ports,
-      signalTypes: props.signalTypes,
       box,
       background: props.bodyStyle?.fill ?? props.typeColor ?? "#334155",
       textScale: props.textScale,
       halo: colours.background,
     }),
-    [props.ports, props.signalTypes, box, props.bodyStyle, props.typeColor, props.textScale, colours.background],
+    [props.ports, box, props.bodyStyle, props.typeColor, props.textScale, colours.background],
   );
   const withElements = useMemo(() => ({ ...base, elements: props.elements }), [base, props.elements]);
   const placed = useMemo(() => placedPorts(props.elements, props.ports), [props.elements, props.ports]);
   const drawing = (
     <g pointerEvents="none" style={{ userSelect: "none" }}>
       {props.elements.map((element, index) => (element.kind === "port" ? null : <ArtworkNode key={element.id} element={element} index={index} input={element.kind === "text" ? withElements : base} />))}
-      {placed.map(({ port, element }) => (element ? <PortFaceNode key={element.id} element={element} port={port} input={base} /> : null))}
+      {placed.map(({ port, element }) => (element ? <PortFaceNode key={element.id} element={element} port={port} type={props.signalTypes.get(port.type)} box={box} /> : null))}
     </g>
   );
   const bodyNode = useMemo(() => svgToReact(renderBody(box, props.bodyStyle, props.typeColor, { "data-role": "drawing-body" })), [box, props.bodyStyle, props.typeColor]);
@@ -359,11 +360,11 @@ export const EditorCanvas = memo(function EditorCanvas(props: CanvasProps) {
   );
 });
 
-const ArtworkNode = memo(function ArtworkNode({ element, index, input }: { element: DrawingElement; index: number; input: DrawingRender }) {
+const ArtworkNode = memo(function ArtworkNode({ element, index, input }: { element: DrawingElement; index: number; input: Omit<DrawingRender, "signalTypes"> }) {
   const node = renderDrawingElement(element, index, input);
   return node ? svgToReact(node) : null;
 });
 
-const PortFaceNode = memo(function PortFaceNode({ element, port, input }: { element: PortElement; port: Port; input: DrawingRender }) {
-  return svgToReact(renderPlacedPortFace(element, port, input));
+const PortFaceNode = memo(function PortFaceNode({ element, port, type, box }: { element: PortElement; port: Port; type: PortType; box: DrawingRender["box"] }) {
+  return svgToReact(renderPlacedPortFaceOf(element, port, type, box));
 });
