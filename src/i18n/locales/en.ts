@@ -2697,7 +2697,11 @@ const en: TranslationTable = {
   "progetto non trovato": "project not found",
   "Nessun progetto aperto.": "No project open.",
   "progetto": "project",
-  // Cable code format and regeneration dialogs.
+  // Cable code format and regeneration dialogs; the cable section's branch picker.
+  "+ Aggiungi diramazione": "+ Add branch",
+  "Nessuna porta compatibile e libera disponibile in questa vista.": "No compatible free port available in this view.",
+  "Seleziona dispositivo...": "Select device...",
+  "Seleziona porta...": "Select port...",
   " · numerazione automatica": " · automatic numbering",
   "+ Aggiungi elemento": "+ Add element",
   "Aggiungi almeno un elemento.": "Add at least one element.",
