@@ -3,7 +3,8 @@
 // a column filter, the "#" sort, grouping by route, a length typed as "12,5" and undone, three
 // statuses set in bulk, a fill rule, spare and new cables, the CSV export, a saved view found again
 // after a reload, the way to the schematic from the detail panel and a run added in the cable
-// section, and the cards on a phone. Keeps test-artifacts/cable-schedule.png, cable-schedule-cards.png and cable-section.png.
+// section, the cards on a phone, and the switch to a composable code with its regeneration. Keeps
+// test-artifacts/cable-schedule.png, cable-schedule-cards.png, cable-section.png and cable-schedule-codes.png.
 import { readFileSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import { join } from "node:path";
@@ -269,6 +270,43 @@ describe("the cable schedule against the backend stand-in", () => {
     await saveScreenshot(page, "cable-schedule-cards");
     await cards.locator('li[data-row-id="sa-4"]').getByLabel("Stato posa").selectOption("da_posare");
     await expect.poll(() => counter(page).textContent()).toBe("4 / 65 righe");
+    expect(errors).toEqual([]);
+  }, 60_000);
+  it("switches to the composable code and regenerates the existing codes", async () => {
+    await page.setViewportSize({ width: 1500, height: 900 });
+    await page.locator('[data-view-id="cableList"]').click();
+    await schedule(page).waitFor();
+    await page.locator('[data-role="code-format"]').click();
+    const format = page.locator('[data-role="code-format-dialog"]');
+    await format.getByRole("button", { name: "Usa sigla componibile" }).click();
+    expect(await format.locator('[data-role="template-preview"]').textContent()).toBe("CTR-LAN-04");
+    // The cable added above has a cable type without a code: with TYPE nothing can be renamed.
+    await format.getByRole("button", { name: "↺ Rigenera sigle esistenti…" }).click();
+    const regeneration = page.locator('[data-role="regeneration-dialog"]');
+    const counts = () => regeneration.locator('[data-role="regeneration-count"]').allTextContents();
+    expect(await counts()).toEqual(["60 cavi cambierebbero sigla.", "0 restano invariati."]);
+    const refusal = await regeneration.textContent();
+    expect(refusal).toContain("3 cavi non possono essere rigenerati: dati mancanti.");
+    expect(refusal).toContain("Nessun cavo viene rinominato finché tutti possono esserlo. Correggi i dati o il formato, poi riprova.");
+    expect(await regeneration.locator('[data-role="regenerate"]').isDisabled()).toBe(true);
+    await regeneration.getByRole("button", { name: "Annulla" }).click();
+    // Source zone and number only.
+    await format.locator('[data-role="template-token"]').nth(1).getByRole("button", { name: "Rimuovi" }).click();
+    expect(await format.locator('[data-role="template-preview"]').textContent()).toBe("CTR-04");
+    await format.getByRole("button", { name: "✕ Chiudi" }).click();
+    const prompt = page.locator('[data-role="code-format-prompt"]');
+    expect(await prompt.textContent()).toContain("25 cavi già presenti avrebbero una sigla diversa.");
+    await prompt.getByRole("button", { name: "Rigenera anche le sigle esistenti…" }).click();
+    // The Uffici cables leave from Regia: they take its numbers after RG-20; the rest keep theirs.
+    expect(await counts()).toEqual(["25 cavi cambierebbero sigla.", "38 restano invariati."]);
+    expect(await regeneration.locator("li").first().textContent()).toBe("UF-01 → RG-21");
+    expect(await regeneration.locator('[data-role="regenerate"]').textContent()).toBe("Rigenera 25 sigle");
+    await regeneration.locator('[data-role="regenerate"]').click();
+    await expect.poll(() => page.locator('[data-role="regeneration-dialog"], [data-role="code-format-dialog"]').count()).toBe(0);
+    const code = (id: string) => row(page, id).locator('td[data-column="code"] input').inputValue();
+    await expect.poll(() => code("uf-7")).toBe("RG-27");
+    expect(await code("sa-1")).toBe("SA-01");
+    await saveScreenshot(page, "cable-schedule-codes");
     expect(errors).toEqual([]);
   }, 60_000);
 });

@@ -11,7 +11,7 @@ import { columnLabel, filterFields, RULE_COLORS, RULE_EFFECTS, type CableColumn,
 import { freePorts, newRule, pickablePorts, spareQuantity, withRuleField, type FreePort, type StoredRowRule } from "./cableSchedule";
 import { devicePorts } from "../../utils/endpoints";
 
-function Modal({ title, role, onClose, children }: { title: string; role: string; onClose(): void; children: React.ReactNode }) {
+export function Modal({ title, role, onClose, children }: { title: string; role: string; onClose(): void; children: React.ReactNode }) {
   return (
     <div className="cable-modal-backdrop" onMouseDown={(event) => event.target === event.currentTarget && onClose()}>
       <div className="cable-dialog" role="dialog" aria-modal="true" aria-label={title} data-role={role}>

@@ -16,6 +16,7 @@ import { useConfirm } from "../ConfirmProvider";
 import { useWorkspaceNavigation } from "../GoTo/navigationContext";
 import { PHONE_QUERY, useMediaQuery } from "../useMediaQuery";
 import { CableCards } from "./CableCards";
+import { CodeFormatDialog } from "./CableCodeDialogs";
 import { CableDetailPanel } from "./CableDetailPanel";
 import { ExportDialog, NewCableDialog, RulesDialog, SpareCableDialog, type ExportRequest } from "./CableListDialogs";
 import { cableScheduleCsv, cableScheduleXlsx } from "./cableExports";
@@ -54,7 +55,7 @@ const WINDOW_FROM = 300;
 const OVERSCAN = 30;
 const columnByKey = new Map(CABLE_COLUMNS.map((column) => [column.key, column]));
 
-type Dialog = "rules" | "spare" | "newCable" | "export" | null;
+type Dialog = "rules" | "codeFormat" | "spare" | "newCable" | "export" | null;
 
 export function CableListPage() {
   const project = useProject();
@@ -241,6 +242,9 @@ export function CableListPage() {
         </button>
         {canEdit && (
           <>
+            <button type="button" data-role="code-format" onClick={() => setDialog("codeFormat")}>
+              {translate("⚙ Formato sigla")}
+            </button>
             <button type="button" title={translate("Registra una capacità di riserva fra due zone, senza collegare dispositivi")} onClick={() => setDialog("spare")}>
               {translate("+ Cavo spare")}
             </button>
@@ -363,6 +367,7 @@ export function CableListPage() {
         />
       </div>
       {dialog === "rules" && <RulesDialog rules={rules} onChange={saveRules} onClose={() => setDialog(null)} />}
+      {dialog === "codeFormat" && <CodeFormatDialog onClose={() => setDialog(null)} />}
       {dialog === "spare" && <SpareCableDialog onClose={() => setDialog(null)} onRefused={setBanner} />}
       {dialog === "newCable" && <NewCableDialog onClose={() => setDialog(null)} onRefused={setBanner} />}
       {dialog === "export" && (

@@ -159,4 +159,37 @@ describe("the cable schedule", () => {
     expect(shownIds).toContain("s201");
     expect(shownIds).not.toContain("s1");
   });
+  it("switches to a composable code and regenerates the codes from the close prompt", () => {
+    const page = mount();
+    const dialog = (role: string) => document.querySelector<HTMLElement>(`[data-role="${role}"]`);
+    const closeButton = (role: string) => [...dialog(role)!.querySelectorAll("button")].find((entry) => entry.textContent === "✕ Chiudi")!;
+    click(button(page, "code-format"));
+    click(button(page, "template-toggle"));
+    expect(button(page, "template-preview").textContent).toBe("CTR-LAN-04");
+    // Without the source zone the fixture's cables can all be coded (their zones carry no code).
+    click(dialog("template-editor")!.querySelector('[data-role="template-token"] button[aria-label="Rimuovi"]')!);
+    expect(button(page, "template-preview").textContent).toBe("LAN-04");
+    click(closeButton("code-format-dialog"));
+    expect(dialog("code-format-prompt")!.textContent).toContain("2 cavi già presenti avrebbero una sigla diversa.");
+    click(button(page, "prompt-regenerate"));
+    expect([...dialog("regeneration-dialog")!.querySelectorAll('[data-role="regeneration-count"]')].map((line) => line.textContent)).toEqual(["2 cavi cambierebbero sigla.", "0 restano invariati."]);
+    // A cancelled regeneration returns to the format dialog; nothing is renamed.
+    click([...dialog("regeneration-dialog")!.querySelectorAll("button")].find((entry) => entry.textContent === "Annulla")!);
+    expect(dialog("code-format-dialog")).not.toBeNull();
+    expect(input(rows(page)[0]!, "code").value).toBe("AV-01");
+    click(closeButton("code-format-dialog"));
+    click(button(page, "prompt-regenerate"));
+    expect(button(page, "regenerate").textContent).toBe("Rigenera 2 sigle");
+    click(button(page, "regenerate"));
+    expect(dialog("code-format-dialog") ?? dialog("regeneration-dialog")).toBeNull();
+    expect(rows(page).map((row) => input(row, "code").value)).toEqual(["LAN-01", "LAN-01", "LAN-01", "LAN-02"]);
+  });
+
+  it("closes the format dialog without a prompt after switching only the local tag", () => {
+    const page = mount();
+    click(button(page, "code-format"));
+    click(button(page, "local-tag"));
+    click([...document.querySelectorAll('[data-role="code-format-dialog"] button')].find((entry) => entry.textContent === "✕ Chiudi")!);
+    expect(document.querySelector('[data-role="code-format-dialog"], [data-role="code-format-prompt"]')).toBeNull();
+  });
 });

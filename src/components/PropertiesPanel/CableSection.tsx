@@ -12,7 +12,7 @@ import { usePhysicalCableTypes, useZones } from "../../stores/hooks";
 import { branchKey, clearFieldsFromPoint, connectionSegmentBase, segmentRanges, setFieldsFromPoint } from "../../utils/cableSegments";
 import { noZoneLabel } from "../../utils/zones";
 import { stageLabel, stageOptions } from "../../utils/workStages";
-import { boundaryDraftOn, checkSegmentDraft, percentOf, physicalTypeChoices, restoreFields, segmentIssuesText, valuesInForce, type SegmentDraft } from "./cableSection";
+import { boundaryDraftOn, branchChoices, checkSegmentDraft, percentOf, physicalTypeChoices, restoreFields, segmentIssuesText, valuesInForce, type SegmentDraft } from "./cableSection";
 import { useCollaboratorGate } from "./CollaboratorNotice";
 import "./cableSection.css";
 
@@ -133,7 +133,76 @@ function Branches({ connection, branches, disabled }: { connection: Connection; 
           );
         })}
       </ul>
+      {!disabled && <BranchPicker connection={connection} />}
     </section>
+  );
+}
+
+function BranchPicker({ connection }: { connection: Connection }) {
+  const project = useProject();
+  const [open, setOpen] = useState(false);
+  const [deviceId, setDeviceId] = useState("");
+  const [portId, setPortId] = useState("");
+  if (!open) {
+    return (
+      <button type="button" data-role="add-branch" onClick={() => setOpen(true)}>
+        {translate("+ Aggiungi diramazione")}
+      </button>
+    );
+  }
+  const choices = branchChoices(connection, project.devices, project.connections, project.zoneFilter, (device) => getEffectiveDeviceTypeCached(device).ports ?? []);
+  const chosen = choices.find((choice) => choice.deviceId === deviceId);
+  const close = () => {
+    setOpen(false);
+    setDeviceId("");
+    setPortId("");
+  };
+  return (
+    <div data-role="branch-picker">
+      {choices.length === 0 ? (
+        <p className="muted">{translate("Nessuna porta compatibile e libera disponibile in questa vista.")}</p>
+      ) : (
+        <>
+          <select
+            aria-label={translate("Seleziona dispositivo...")}
+            value={deviceId}
+            onChange={(event) => {
+              setDeviceId(event.target.value);
+              setPortId("");
+            }}
+          >
+            <option value="">{translate("Seleziona dispositivo...")}</option>
+            {choices.map((choice) => (
+              <option key={choice.deviceId} value={choice.deviceId}>
+                {choice.deviceLabel}
+              </option>
+            ))}
+          </select>
+          <select aria-label={translate("Seleziona porta...")} value={portId} disabled={!chosen} onChange={(event) => setPortId(event.target.value)}>
+            <option value="">{translate("Seleziona porta...")}</option>
+            {chosen?.ports.map((port) => (
+              <option key={port.id} value={port.id}>
+                {port.label}
+              </option>
+            ))}
+          </select>
+          <button
+            type="button"
+            data-role="branch-confirm"
+            disabled={!chosen || portId === ""}
+            onClick={() => {
+              project.addConnectionEndpoint(connection.id, deviceId, portId);
+              close();
+            }}
+          >
+            {translate("Conferma")}
+          </button>
+        </>
+      )}
+      <button type="button" onClick={close}>
+        {translate("Annulla")}
+      </button>
+    </div>
   );
 }
 

@@ -2,11 +2,11 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, it } from "vitest";
-import type { CableSegment } from "../../model/records";
+import type { CableSegment, Connection, Port } from "../../model/records";
 import { bindEditIntents, EDIT_INTENT_EVENTS, unbindEditIntents, type IntentChannel } from "../../provider/editIntents";
 import { ProjectProvider, useProject } from "../../provider/ProjectProvider";
 import { CableSection } from "./CableSection";
-import { checkSegmentDraft, percentOf, physicalTypeChoices, restoreFields } from "./cableSection";
+import { branchChoices, checkSegmentDraft, percentOf, physicalTypeChoices, restoreFields } from "./cableSection";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -105,6 +105,65 @@ describe("the cable section", () => {
     expect(branch.textContent).toContain("(dispositivo eliminato) · [PORTA MANCANTE]");
     act(() => branch.querySelector("button")!.click());
     expect(host.querySelector('[data-role="branches"]')!.textContent).toContain("Nessuna diramazione.");
+  });
+});
+
+describe("the branch picker", () => {
+  const port = (id: string, type: string): Port => ({ id, label: id.toUpperCase(), type, side: "right", offset: 0 });
+  const lan = (id: string) => port(id, "lan");
+  const ports: Record<string, Port[]> = {
+    a: [lan("lan-1"), lan("lan-2"), port("hdmi-1", "hdmi")],
+    b: [lan("lan-1")],
+    hidden: [lan("lan-1")],
+    video: [port("hdmi-1", "hdmi")],
+  };
+  const devices = ["a", "b", "hidden", "video"].map((id) => ({ id, typeId: "t", label: id, x: 0, y: 0, ...(id === "hidden" ? { onSchematic: false } : {}) }));
+  const cable = { id: "c1", code: "AV-01", type: "lan", fromDeviceId: "a", fromPortId: "lan-1", toDeviceId: "b", toPortId: "lan-1" } as Connection;
+
+  it("offers free compatible ports of the devices on the schematic, never the cable's own", () => {
+    expect(branchChoices(cable, devices, [cable], null, (device) => ports[device.id] ?? [])).toEqual([{ deviceId: "a", deviceLabel: "a", ports: [{ id: "lan-2", label: "LAN-2" }] }]);
+    expect(branchChoices(cable, devices, [cable], [], (device) => ports[device.id] ?? [])).toEqual([]);
+  });
+
+  it("adds the picked end as a branch", () => {
+    const host = document.createElement("div");
+    document.body.append(host);
+    const root = createRoot(host);
+    function Selected() {
+      const project = useProject();
+      return <CableSection connection={project.connections[0]!} />;
+    }
+    const project = {
+      devices: [
+        { id: "a", typeId: "switch-24p", label: "Switch A", x: 0, y: 0 },
+        { id: "b", typeId: "switch-24p", label: "Switch B", x: 400, y: 0 },
+      ],
+      connections: [{ id: "c1", code: "AV-01", type: "lan", fromDeviceId: "a", fromPortId: "lan-1", toDeviceId: "b", toPortId: "lan-1" }],
+    };
+    act(() =>
+      root.render(
+        <ProjectProvider initialProject={project}>
+          <Selected />
+        </ProjectProvider>,
+      ),
+    );
+    act(() => host.querySelector<HTMLElement>('[data-role="add-branch"]')!.click());
+    const picker = host.querySelector<HTMLElement>('[data-role="branch-picker"]')!;
+    const choose = (label: string, value: string) =>
+      act(() => {
+        const select = picker.querySelector<HTMLSelectElement>(`select[aria-label="${label}"]`)!;
+        select.value = value;
+        select.dispatchEvent(new Event("change", { bubbles: true }));
+      });
+    choose("Seleziona dispositivo...", "b");
+    const offered = [...picker.querySelectorAll<HTMLOptionElement>('select[aria-label="Seleziona porta..."] option')].map((option) => option.value);
+    expect(offered).not.toContain("lan-1");
+    choose("Seleziona porta...", "lan-2");
+    act(() => picker.querySelector<HTMLElement>('[data-role="branch-confirm"]')!.click());
+    expect(host.querySelector('[data-branch]')!.textContent).toContain("Switch B · ");
+    expect(host.querySelector('[data-role="branch-picker"]')).toBeNull();
+    act(() => root.unmount());
+    host.remove();
   });
 });
 

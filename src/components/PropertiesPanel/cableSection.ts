@@ -2,7 +2,11 @@
 // percentages shown and typed, the segment editor's check, the restore check. Plain TypeScript.
 import { parseNumber, translate } from "../../i18n";
 import type { PhysicalCableType } from "../../model/catalogRecords";
-import type { CableSegment } from "../../model/records";
+import { arePortsCompatible } from "../../library/signalTypes";
+import type { CableSegment, Connection, Device, Port } from "../../model/records";
+import { portKey, usedPortKeys } from "../../utils/endpoints";
+import { portDisplayNames } from "../../utils/portDisplay";
+import { isVisibleInZoneFilter, type ZoneFilter } from "../../utils/zones";
 import { addSegment, segmentRanges, updateSegment, type SegmentBase, type SegmentField, type SegmentIssue } from "../../utils/cableSegments";
 import { compareNatural } from "../../utils/naturalOrder";
 
@@ -108,4 +112,34 @@ export function valuesInForce(base: SegmentBase, segments: unknown, fraction: nu
     installStatus: range.installStatus !== baseStatus ? range.installStatus : "",
     physicalCableTypeId: range.physicalCableTypeId !== baseType ? (range.physicalCableTypeId ?? "") : "",
   };
+}
+
+export interface BranchChoice {
+  deviceId: string;
+  deviceLabel: string;
+  ports: { id: string; label: string }[];
+}
+
+/**
+ * Where a new branch end may go: devices visible in the zone filter with free ports compatible with
+ * the cable's signal, each port by its display name. The cable's own ports count as taken.
+ */
+export function branchChoices(
+  connection: Connection,
+  devices: readonly Device[],
+  connections: readonly Connection[],
+  zoneFilter: ZoneFilter,
+  portsOf: (device: Device) => readonly Port[],
+): BranchChoice[] {
+  const used = usedPortKeys(connections);
+  const signal = typeof connection.type === "string" ? connection.type : "";
+  const choices: BranchChoice[] = [];
+  for (const device of devices) {
+    if (!isVisibleInZoneFilter(device, zoneFilter)) continue;
+    const ports = portDisplayNames(portsOf(device))
+      .filter((entry) => !used.has(portKey(device.id, entry.id)) && arePortsCompatible(signal, entry.port.type))
+      .map((entry) => ({ id: entry.id, label: entry.display }));
+    if (ports.length > 0) choices.push({ deviceId: device.id, deviceLabel: device.label, ports });
+  }
+  return choices;
 }
