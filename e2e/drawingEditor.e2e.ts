@@ -11,6 +11,7 @@ import type { Browser, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, server, type User } from "../backend/tests/integration/harness";
 import { dashboard, signIn } from "./frameSteps";
+import { seedProject } from "./seededProject";
 import { launchBrowser, rootDir, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
 const FIXTURE = JSON.parse(readFileSync(join(rootDir, "e2e/fixtures/site-project/project.json"), "utf8")) as Record<string, unknown>;
@@ -23,36 +24,9 @@ const editor = (page: Page) => page.locator('[data-role="drawing-editor"]');
 const picks = (page: Page, kind: string) => editor(page).locator(`[data-pick="element"][data-kind="${kind}"]`);
 const portFace = (page: Page, portId: string) => editor(page).locator(`[data-role="port-face"][data-port-id="${portId}"]`);
 
+/** The fixture project, stored and opened from the dashboard. */
 async function openFixtureProject(page: Page): Promise<void> {
-  await page.getByLabel("Nome del nuovo progetto").fill(PROJECT);
-  await page.getByRole("button", { name: "Nuovo progetto" }).click();
-  await workspace(page).waitFor();
-  const projectId = (await workspace(page).getAttribute("data-project-id")) ?? "";
-  await page.getByRole("button", { name: "Progetti", exact: true }).click();
-  await dashboard(page).waitFor();
-  await page.evaluate(
-    async ({ id, fixture }) => {
-      const db = await new Promise<IDBDatabase>((done, fail) => {
-        const request = indexedDB.open("av-schematic-projects");
-        request.onsuccess = () => done(request.result);
-        request.onerror = () => fail(request.error!);
-      });
-      const tx = db.transaction("projectData", "readwrite");
-      const store = tx.objectStore("projectData");
-      const read = store.get(id);
-      read.onsuccess = () => {
-        const record = read.result as { id: string; data: Record<string, unknown> };
-        record.data = { ...record.data, ...fixture };
-        store.put(record);
-      };
-      await new Promise<void>((done, fail) => {
-        tx.oncomplete = () => done();
-        tx.onerror = () => fail(tx.error!);
-      });
-      db.close();
-    },
-    { id: projectId, fixture: FIXTURE },
-  );
+  await seedProject(page, PROJECT, FIXTURE);
   await openFromDashboard(page);
 }
 
