@@ -8,7 +8,7 @@ import { useEffect, useEffectEvent, useLayoutEffect, useRef, useState, type Reac
 const OVERSCAN = 10;
 const GUESS_PX = 40;
 /** Rows drawn before anything was measured: a window's height of guessed rows and the overscan. */
-const firstRows = () => (typeof window === "undefined" ? 40 : Math.ceil(window.innerHeight / GUESS_PX) + OVERSCAN);
+const firstRows = (guess: number) => (typeof window === "undefined" ? 40 : Math.ceil(window.innerHeight / guess) + OVERSCAN);
 
 interface Range {
   start: number;
@@ -44,14 +44,16 @@ export interface WindowedRowsProps<T> {
   /** Columns of the table, spanned by the spacers. */
   columns: number;
   render(row: T): ReactNode;
+  /** A row's height before any is measured; a close guess spares drawing the table twice at first. */
+  rowHeightGuess?: number;
   "data-role"?: string;
 }
 
-export function WindowedRows<T>({ rows, columns, render, "data-role": role }: WindowedRowsProps<T>) {
+export function WindowedRows<T>({ rows, columns, render, rowHeightGuess = GUESS_PX, "data-role": role }: WindowedRowsProps<T>) {
   const body = useRef<HTMLTableSectionElement>(null);
   // Heights of every row measured so far, each once: their mean is the height of a row not drawn.
   const measured = useRef({ total: 0, rows: 0, seen: new WeakSet<Element>() });
-  const [range, setRange] = useState<Range>(() => ({ start: 0, end: firstRows(), all: false, height: GUESS_PX }));
+  const [range, setRange] = useState<Range>(() => ({ start: 0, end: firstRows(rowHeightGuess), all: false, height: rowHeightGuess }));
   const count = rows.length;
 
   const update = useEffectEvent(() => {
@@ -65,13 +67,13 @@ export function WindowedRows<T>({ rows, columns, render, "data-role": role }: Wi
     }
     for (const row of fresh) total += row.getBoundingClientRect().height;
     if (fresh.length > 0 && total === 0) {
-      setRange((was) => (was.all ? was : { start: 0, end: 0, all: true, height: GUESS_PX }));
+      setRange((was) => (was.all ? was : { start: 0, end: 0, all: true, height: rowHeightGuess }));
       return;
     }
     for (const row of fresh) measured.current.seen.add(row);
     measured.current.total += total;
     measured.current.rows += fresh.length;
-    const height = measured.current.rows > 0 ? measured.current.total / measured.current.rows : GUESS_PX;
+    const height = measured.current.rows > 0 ? measured.current.total / measured.current.rows : rowHeightGuess;
     const top = element.getBoundingClientRect().top;
     const band = visibleBand(element);
     const viewTop = band.top;

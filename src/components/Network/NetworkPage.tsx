@@ -45,6 +45,7 @@ import { useWorkspaceNavigation } from "../GoTo/navigationContext";
 import { useRevealIntent } from "../GoTo/useRevealIntent";
 import { PHONE_QUERY, useMediaQuery } from "../useMediaQuery";
 import { WindowedRows } from "../WindowedRows";
+import { LazySelect } from "../Commissioning/LazySelect";
 import { InterfaceSheet, SubnetSheet, VlanSheet, vlanLabel } from "./NetworkSheets";
 import { ProblemsList } from "./ProblemsList";
 import { SwitchPortList } from "./SwitchPortList";
@@ -142,6 +143,8 @@ const SORTABLE: [SortKey, string][] = [
 ];
 
 // Dispositivo, Zona, Interfaccia, Porta, MAC, Hostname, Modo, IPv4, Subnet, VLAN, Switch / porta, Stato.
+/** A plan row's height as drawn (two lines: the device and its code). */
+const PLAN_ROW_PX = 52;
 const PLAN_WIDTHS = ["12%", "8%", "9%", "5%", "10%", "8%", "8%", "8%", "7%", "6%", "9%", "10%"];
 
 function columnLabel(key: SortKey): string {
@@ -191,6 +194,8 @@ function PlanTab({ filters, setFilters, query, setQuery }: { filters: RowFilters
       .filter((label) => present.delete(label))
       .concat([...present].sort(compareNatural));
   }, [rows, zoneRows, floors]);
+  // Hundreds of zones on a large site: the filter builds its options when it is first reached.
+  const zoneOptions = useMemo(() => [{ value: "", label: translate("Tutte le zone") }, ...zoneLabels.map((label) => ({ value: label, label }))], [zoneLabels]);
   // Sorted once per change of the rows or the order; a keystroke only filters the sorted rows.
   const sorted = useMemo(() => sortNetworkRows(rows, sort.key, sort.descending), [rows, sort]);
   const filtered = useMemo(() => filterNetworkRows(sorted, { ...filters, search: query.trim().toLowerCase() }, haystacks), [sorted, filters, query, haystacks]);
@@ -250,14 +255,7 @@ function PlanTab({ filters, setFilters, query, setQuery }: { filters: RowFilters
             </option>
           ))}
         </select>
-        <select value={filters.zone} aria-label={translate("Filtra per zona")} onChange={(event) => set({ zone: event.target.value })}>
-          <option value="">{translate("Tutte le zone")}</option>
-          {zoneLabels.map((label) => (
-            <option key={label} value={label}>
-              {label}
-            </option>
-          ))}
-        </select>
+        <LazySelect value={filters.zone} options={zoneOptions} aria-label={translate("Filtra per zona")} onChange={(event) => set({ zone: event.target.value })} />
         <select value={filters.mode} aria-label={translate("Filtra per indirizzamento")} onChange={(event) => set({ mode: event.target.value })}>
           <option value="">{translate("Ogni indirizzamento")}</option>
           <option value="static">{translate("Statico ({0})", [String(counts.static)])}</option>
@@ -299,6 +297,7 @@ function PlanTab({ filters, setFilters, query, setQuery }: { filters: RowFilters
           <WindowedRows
             rows={filtered.slice(0, shown)}
             columns={PLAN_WIDTHS.length}
+            rowHeightGuess={PLAN_ROW_PX}
             render={(row) => <PlanRow key={row.key} row={row} canEdit={project.canEdit} onOpen={openInterface} onAdd={addInterface} />}
           />
         </table>
