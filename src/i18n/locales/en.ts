@@ -2758,6 +2758,15 @@ const en: TranslationTable = {
   "…e un altro.": "…and one more.",
   "↺ Rigenera sigle esistenti…": "↺ Regenerate existing codes…",
   "⚙ Formato sigla": "⚙ Code format",
+  "Elenco progetti non leggibile: {0}": "Project list not readable: {0}",
+  "\"{0}\" non leggibile: {1}": "\"{0}\" not readable: {1}",
+  "\"{0}\" non disponibile": "\"{0}\" not available",
+  "{n} progetto cloud non scaricato su questo dispositivo": "{n} cloud project not downloaded on this device",
+  "{n} progetti cloud non scaricati su questo dispositivo": "{n} cloud projects not downloaded on this device",
+  "Impossibile verificare tutti i progetti che usano questo tipo ({0}). L'eliminazione è bloccata: un cavo in un progetto non verificabile perderebbe la sua porta.": "Cannot check every project that uses this type ({0}). Deletion is blocked: a cable in a project that cannot be checked would lose its port.",
+  "{n} cavo fa riferimento a questa porta in {0}.": "{n} cable refers to this port in {0}.",
+  "{n} cavi fanno riferimento a questa porta in {0}.": "{n} cables refer to this port in {0}.",
+  "{0} Progetti interessati: {1}. Aprili e ricollega quei cavi prima di eliminare la porta.": "{0} Projects concerned: {1}. Open them and reconnect those cables before deleting the port.",
 };
 
 export default en;
