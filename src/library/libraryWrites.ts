@@ -7,7 +7,9 @@ import { isRecord, type DeviceType, type TypeSnapshot } from "../model/records";
 import { liveSnapshot } from "../utils/typeSnapshots";
 import { normalizeLibraryImages } from "./deviceImages";
 import {
+  DEVICE_LIBRARY,
   getCustomDeviceType,
+  getDeviceTypeOverride,
   getLiveDeviceType,
   isLibraryTypeId,
   removeDeviceTypeOverride,
@@ -171,6 +173,13 @@ export function saveCustomType(type: DeviceType): boolean {
 export function saveCatalogueOverride(typeId: string, patch: Partial<DeviceType>): boolean {
   if (typeHistory(typeId).length === 0) recordTypeVersion(typeId, getLiveDeviceType(typeId));
   if (!saveDeviceTypeOverride(typeId, patch)) return false;
+  // A member set to undefined leaves the override (the catalogue's own value shows again).
+  const removed = Object.keys(patch).filter((key) => patch[key] === undefined);
+  if (removed.length > 0) {
+    const stored: Record<string, unknown> = { ...getDeviceTypeOverride(typeId) };
+    for (const key of removed) delete stored[key];
+    libraryStore.put("device_type_override", typeId, stored);
+  }
   scheduleTypeVersion(typeId);
   return true;
 }
@@ -199,3 +208,21 @@ export function restoreTypeVersion(typeId: string, isCustom: boolean, snapshot: 
 
 /** Is the id a catalogue type (edited through its override)? */
 export const isCatalogueType = (typeId: string): boolean => isLibraryTypeId(typeId);
+
+/**
+ * A change made in the editor of an open project: merged into a catalogue type's override, or the
+ * custom type as it is now with the patch replacing its entry. A member set to undefined is removed.
+ */
+export function writeTypePatch(typeId: string, patch: Partial<DeviceType>): boolean {
+  if (isLibraryTypeId(typeId)) return saveCatalogueOverride(typeId, patch);
+  const current = getCustomDeviceType(typeId);
+  if (!current) return false;
+  const next: DeviceType = { ...current, ...patch, id: typeId };
+  for (const key of Object.keys(patch)) if (next[key] === undefined) delete next[key];
+  return saveCustomType(next);
+}
+
+/** A catalogue type as the catalogue has it, without the user's override. */
+export function catalogueForm(typeId: string): DeviceType | null {
+  return DEVICE_LIBRARY.find((type) => type.id === typeId) ?? null;
+}
