@@ -3,7 +3,7 @@
 // catalogue form. Every change goes out as a patch through `updateType`; the host decides where it
 // is written (at once in a project, at "Salva" on the type page).
 import { useState, type ReactNode } from "react";
-import { translate, translatePlural } from "../../i18n";
+import { translate } from "../../i18n";
 import { drawingPreview } from "../../deviceRenderer/deviceSvg";
 import { renderIcon } from "../../deviceRenderer/iconSvg";
 import { PALETTES } from "../../deviceRenderer/palette";
@@ -29,12 +29,12 @@ import {
 } from "../../library/typeFieldRules";
 import type { TypeUsageReport } from "../../library/typeUsageScan";
 import type { Connection, Device, DeviceType, KitInstance, Port } from "../../model/records";
-import { typePortChangeImpact } from "../../utils/endpoints";
 import { useConfirm } from "../ConfirmProvider";
 import { DeviceTypeImages } from "../library/DeviceTypeImages";
 import { svgToReact } from "../svgToReact";
 import { usePortTypes } from "../useLibrary";
 import { CommitField } from "./CommitField";
+import { catalogueRestoreQuestion } from "./libraryTypeHost";
 import { PortListEditor } from "./PortListEditor";
 import "./deviceTypeEditor.css";
 
@@ -318,18 +318,10 @@ export function DeviceTypeEditor(props: DeviceTypeEditorProps) {
   );
 
   const restore = async () => {
-    const original = catalogueForm(typeId);
-    if (!original) return;
-    const affected = project ? typePortChangeImpact(project.devices, project.connections, typeId, original.ports ?? []).connectionCount : 0;
-    if (affected > 0) {
-      const answer = await confirm(
-        translatePlural(
-          affected,
-          "Ripristinare l'originale di catalogo? ATTENZIONE: {n} connessione fa riferimento a una porta aggiunta da questa personalizzazione, che non esiste nell'originale — dopo il ripristino Project Health la segnalerà come porta non più presente nel tipo (con il nome della porta originale) per un ricollegamento manuale. Anche altri progetti che usano questo tipo possono esserne interessati.",
-          "Ripristinare l'originale di catalogo? ATTENZIONE: {n} connessioni fanno riferimento a porte aggiunte da questa personalizzazione, che non esistono nell'originale — dopo il ripristino Project Health le segnalerà come porte non più presenti nel tipo (con il nome della porta originale) per un ricollegamento manuale. Anche altri progetti che usano questo tipo possono esserne interessati.",
-        ),
-        { confirmLabel: translate("Ripristina"), cancelLabel: translate("Annulla") },
-      );
+    if (!catalogueForm(typeId)) return;
+    const question = project ? catalogueRestoreQuestion(project.devices, project.connections, typeId) : null;
+    if (question !== null) {
+      const answer = await confirm(question, { confirmLabel: translate("Ripristina"), cancelLabel: translate("Annulla") });
       if (answer !== true) return;
     }
     restoreCatalogueForm(typeId);
