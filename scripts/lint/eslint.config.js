@@ -33,6 +33,7 @@ export default defineConfig(
           "bench/pdf-import/tsconfig.json",
           "bench/floor-plan/tsconfig.json",
           "bench/drawing-editor/tsconfig.json",
+          "bench/type-editor/tsconfig.json",
           "bench/realtime/tsconfig.json",
           "bench/cloud-sync/tsconfig.json",
           "bench/field-views/tsconfig.json",

@@ -7,7 +7,7 @@ import { setLocalDataOwner } from "../storage/localDataOwner";
 import { findMissingPorts, remapPortEndpoints } from "../utils/endpoints";
 import { flushAllTypeVersions, saveCustomType } from "./libraryWrites";
 import { createMemoryLibraryStore, installLibraryStore, libraryStore } from "./libraryStore";
-import { deletionVerdict, portDeletionOutcome, replacementPorts, scanTypePortUsage, type UsageScanStore } from "./typeUsageScan";
+import { deletionVerdict, portDeletionOutcome, replacementPorts, scanTypePortUsage, typePortDeletion, type UsageScanStore } from "./typeUsageScan";
 
 const TYPE = {
   id: "custom-amp",
@@ -100,6 +100,12 @@ describe("usage scan and verdict", () => {
       expect(verdict).toEqual({ allowed: false, reason: "incomplete", message: incomplete.replace("{0}", reasons) });
       expect(portDeletionOutcome(report, verdict)).toEqual({ kind: "message", message: verdict.message });
     }
+  });
+
+  it("a scan that throws cancels the deletion", async () => {
+    const outcome = await typePortDeletion(() => Promise.reject(new Error("quota")));
+    expect(outcome).toEqual({ kind: "message", message: "Impossibile verificare quali progetti usano questa porta (quota). Eliminazione annullata." });
+    expect(await typePortDeletion(() => scanTypePortUsage(TYPE.id, "P3", store(), OPEN))).toEqual({ kind: "remove" });
   });
 
   it("signed out there are no cloud projects to miss", async () => {

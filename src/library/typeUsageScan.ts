@@ -150,6 +150,17 @@ export function portDeletionOutcome(report: TypeUsageReport, verdict: DeletionVe
   };
 }
 
+/** The verdict's outcome for a port of a type; a scan that throws cancels the deletion. */
+export async function typePortDeletion(scan: () => Promise<TypeUsageReport>): Promise<PortDeletionOutcome> {
+  let report: TypeUsageReport;
+  try {
+    report = await scan();
+  } catch (error) {
+    return { kind: "message", message: translate("Impossibile verificare quali progetti usano questa porta ({0}). Eliminazione annullata.", [errorText(error)]) };
+  }
+  return portDeletionOutcome(report, deletionVerdict(report));
+}
+
 /** The ports a removed port's cable ends may move to: free on every affected device. */
 export function replacementPorts<P extends { id: string }>(
   ports: readonly P[],

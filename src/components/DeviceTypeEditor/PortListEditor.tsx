@@ -1,7 +1,7 @@
 // The port list of a library type or of one placed device's own ports: rows grouped by side, the
 // add, distribute and remove buttons, and the removal's checks (the cables of the open project for
 // a device; every project through the usage scan for a type) with the impact dialog.
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { formatNumber, markForTranslation, translate, translatePlural } from "../../i18n";
 import { connectorChoices } from "../../library/portFaces";
 import type { PortTypeTable } from "../../library/signalTypes";
@@ -21,7 +21,7 @@ import {
   portTakesSpeed,
   setPortMember,
 } from "../../library/typeFieldRules";
-import { deletionVerdict, portDeletionOutcome, projectUsageList, replacementPorts, type ProjectPortUsage, type TypeUsageReport } from "../../library/typeUsageScan";
+import { projectUsageList, replacementPorts, typePortDeletion, type ProjectPortUsage, type TypeUsageReport } from "../../library/typeUsageScan";
 import type { Connection, Device, Port, PortSide } from "../../model/records";
 import { portRemovalImpact, type PortScope } from "../../utils/endpoints";
 import { portDisplayNames, sideWord } from "../../utils/portDisplay";
@@ -63,7 +63,12 @@ export function PortListEditor({ ports, onChange, signalTypes, dragMode, devices
     next[index] = port;
     onChange(next);
   };
-  const removeNow = (portId: string) => onChange(ports.filter((port) => port.id !== portId));
+  // The scan is awaited: the removal applies to the list as it is then.
+  const latest = useRef(ports);
+  useEffect(() => {
+    latest.current = ports;
+  });
+  const removeNow = (portId: string) => onChange(latest.current.filter((port) => port.id !== portId));
 
   const openImpact = (port: Port, usage: ImpactState["usage"], others: ProjectPortUsage[]) => {
     const choices = replacementPorts(ports, port.id, usage.affectedDeviceIds, connections);
@@ -82,17 +87,8 @@ export function PortListEditor({ ports, onChange, signalTypes, dragMode, devices
       await notice(translate("Questa porta non può essere eliminata da qui: non è possibile stabilire quali cavi la usano."), translate("Ho capito"));
       return;
     }
-    let report: TypeUsageReport;
     setBusy(true);
-    try {
-      report = await scanTypeUsage(port.id);
-    } catch (error) {
-      await notice(translate("Impossibile verificare quali progetti usano questa porta ({0}). Eliminazione annullata.", [error instanceof Error ? error.message : String(error)]), translate("Ho capito"));
-      return;
-    } finally {
-      setBusy(false);
-    }
-    const outcome = portDeletionOutcome(report, deletionVerdict(report));
+    const outcome = await typePortDeletion(() => scanTypeUsage(port.id)).finally(() => setBusy(false));
     if (outcome.kind === "remove") removeNow(port.id);
     else if (outcome.kind === "message") await notice(outcome.message, translate("Ho capito"));
     else openImpact(port, outcome.open, outcome.others);
