@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { trackLibraryImageLoad, waitForLibraryImages } from "../library/imageLoads";
 import { createMemoryLibraryStore, installLibraryStore, libraryStore } from "../library/libraryStore";
 import { saveCustomType, VERSION_DELAY_MS } from "../library/libraryWrites";
+import type { DeviceType } from "../model/records";
 import { setLocalDataOwner } from "../storage/localDataOwner";
 import { accountPrefix, LIBRARY_PREFIX, memoryStorage, storageKeys } from "./libraryData";
 import { createFakeLibraryServer, type FakeLibraryServer } from "./testing/fakeLibraryServer";
@@ -104,7 +105,7 @@ describe("the account's library", () => {
 });
 
 describe("type versions", () => {
-  const TYPE = { id: "custom-amp", name: "Amp", ports: [{ id: "p1", label: "P1", type: "audio", side: "left", offset: 0.5 }] };
+  const TYPE: DeviceType = { id: "custom-amp", name: "Amp", ports: [{ id: "p1", label: "P1", type: "audio", side: "left", offset: 0.5 }] };
   const versionsIn = (scope: string) =>
     userLibrary
       .stableList("device_type_history")
