@@ -263,7 +263,12 @@ export interface StoredRowRule extends RowRule {
 const EFFECTS: ReadonlySet<string> = new Set(["underline", "fill", "text"]);
 
 export function readRules(storage: Storage | null): StoredRowRule[] {
-  return (readList(storage, RULES_KEY) ?? []).flatMap((entry) => {
+  return parseRules(readList(storage, RULES_KEY) ?? []);
+}
+
+/** Stored rules read leniently: entries without an id or a field are left out. */
+export function parseRules(list: readonly unknown[]): StoredRowRule[] {
+  return list.flatMap((entry) => {
     if (typeof entry !== "object" || entry === null) return [];
     const rule = entry as Record<string, unknown>;
     if (!isText(rule.id) || !isText(rule.field)) return [];
