@@ -233,13 +233,21 @@ describe("the cable schedule against the backend stand-in", () => {
 
     // A point picked on the drawn cable, laid from there on.
     await page.getByRole("button", { name: "Aggiungi cambio tratto — clicca un punto sul cavo selezionato" }).click();
+    // A point well inside the cable that no panel covers.
     const spot = await page.locator('path[data-role="cable"][data-connection-id="uf-7"]').evaluate((element) => {
       const path = element as SVGPathElement;
-      const at = path.getPointAtLength(path.getTotalLength() * 0.6);
       const m = path.getScreenCTM()!;
-      return { x: at.x * m.a + at.y * m.c + m.e, y: at.x * m.b + at.y * m.d + m.f };
+      for (const share of [0.6, 0.5, 0.7, 0.4, 0.8]) {
+        const at = path.getPointAtLength(path.getTotalLength() * share);
+        const x = at.x * m.a + at.y * m.c + m.e;
+        const y = at.x * m.b + at.y * m.d + m.f;
+        // Cables bundled along the same run overlap: any part of the drawing picks on the selected one.
+        if (document.elementFromPoint(x, y)?.closest(".schematic-svg")) return { x, y };
+      }
+      return null;
     });
-    await page.mouse.click(spot.x, spot.y);
+    expect(spot).not.toBeNull();
+    await page.mouse.click(spot!.x, spot!.y);
     const boundary = section.locator('[data-role="boundary-change"]');
     expect(await boundary.locator("h5").textContent()).toMatch(/^Da qui in avanti \(\d+(,\d)?%\)$/);
     await boundary.getByLabel("Stato posa").selectOption("posato");
