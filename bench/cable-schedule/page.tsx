@@ -206,6 +206,8 @@ const bench: ScheduleBench = {
     const input = container.querySelector<HTMLInputElement>('tr[data-row-id] td[data-column="code"] input')!;
     return timed(
       () => {
+        // Typed into the focused cell; Enter leaves it, which writes the value.
+        input.focus();
         typeInto(input, code);
         input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
       },

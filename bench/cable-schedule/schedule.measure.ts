@@ -10,7 +10,7 @@ import { launchBrowser, serveBuild, type StaticServer } from "../../e2e/harness"
 import { parseSettings, settingsPath } from "../../vite.config";
 import type { ScheduleBench } from "./page";
 
-const ROUNDS = 7;
+const ROUNDS = Number(process.env.ZUNTA_BENCH_ROUNDS ?? 7);
 const here = fileURLToPath(new URL(".", import.meta.url));
 const settings = parseSettings(readFileSync(settingsPath(), "utf8"), settingsPath());
 const results: string[] = [];
@@ -20,6 +20,7 @@ let browser: Browser;
 let page: Page;
 
 function call(name: keyof ScheduleBench, ...args: unknown[]): Promise<number> {
+  if (process.env.ZUNTA_BENCH_TRACE) console.log(`[bench:cable-schedule] ${name}`);
   return page.evaluate(
     async ([step, given]) => {
       const bench = (window as unknown as { __scheduleBench: Record<string, (...a: unknown[]) => Promise<number>> }).__scheduleBench;

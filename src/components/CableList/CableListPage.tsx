@@ -26,6 +26,7 @@ import {
   DEFAULT_VISIBLE_COLUMNS,
   distinctCableIds,
   filterValues,
+  prepareSearch,
   GROUP_OPTIONS,
   readRules,
   readViews,
@@ -99,6 +100,15 @@ export function CableListPage() {
     return () => window.clearTimeout(timer);
   }, [banner]);
 
+  // The search texts are made when the page is idle after the table painted, not on the first keystroke.
+  useEffect(() => {
+    if (typeof window.requestIdleCallback === "function") {
+      const handle = window.requestIdleCallback(() => prepareSearch(rows), { timeout: 2000 });
+      return () => window.cancelIdleCallback(handle);
+    }
+    const timer = window.setTimeout(() => prepareSearch(rows), 200);
+    return () => window.clearTimeout(timer);
+  }, [rows]);
   const shown = useMemo(() => visibleRows(rows, query, filters), [rows, query, filters]);
   const entries = useMemo(() => orderedRows(shown, groupBy, sortKey, sortDir), [shown, groupBy, sortKey, sortDir]);
   const columns = useMemo(() => order.filter((key) => visible.includes(key)).map((key) => columnByKey.get(key)!), [order, visible]);
