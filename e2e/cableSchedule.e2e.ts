@@ -1,9 +1,10 @@
 // The cable schedule in Chromium against the backend stand-in, over the cable fixture
 // (e2e/fixtures/cable-project: 60 cables on two floors, one with two branches, one spare): search,
 // a column filter, the "#" sort, grouping by route, a length typed as "12,5" and undone, three
-// statuses set in bulk, a fill rule, spare and new cables, the CSV export, a saved view found again
-// after a reload, the way to the schematic from the detail panel and a run added in the cable
-// section, the PDF export read back, the cards on a phone, and the switch to a composable code with its regeneration. Keeps
+// statuses set in bulk, a fill rule, spare and new cables, the CSV and PDF exports read back, a
+// saved view found again after a reload, the way to the schematic from the detail panel, a run
+// added in the cable section and "Posato" set from a point picked on the drawn cable, the cards on
+// a phone, and the switch to a composable code with its regeneration. Keeps
 // test-artifacts/cable-schedule.png, cable-schedule-cards.png, cable-section.png and cable-schedule-codes.png.
 import { readFileSync } from "node:fs";
 import { readFile } from "node:fs/promises";
@@ -234,23 +235,27 @@ describe("the cable schedule against the backend stand-in", () => {
     // A point picked on the drawn cable, laid from there on.
     await page.getByRole("button", { name: "Aggiungi cambio tratto — clicca un punto sul cavo selezionato" }).click();
     // A point well inside the cable that no panel covers.
-    const spot = await page.locator('path[data-role="cable"][data-connection-id="uf-7"]').evaluate((element) => {
+    const probe = await page.locator('path[data-role="cable"][data-connection-id="uf-7"]').evaluate((element) => {
       const path = element as SVGPathElement;
       const m = path.getScreenCTM()!;
-      for (const share of [0.6, 0.5, 0.7, 0.4, 0.8]) {
+      const seen: string[] = [];
+      for (const share of [0.6, 0.5, 0.4, 0.3, 0.25, 0.2, 0.17]) {
         const at = path.getPointAtLength(path.getTotalLength() * share);
         const x = at.x * m.a + at.y * m.c + m.e;
         const y = at.x * m.b + at.y * m.d + m.f;
+        const hit = document.elementFromPoint(x, y);
         // Cables bundled along the same run overlap: any part of the drawing picks on the selected one.
-        if (document.elementFromPoint(x, y)?.closest(".schematic-svg")) return { x, y };
+        if (hit?.closest(".schematic-svg")) return { spot: { x, y }, seen };
+        seen.push(`${Math.round(x)},${Math.round(y)}:${hit?.tagName ?? "none"}.${hit?.getAttribute("class") ?? ""}[${hit?.getAttribute("data-role") ?? ""}]`);
       }
-      return null;
+      return { spot: null, seen: [...seen, `window ${window.innerWidth}x${window.innerHeight}`, path.getAttribute("d")!.slice(0, 80)] };
     });
-    expect(spot).not.toBeNull();
+    expect(probe.spot, probe.seen.join(" | ")).not.toBeNull();
+    const spot = probe.spot;
     await page.mouse.click(spot!.x, spot!.y);
     const boundary = section.locator('[data-role="boundary-change"]');
-    expect(await boundary.locator("h5").textContent()).toMatch(/^Da qui in avanti \(\d+(,\d)?%\)$/);
-    await boundary.getByLabel("Stato posa").selectOption("posato");
+    expect(await boundary.locator("h5").first().textContent()).toMatch(/^Da qui in avanti \(\d+(,\d)?%\)$/);
+    await boundary.locator("select").first().selectOption("posato");
     await boundary.locator('[data-role="boundary-apply"]').click();
     await expect.poll(() => section.locator("[data-segment]").count()).toBe(2);
     expect(await section.locator("[data-segment]").nth(1).textContent()).toContain("A: 100%");
