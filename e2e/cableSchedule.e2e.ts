@@ -1,9 +1,10 @@
 // The cable schedule in Chromium against the backend stand-in, over the cable fixture
 // (e2e/fixtures/cable-project: 60 cables on two floors, one with two branches, one spare): search,
 // a column filter, the "#" sort, grouping by route, a length typed as "12,5" and undone, three
-// statuses set in bulk, a fill rule, spare and new cables, the CSV export, a saved view found again
-// after a reload, the way to the schematic from the detail panel and a run added in the cable
-// section, the cards on a phone, and the switch to a composable code with its regeneration. Keeps
+// statuses set in bulk, a fill rule, spare and new cables, the CSV and PDF exports read back, a
+// saved view found again after a reload, the way to the schematic from the detail panel, a run
+// added in the cable section and "Posato" set from a point picked on the drawn cable, the cards on
+// a phone, and the switch to a composable code with its regeneration. Keeps
 // test-artifacts/cable-schedule.png, cable-schedule-cards.png, cable-section.png and cable-schedule-codes.png.
 import { readFileSync } from "node:fs";
 import { readFile } from "node:fs/promises";
@@ -12,6 +13,7 @@ import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, server } from "../backend/tests/integration/harness";
 import { dashboard, signIn, signInForm } from "./frameSteps";
+import { readBack, strings } from "../src/pdf/testing/readBack";
 import { seedProject } from "./seededProject";
 import { launchBrowser, modulesReplaced, rootDir, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
@@ -165,7 +167,18 @@ describe("the cable schedule against the backend stand-in", () => {
     expect(lines[0]!.startsWith("\uFEFFCodice;Tipo;Da;")).toBe(true);
     expect(lines).toContain("— Regia → Sala —");
     expect(lines.filter((line) => line.startsWith("RG-"))).toHaveLength(21 + 2);
-    await exporting.getByRole("button", { name: "✕ Chiudi" }).click();
+
+    // The same rows as PDF, read back: cover and index first, a group continued on the next page,
+    // the count line on the first table page only.
+    const [pdf] = await Promise.all([page.waitForEvent("download", { timeout: 60_000 }), exporting.locator('[data-role="export-pdf"]').click()]);
+    expect(pdf.suggestedFilename()).toBe("listato-cavi-torre.pdf");
+    const pdfPages = (await readBack(await readFile(await pdf.path()))).map(strings);
+    expect(pdfPages).toHaveLength(4);
+    // The index names each table page's destination zones.
+    expect(pdfPages[1]!.join(" ")).toContain("Pag 3 Regia, Sala, Uffici Pag 4 Uffici");
+    expect(pdfPages[2]).toEqual(expect.arrayContaining(["Listato cavi Torre", "65 cavi · 16 campi · pag. 3/4", "Regia → Sala (21)", "RG-01"]));
+    expect(pdfPages[3]!.some((text) => text.endsWith("(continua)"))).toBe(true);
+    expect(pdfPages[3]!.some((text) => text.startsWith("65 cavi"))).toBe(false);
 
     // A saved view, found again after a reload.
     await page.locator('[data-role="views-menu"] summary').click();
@@ -196,12 +209,13 @@ describe("the cable schedule against the backend stand-in", () => {
     // The colour rule is kept in the browser too.
     expect(await row(page, "rg-5").getAttribute("data-rule-effect")).toBe("fill");
 
-    // From the detail panel to the schematic, with the cable selected.
+    // From the detail panel (the cable back to be laid) to the schematic, with the cable selected.
     await row(page, "uf-7").locator('td[data-column="from"]').click();
+    await page.locator('[data-role="cable-detail"]').getByLabel("Stato posa").selectOption("da_posare");
     await page.locator('[data-role="open-schematic"]').click();
     await expect.poll(() => workspace(page).getAttribute("data-view")).toBe("schematic");
 
-    // The laid cable's section: a run still to lay from 0 to 12,5 %, after a refused one.
+    // The cable's section: a laid run from 0 to 12,5 %, after a refused one.
     const section = page.locator('[data-role="cable-section"]');
     await section.waitFor();
     expect(await section.locator("input").first().inputValue()).toBe("UF-07");
@@ -213,10 +227,38 @@ describe("the cable schedule against the backend stand-in", () => {
     expect(await editor.locator('[data-role="segment-message"]').textContent()).toBe("Il punto iniziale deve essere precedente al punto finale.");
     await editor.getByLabel("Da (%)", { exact: true }).fill("0");
     await editor.getByLabel("A (%)", { exact: true }).fill("12,5");
-    await editor.getByLabel("Stato posa").selectOption("da_posare");
+    await editor.getByLabel("Stato posa").selectOption("posato");
     await editor.locator('[data-role="segment-confirm"]').click();
     await expect.poll(() => section.locator("[data-segment]").count()).toBe(1);
     expect(await section.locator("[data-segment]").textContent()).toContain("Da: 0% · A: 12,5%");
+
+    // A point picked on the drawn cable, laid from there on.
+    await page.getByRole("button", { name: "Aggiungi cambio tratto — clicca un punto sul cavo selezionato" }).click();
+    // A point well inside the cable that no panel covers.
+    const probe = await page.locator('path[data-role="cable"][data-connection-id="uf-7"]').evaluate((element) => {
+      const path = element as SVGPathElement;
+      const m = path.getScreenCTM()!;
+      const seen: string[] = [];
+      for (const share of [0.6, 0.5, 0.4, 0.3, 0.25, 0.2, 0.17]) {
+        const at = path.getPointAtLength(path.getTotalLength() * share);
+        const x = at.x * m.a + at.y * m.c + m.e;
+        const y = at.x * m.b + at.y * m.d + m.f;
+        const hit = document.elementFromPoint(x, y);
+        // Cables bundled along the same run overlap: any part of the drawing picks on the selected one.
+        if (hit?.closest(".schematic-svg")) return { spot: { x, y }, seen };
+        seen.push(`${Math.round(x)},${Math.round(y)}:${hit?.tagName ?? "none"}.${hit?.getAttribute("class") ?? ""}[${hit?.getAttribute("data-role") ?? ""}]`);
+      }
+      return { spot: null, seen: [...seen, `window ${window.innerWidth}x${window.innerHeight}`, path.getAttribute("d")!.slice(0, 80)] };
+    });
+    expect(probe.spot, probe.seen.join(" | ")).not.toBeNull();
+    const spot = probe.spot;
+    await page.mouse.click(spot!.x, spot!.y);
+    const boundary = section.locator('[data-role="boundary-change"]');
+    expect(await boundary.locator("h5").first().textContent()).toMatch(/^Da qui in avanti \(\d+(,\d)?%\)$/);
+    await boundary.locator("select").first().selectOption("posato");
+    await boundary.locator('[data-role="boundary-apply"]').click();
+    await expect.poll(() => section.locator("[data-segment]").count()).toBe(2);
+    expect(await section.locator("[data-segment]").nth(1).textContent()).toContain("A: 100%");
     await saveScreenshot(page, "cable-section");
 
     // Back in the schedule, the cable's status is mixed.

@@ -38,6 +38,7 @@ export default defineConfig(
           "bench/realtime/tsconfig.json",
           "bench/cloud-sync/tsconfig.json",
           "bench/field-views/tsconfig.json",
+          "bench/cable-schedule/tsconfig.json",
           "bench/rack/tsconfig.json",
           "bench/exports/tsconfig.json",
           "bench/library-sync/tsconfig.json",

@@ -26,6 +26,7 @@ import type { ProjectBundle } from "../model/bundle";
 import { errorMessage } from "../platform/errorMessage";
 import { PdfRenderHost } from "../print/PdfRenderHost";
 import { SchematicPrintPages } from "./SchematicPrintPages";
+import { CableListPrintPages } from "./CableListPrintPages";
 import { CommissioningPrintPages } from "./CommissioningPrintPages";
 import { RackPrintPages } from "./RackPrintPages";
 import { clearGeometryCache } from "../drawing/geometryCache";
@@ -185,6 +186,7 @@ export function App() {
         <SchematicPrintPages requests={printRequests} view={view} />
         <CommissioningPrintPages requests={printRequests} view={view} />
         <RackPrintPages requests={printRequests} view={view} />
+        <CableListPrintPages requests={printRequests} />
       </ProjectProvider>
       <PrintJobsIndicator queue={pdfJobs} />
       {PRINT_SLOTS.map((slot) => {

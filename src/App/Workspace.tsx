@@ -234,13 +234,16 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
             </div>
           )}
           <div className="workspace-view">
-            <ViewContent
-              view={view}
-              projectId={projectId}
-              propertiesSignal={propertiesSignal}
-              focusSelectionSignal={navigation.schematicFocusSignal}
-              onOpenInField={openSelectionInField}
-            />
+            {/* Views with export dialogs of their own (the cable schedule) queue PDF and print jobs too. */}
+            <ExportHostContext.Provider value={exportHost}>
+              <ViewContent
+                view={view}
+                projectId={projectId}
+                propertiesSignal={propertiesSignal}
+                focusSelectionSignal={navigation.schematicFocusSignal}
+                onOpenInField={openSelectionInField}
+              />
+            </ExportHostContext.Provider>
           </div>
         </div>
         {portShapeEditorShown && (

@@ -74,4 +74,11 @@ describe("the wiring copy planner", () => {
     expect(result.ok).toBe(false);
     expect(result.blocked[0]!.reason).toBe("la porta di origine non esiste più: impossibile trovare una porta compatibile");
   });
+
+  it("blocks a cable whose code the template cannot make (the zones have no code), saying it cannot be copied", () => {
+    const result = plan([...source, ...target], [cable("c1", "swA", "p3", "camA", "p1")], { tokens: ["SRC_ZONE", "N"], separator: "-", pad: 2 });
+    expect(result.ok).toBe(false);
+    expect(result.creatable).toEqual([]);
+    expect(result.skipped).toEqual([expect.objectContaining({ blocking: true, reason: 'Impossibile copiare il cavo: manca il codice per "Zona partenza".' })]);
+  });
 });

@@ -64,6 +64,12 @@ export function stageLabel(value: string | null | undefined): string {
   return found ? translate(found.label) : value;
 }
 
+/** The label as the Italian vocabulary writes it, untranslated (proposal summaries are stored so). */
+export function storedStageLabel(value: string | null | undefined): string {
+  if (!value) return "Non specificato";
+  return STAGE_ENTRIES.get(value)?.label ?? value;
+}
+
 export type StageTone = Tone;
 
 export function stageTone(value: string | null | undefined): StageTone {

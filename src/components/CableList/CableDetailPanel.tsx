@@ -3,8 +3,11 @@
 import { useState } from "react";
 import { formatNumber, translate, translateInContext } from "../../i18n";
 import { physicalCableTypeLabel } from "../../model/catalogRecords";
+import type { Connection } from "../../model/records";
 import { usePhysicalCableTypes } from "../../stores/hooks";
 import { stageLabel, stageOptions } from "../../utils/workStages";
+import { ProposeChangeControl } from "../Proposals/ProposeChangeControl";
+import { ProposeRepatchControl } from "../Proposals/ProposeRepatchControl";
 import type { CableEnd, CableRow } from "./cableColumns";
 import { typedMetres } from "./cableSchedule";
 import { useDraft } from "./useDraft";
@@ -12,6 +15,8 @@ import { useDraft } from "./useDraft";
 interface Props {
   row: CableRow | null;
   canEdit: boolean;
+  /** The row's cable when the user may only propose changes to it. */
+  proposeFor?: Connection | null;
   onClose(): void;
   onField(row: CableRow, field: string, value: unknown): void;
   onOpenSchematic(row: CableRow): void;
@@ -20,7 +25,7 @@ interface Props {
 
 const percent = (fraction: number) => `${Math.round(fraction * 1000) / 10}`;
 
-export function CableDetailPanel({ row, canEdit, onClose, onField, onOpenSchematic, onDelete }: Props) {
+export function CableDetailPanel({ row, canEdit, proposeFor = null, onClose, onField, onOpenSchematic, onDelete }: Props) {
   const [collapsed, setCollapsed] = useState(false);
   const types = usePhysicalCableTypes();
   return (
@@ -46,6 +51,7 @@ export function CableDetailPanel({ row, canEdit, onClose, onField, onOpenSchemat
           </p>
           <EndLine title={translate("Da")} end={row.from} />
           <EndLine title={translateInContext("cable-end", "A")} end={row.to} />
+          {proposeFor && !row.isBranchRow && <ProposeRepatchControl key={proposeFor.id} connection={proposeFor} />}
           <div className="inline-field">
             <button type="button" data-role="open-schematic" onClick={() => onOpenSchematic(row)}>
               {translate("→ Apri in System Schematic")}
@@ -81,7 +87,11 @@ export function CableDetailPanel({ row, canEdit, onClose, onField, onOpenSchemat
             disabled={!canEdit}
             onCommit={(value) => onField(row, "route", value)}
           />
-          <StageSelect label={translate("Stato posa")} field="installStatus" row={row} disabled={!canEdit} onField={onField} />
+          {proposeFor ? (
+            <ProposeChangeControl key={proposeFor.id} connection={proposeFor} />
+          ) : (
+            <StageSelect label={translate("Stato posa")} field="installStatus" row={row} disabled={!canEdit} onField={onField} />
+          )}
           {row.hasSegmentOverrides && (
             <div data-role="effective-runs">
               <h4>{translate("Tratti effettivi")}</h4>

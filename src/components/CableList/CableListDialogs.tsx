@@ -233,6 +233,7 @@ export function ExportDialog({
   selected,
   columns,
   visible,
+  printable,
   onExport,
   onClose,
 }: {
@@ -240,7 +241,9 @@ export function ExportDialog({
   selected: readonly CableRow[];
   columns: readonly CableColumn[];
   visible: readonly string[];
-  onExport(format: "csv" | "xlsx", request: ExportRequest): void;
+  /** Whether print and PDF jobs can be queued here. */
+  printable: boolean;
+  onExport(format: "csv" | "xlsx" | "pdf" | "print", request: ExportRequest): void;
   onClose(): void;
 }) {
   const [documentType, setDocumentType] = useState("Cable Schedule");
@@ -305,6 +308,16 @@ export function ExportDialog({
         <button type="button" data-role="export-xlsx" disabled={disabled} onClick={() => onExport("xlsx", request)}>
           {translate("⬇ Esporta Excel")}
         </button>
+        {printable && (
+          <>
+            <button type="button" data-role="export-print" disabled={disabled} onClick={() => onExport("print", request)}>
+              {translate("🖨 Stampa")}
+            </button>
+            <button type="button" data-role="export-pdf" disabled={disabled} onClick={() => onExport("pdf", request)}>
+              {translate("⬇ Esporta PDF")}
+            </button>
+          </>
+        )}
       </span>
     </Modal>
   );

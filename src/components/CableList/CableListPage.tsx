@@ -13,6 +13,7 @@ import { pageLocalStorage } from "../../platform/pageValues";
 import { useProject } from "../../provider/ProjectProvider";
 import { MIXED, stageOptions, type StageField } from "../../utils/workStages";
 import { useConfirm } from "../ConfirmProvider";
+import { useExportHost } from "../ExportMenu/exportHost";
 import { useWorkspaceNavigation } from "../GoTo/navigationContext";
 import { PHONE_QUERY, useMediaQuery } from "../useMediaQuery";
 import { CableCards } from "./CableCards";
@@ -25,6 +26,7 @@ import {
   DEFAULT_VISIBLE_COLUMNS,
   distinctCableIds,
   filterValues,
+  prepareSearch,
   GROUP_OPTIONS,
   readRules,
   readViews,
@@ -44,6 +46,7 @@ import {
   type ColumnFilters,
   type StoredRowRule,
 } from "./cableSchedule";
+import { cableListScope, usePrintCableSchedule } from "./PrintCableSchedule";
 import { useCableRows } from "./useCableRows";
 import { useDraft } from "./useDraft";
 import "./cableList.css";
@@ -56,6 +59,9 @@ const OVERSCAN = 30;
 const columnByKey = new Map(CABLE_COLUMNS.map((column) => [column.key, column]));
 
 type Dialog = "rules" | "codeFormat" | "spare" | "newCable" | "export" | null;
+
+/** Below this width the table settings collapse into one menu. */
+const NARROW_QUERY = "(max-width: 1180px)";
 
 export function CableListPage() {
   const project = useProject();
@@ -94,6 +100,15 @@ export function CableListPage() {
     return () => window.clearTimeout(timer);
   }, [banner]);
 
+  // The search texts are made when the page is idle after the table painted, not on the first keystroke.
+  useEffect(() => {
+    if (typeof window.requestIdleCallback === "function") {
+      const handle = window.requestIdleCallback(() => prepareSearch(rows), { timeout: 2000 });
+      return () => window.cancelIdleCallback(handle);
+    }
+    const timer = window.setTimeout(() => prepareSearch(rows), 200);
+    return () => window.clearTimeout(timer);
+  }, [rows]);
   const shown = useMemo(() => visibleRows(rows, query, filters), [rows, query, filters]);
   const entries = useMemo(() => orderedRows(shown, groupBy, sortKey, sortDir), [shown, groupBy, sortKey, sortDir]);
   const columns = useMemo(() => order.filter((key) => visible.includes(key)).map((key) => columnByKey.get(key)!), [order, visible]);
@@ -150,9 +165,26 @@ export function CableListPage() {
     [hasCables],
   );
 
+  usePrintCableSchedule();
+  const exportHost = useExportHost();
   const titleBlock = project.titleBlock;
-  const runExport = (format: "csv" | "xlsx", request: ExportRequest) => {
+  const runExport = (format: "csv" | "xlsx" | "pdf" | "print", request: ExportRequest) => {
     const orderOptions = { groupBy, sortKey, sortDir };
+    if (format === "pdf" || format === "print") {
+      if (!exportHost) return;
+      const scope = cableListScope({
+        documentType: request.documentType,
+        rowIds: request.rows.map((row) => row.id),
+        columnKeys: request.columns.map((column) => column.key),
+        ...orderOptions,
+        rules,
+      });
+      const filename = scheduleFileName(request.documentType, "pdf");
+      setDialog(null);
+      if (format === "pdf") exportHost.exportPdf(scope, filename);
+      else exportHost.print(scope, filename);
+      return;
+    }
     const block = readTitleBlock(titleBlock);
     const made =
       format === "csv"
@@ -164,6 +196,7 @@ export function CableListPage() {
   };
 
   const phone = useMediaQuery(PHONE_QUERY);
+  const narrow = useMediaQuery(NARROW_QUERY);
   if (phone) {
     return (
       <div className="cable-list-page phone" data-role="cable-list-page">
@@ -180,6 +213,48 @@ export function CableListPage() {
   const last = windowed ? Math.min(entries.length, Math.ceil((viewport.top + viewport.height) / ROW_HEIGHT) + OVERSCAN) : entries.length;
 
   const allSelected = shown.length > 0 && shown.every((row) => selected.has(row.id));
+
+  // On narrow widths views, columns, rules and the code format collapse into "⚙ Tabella ▾".
+  const columnsMenu = (
+    <details className="cable-popover" data-role="columns-menu">
+      <summary>{translate("⚙ Colonne")}</summary>
+      <div className="cable-popover-body">
+        {order.map((key) => {
+          const column = columnByKey.get(key)!;
+          return (
+            <label key={key} className="check-row">
+              <input
+                type="checkbox"
+                checked={visible.includes(key)}
+                onChange={(event) => setVisible((was) => (event.target.checked ? [...was, key] : was.filter((entry) => entry !== key)))}
+              />
+              {columnLabel(column)}
+            </label>
+          );
+        })}
+      </div>
+    </details>
+  );
+  const viewsMenu = (
+    <ViewsMenu
+      views={views}
+      onApply={(view) => {
+        setVisible(view.visibleColumns.filter((key) => columnByKey.has(key)));
+        setGroupBy(view.groupBy);
+      }}
+      onSave={(name) => saveViews(withView(views, { id: `view-${Date.now()}`, name, visibleColumns: [...visible], groupBy }))}
+    />
+  );
+  const rulesButton = (label: string) => (
+    <button type="button" data-role="rules-button" onClick={() => setDialog("rules")}>
+      {label}
+    </button>
+  );
+  const formatButton = (label: string) => (
+    <button type="button" data-role="code-format" onClick={() => setDialog("codeFormat")}>
+      {label}
+    </button>
+  );
 
   return (
     <div className="cable-list-page" data-role="cable-list-page">
@@ -206,45 +281,31 @@ export function CableListPage() {
             ))}
           </select>
         </label>
-        <details className="cable-popover" data-role="columns-menu">
-          <summary>{translate("⚙ Colonne")}</summary>
-          <div className="cable-popover-body">
-            {order.map((key) => {
-              const column = columnByKey.get(key)!;
-              return (
-                <label key={key} className="check-row">
-                  <input
-                    type="checkbox"
-                    checked={visible.includes(key)}
-                    onChange={(event) => setVisible((was) => (event.target.checked ? [...was, key] : was.filter((entry) => entry !== key)))}
-                  />
-                  {columnLabel(column)}
-                </label>
-              );
-            })}
-          </div>
-        </details>
-        <ViewsMenu
-          views={views}
-          onApply={(view) => {
-            setVisible(view.visibleColumns.filter((key) => columnByKey.has(key)));
-            setGroupBy(view.groupBy);
-          }}
-          onSave={(name) => saveViews(withView(views, { id: `view-${Date.now()}`, name, visibleColumns: [...visible], groupBy }))}
-        />
+        {narrow ? (
+          <details className="cable-popover" data-role="table-menu">
+            <summary title={translate("Impostazioni tabella")}>{translate("⚙ Tabella ▾")}</summary>
+            <div className="cable-popover-body">
+              {viewsMenu}
+              {columnsMenu}
+              {rulesButton(translate("🎨 Regole colore…"))}
+              {canEdit && formatButton(translate("⚙ Formato sigla…"))}
+            </div>
+          </details>
+        ) : (
+          <>
+            {columnsMenu}
+            {viewsMenu}
+          </>
+        )}
         {activeFilters > 0 && (
           <button type="button" data-role="clear-filters" onClick={() => setFilters({})}>
             ▾ {translatePlural(activeFilters, "{n} filtro", "{n} filtri")} · ✕
           </button>
         )}
-        <button type="button" onClick={() => setDialog("rules")}>
-          {translate("🎨 Regole colore")}
-        </button>
+        {!narrow && rulesButton(translate("🎨 Regole colore"))}
         {canEdit && (
           <>
-            <button type="button" data-role="code-format" onClick={() => setDialog("codeFormat")}>
-              {translate("⚙ Formato sigla")}
-            </button>
+            {!narrow && formatButton(translate("⚙ Formato sigla"))}
             <button type="button" title={translate("Registra una capacità di riserva fra due zone, senza collegare dispositivi")} onClick={() => setDialog("spare")}>
               {translate("+ Cavo spare")}
             </button>
@@ -354,6 +415,7 @@ export function CableListPage() {
         <CableDetailPanel
           row={detailRow}
           canEdit={canEdit}
+          proposeFor={!canEdit && project.canPropose && detailRow ? (project.connections.find((entry) => entry.id === detailRow.connectionId) ?? null) : null}
           onClose={() => setDetailId(null)}
           onField={setField}
           onOpenSchematic={(row) => {
@@ -376,6 +438,7 @@ export function CableListPage() {
           selected={selectedRows}
           columns={order.map((key) => columnByKey.get(key)!)}
           visible={visible}
+          printable={exportHost !== null}
           onExport={runExport}
           onClose={() => setDialog(null)}
         />

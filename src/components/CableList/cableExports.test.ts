@@ -8,6 +8,7 @@ import type { CableRoute, Floor, Zone } from "../../model/catalogRecords";
 import type { Connection, Device } from "../../model/records";
 import { buildCableRows, CABLE_COLUMNS, cellText, columnLabel, codeNumber, filterFields, matchingRule, orderedRows, type CableRow, type RowRule } from "./cableColumns";
 import { cableListColumns, cableListCsv, cableScheduleCsv, cableScheduleXlsxBytes } from "./cableExports";
+import { incrementalCableRows } from "./useCableRows";
 
 const types = [
   deviceType("cam", { ports: [port("eth", "left", 0.5, "lan", { connector: "rj45" }), port("hdmi", "right", 0.5, "video")] }),
@@ -126,6 +127,22 @@ describe("cable rows", () => {
     expect(keys).not.toContain("distanceLabel");
     expect(new Set(keys).size).toBe(keys.length);
     expect(CABLE_COLUMNS.filter((entry) => !keys.includes(entry.key)).map((entry) => entry.key)).toEqual(["distanceLabel"]);
+  });
+});
+
+describe("rows kept between edits", () => {
+  it("builds again only the rows of a changed cable, and every row when a device changes", () => {
+    const build = incrementalCableRows();
+    const inputs = { devices, zones, racks, floors, physicalCableTypes, signalTypes: getPortTypes() };
+    const c1 = connection("c1", "cam1.eth", "sw.1", { code: "AV-1", toEndpoints: [{ id: "b1", deviceId: "cam2", portId: "eth" }] });
+    const c2 = connection("c2", "cam2.hdmi", "cam1.hdmi", { code: "AV-2", type: "video" });
+    const before = build([c1, c2], inputs);
+    expect(before.map((row) => row.id)).toEqual(["c1", "c1:branch:b1", "c2"]);
+    const edited = { ...c1, code: "AV-9" };
+    const after = build([edited, c2], inputs);
+    expect(after.map((row) => row.code)).toEqual(["AV-9", "AV-9", "AV-2"]);
+    expect(after[2]).toBe(before[2]);
+    expect(build([edited, c2], { ...inputs, devices: [...devices] })[2]).not.toBe(before[2]);
   });
 });
 

@@ -192,4 +192,20 @@ describe("the cable schedule", () => {
     click([...document.querySelectorAll('[data-role="code-format-dialog"] button')].find((entry) => entry.textContent === "✕ Chiudi")!);
     expect(document.querySelector('[data-role="code-format-dialog"], [data-role="code-format-prompt"]')).toBeNull();
   });
+
+  it("folds views, columns, rules and the code format into ⚙ Tabella ▾ on a narrow window", () => {
+    const was = window.matchMedia;
+    window.matchMedia = ((query: string) => ({ matches: query === "(max-width: 1180px)", media: query, addEventListener: () => undefined, removeEventListener: () => undefined })) as unknown as typeof window.matchMedia;
+    try {
+      const page = mount();
+      const menu = page.querySelector('[data-role="table-menu"]')!;
+      expect(menu.querySelector("summary")!.textContent).toBe("⚙ Tabella ▾");
+      expect(["views-menu", "columns-menu", "rules-button", "code-format"].map((role) => menu.contains(button(page, role)))).toEqual([true, true, true, true]);
+      expect(button(page, "rules-button").textContent).toBe("🎨 Regole colore…");
+      click(button(page, "code-format"));
+      expect(document.querySelector('[data-role="code-format-dialog"]')).not.toBeNull();
+    } finally {
+      window.matchMedia = was;
+    }
+  });
 });

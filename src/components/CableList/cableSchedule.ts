@@ -31,19 +31,45 @@ export const DEFAULT_VISIBLE_COLUMNS: readonly string[] = CABLE_COLUMNS.filter((
 
 // Search and column filters.
 
+// Rows are rebuilt whenever their cable changes, so what is read from a row once holds for its life:
+// each keystroke and filter change then reads prepared texts instead of making them again.
+const haystacks = new WeakMap<CableRow, string>();
+const filterTexts = new WeakMap<CableRow, Map<string, string>>();
+
+/** The searched texts of a row, lower-cased, one per line (a typed search holds no line break). */
+function haystackOf(row: CableRow): string {
+  let text = haystacks.get(row);
+  if (text === undefined) {
+    text = [row.code, row.from.deviceLabel, row.to.deviceLabel, row.fromZone, row.toZone, row.fromUniqueCode, row.toUniqueCode, row.signalLabel, row.notes].join("\n").toLowerCase();
+    haystacks.set(row, text);
+  }
+  return text;
+}
+
+/** Makes the rows' search texts ahead of the first keystroke. */
+export function prepareSearch(rows: readonly CableRow[]): void {
+  for (const row of rows) haystackOf(row);
+}
+
 export function searchRows(rows: readonly CableRow[], query: string): CableRow[] {
   const wanted = query.trim().toLowerCase();
   if (wanted === "") return [...rows];
-  return rows.filter((row) =>
-    [row.code, row.from.deviceLabel, row.to.deviceLabel, row.fromZone, row.toZone, row.fromUniqueCode, row.toUniqueCode, row.signalLabel, row.notes].some((text) =>
-      text.toLowerCase().includes(wanted),
-    ),
-  );
+  return rows.filter((row) => haystackOf(row).includes(wanted));
 }
 
 /** A cell's text as the column filter lists it. */
 export function filterCellText(row: CableRow, column: CableColumn): string {
-  return cellText(row, column) || EMPTY_CELL;
+  let texts = filterTexts.get(row);
+  if (!texts) {
+    texts = new Map();
+    filterTexts.set(row, texts);
+  }
+  let text = texts.get(column.key);
+  if (text === undefined) {
+    text = cellText(row, column) || EMPTY_CELL;
+    texts.set(column.key, text);
+  }
+  return text;
 }
 
 /** Per column key the cell texts allowed; a column without an entry is not filtered. */
@@ -263,7 +289,12 @@ export interface StoredRowRule extends RowRule {
 const EFFECTS: ReadonlySet<string> = new Set(["underline", "fill", "text"]);
 
 export function readRules(storage: Storage | null): StoredRowRule[] {
-  return (readList(storage, RULES_KEY) ?? []).flatMap((entry) => {
+  return parseRules(readList(storage, RULES_KEY) ?? []);
+}
+
+/** Stored rules read leniently: entries without an id or a field are left out. */
+export function parseRules(list: readonly unknown[]): StoredRowRule[] {
+  return list.flatMap((entry) => {
     if (typeof entry !== "object" || entry === null) return [];
     const rule = entry as Record<string, unknown>;
     if (!isText(rule.id) || !isText(rule.field)) return [];

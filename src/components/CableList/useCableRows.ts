@@ -1,18 +1,51 @@
-// The open project's cable schedule rows, built once per change of the lists they read.
-import { getPortTypes } from "../../library/signalTypes";
+// The open project's cable schedule rows. A cable's rows are built again only when that cable
+// changed (a new record): an edit on one cable of thousands rebuilds its rows alone. Anything else
+// the rows read (devices, zones, racks, floors, cable and signal types) changing rebuilds them all.
+import { getPortTypes, type PortTypeTable } from "../../library/signalTypes";
 import type { Floor, PhysicalCableType, Rack, Zone } from "../../model/catalogRecords";
 import type { Connection, Device } from "../../model/records";
 import { useProject } from "../../provider/ProjectProvider";
 import { useFloors, usePhysicalCableTypes, useRacks, useZones } from "../../stores/hooks";
-import { lastByIdentity } from "../Commissioning/lastByIdentity";
 import { buildCableRows, type CableRow } from "./cableColumns";
 
-const rowsOf = lastByIdentity(
-  (devices: readonly Device[], connections: readonly Connection[], zones: readonly Zone[], racks: readonly Rack[], floors: readonly Floor[], physicalCableTypes: readonly PhysicalCableType[]) =>
-    buildCableRows({ devices, connections, zones, racks, floors, physicalCableTypes, signalTypes: getPortTypes() }),
-);
+interface RowCache {
+  inputs: readonly unknown[];
+  byCable: WeakMap<Connection, CableRow[]>;
+  connections: readonly Connection[] | null;
+  rows: CableRow[];
+}
+
+export interface RowInputs {
+  devices: readonly Device[];
+  zones: readonly Zone[];
+  racks: readonly Rack[];
+  floors: readonly Floor[];
+  physicalCableTypes: readonly PhysicalCableType[];
+  signalTypes: PortTypeTable;
+}
+
+/** A row builder that keeps each cable's rows while the cable record and the other inputs stay the same. */
+export function incrementalCableRows(): (connections: readonly Connection[], inputs: RowInputs) => CableRow[] {
+  let cache: RowCache | null = null;
+  return (connections, inputs) => {
+    const key = [inputs.devices, inputs.zones, inputs.racks, inputs.floors, inputs.physicalCableTypes, inputs.signalTypes];
+    if (!cache || cache.inputs.some((entry, i) => entry !== key[i])) cache = { inputs: key, byCable: new WeakMap(), connections: null, rows: [] };
+    if (cache.connections === connections) return cache.rows;
+    const { byCable } = cache;
+    const missing = connections.filter((connection) => !byCable.has(connection));
+    if (missing.length > 0) {
+      for (const connection of missing) byCable.set(connection, []);
+      for (const row of buildCableRows({ ...inputs, connections: missing })) byCable.get(row.raw)?.push(row);
+    }
+    cache.connections = connections;
+    cache.rows = connections.flatMap((connection) => byCable.get(connection) ?? []);
+    return cache.rows;
+  };
+}
+
+const rowsOf = incrementalCableRows();
 
 export function useCableRows(): CableRow[] {
   const { devices, connections } = useProject();
-  return rowsOf(devices, connections, useZones(), useRacks(), useFloors(), usePhysicalCableTypes());
+  return rowsOf(connections, { devices, zones: useZones(), racks: useRacks(), floors: useFloors(), physicalCableTypes: usePhysicalCableTypes(), signalTypes: getPortTypes() });
 }

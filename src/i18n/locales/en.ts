@@ -998,6 +998,7 @@ const en: TranslationTable = {
   "⬇ Esporta CSV": "⬇ Export CSV",
   "⬇ Esporta Excel": "⬇ Export Excel",
   "🎨 Regole colore": "🎨 Colour rules",
+  "🎨 Regole colore…": "🎨 Colour rules…",
   "👁 Viste": "👁 Views",
   "🔒 Bloccato — clicca per sbloccare": "🔒 Locked — click to unlock",
   "🔓 Sblocca per bloccare il percorso manuale": "🔓 Unlocked — click to lock the manual route",
@@ -1636,6 +1637,14 @@ const en: TranslationTable = {
   "Invii cloud in attesa (numero)": "Pending cloud uploads (number)",
   "Invio non riuscito.": "Sending failed.",
   "Invio…": "Sending…",
+  "Invia proposta": "Send proposal",
+  "Invio proposta non riuscito.": "Sending the proposal failed.",
+  "Nessuna porta compatibile e libera su questo dispositivo.": "No compatible free port on this device.",
+  "Nuova destinazione (A)": "New destination (To)",
+  "Proponi modifica": "Propose a change",
+  "Proponi nuovo collegamento": "Propose a new connection",
+  "Seleziona dispositivo…": "Select device…",
+  "Seleziona porta…": "Select port…",
   "IP Plan": "IP Plan",
   "IP rilevato": "Observed IP",
   "IP rilevato in campo": "IP observed on site",
@@ -2449,6 +2458,7 @@ const en: TranslationTable = {
   "Zunta ha incontrato un problema e non può continuare in questo stato. I tuoi dati sul cloud non sono interessati — ricarica la pagina per riprendere.":
     "Zunta ran into a problem and cannot continue in this state. Your data in the cloud is not affected — reload the page to resume.",
   "Zone / Segnaposto": "Zones / Placeholders",
+  "{0} (continua)": "{0} (continued)",
   "{0} (copia)": "{0} (copy)",
   "{0} di Zunta": "Zunta {0}",
   "{0} di {1}": "{0} of {1}",
@@ -2490,6 +2500,8 @@ const en: TranslationTable = {
   "{0}: {1} è l'indirizzo di rete": "{0}: {1} is the network address",
   "{n} allegati di oggetti eliminati": "{n} attachments of deleted objects",
   "{n} allegato di oggetti eliminati": "{n} attachment of deleted objects",
+  "{n} campi · pag. {0}/{1}": "{n} fields · p. {0}/{1}",
+  "{n} campo · pag. {0}/{1}": "{n} field · p. {0}/{1}",
   "{n} cavi": "{n} cables",
   "{n} cavo": "{n} cable",
   "{n} collegamenti di issue verso oggetti eliminati": "{n} issue links to deleted objects",
@@ -2978,6 +2990,8 @@ const en: TranslationTable = {
   "Eroga (verso l’altro capo)": "Supplies (towards the other end)",
   "Assorbe (da questa porta)": "Draws (from this port)",
   "Salva o annulla prima le modifiche in corso": "Save or cancel the pending changes first",
+  "⚙ Formato sigla…": "⚙ Code format…",
+  "⚙ Tabella ▾": "⚙ Table ▾",
 };
 
 export default en;

@@ -39,6 +39,16 @@ export interface TableOptions {
   rows: readonly RowInput[];
   startY: number;
   margin?: { left: number; right: number; bottom?: number; top?: number };
+  /** Per body row (by index): a fill in place of the stripe, a text colour, a bottom line. */
+  decorations?: readonly (RowDecoration | null | undefined)[];
+}
+
+type Rgb = [number, number, number];
+
+export interface RowDecoration {
+  fill?: Rgb;
+  text?: Rgb;
+  underline?: Rgb;
 }
 
 /** Draws the table and answers the y where it ends. */
@@ -69,13 +79,26 @@ export function drawTable(doc: Doc, options: TableOptions): number {
     },
     headStyles: { fillColor: [29, 78, 216], textColor: [255, 255, 255], fontStyle: "bold", lineColor: [29, 78, 216], lineWidth: { bottom: 0.35, top: 0, left: 0, right: 0 } },
     didParseCell: (data) => {
+      const decoration = data.section === "body" ? options.decorations?.[data.row.index] : undefined;
+      if (decoration?.text) data.cell.styles.textColor = decoration.text;
       if (data.section !== "body" || data.column.index !== 0) return;
       // Group header rows (a cell spanning several columns) are not striped.
       const spans = data.row.raw && Array.isArray(data.row.raw) && data.row.raw.some((c) => typeof c === "object" && c !== null && "colSpan" in c && Number((c as { colSpan?: number }).colSpan) > 1);
       (data.row as unknown as { striped?: boolean }).striped = !spans && alternate++ % 2 === 1;
     },
     willDrawCell: (data) => {
-      if (data.section === "body" && (data.row as unknown as { striped?: boolean }).striped) data.cell.styles.fillColor = [248, 250, 252];
+      if (data.section !== "body") return;
+      const fill = options.decorations?.[data.row.index]?.fill;
+      if (fill) data.cell.styles.fillColor = fill;
+      else if ((data.row as unknown as { striped?: boolean }).striped) data.cell.styles.fillColor = [248, 250, 252];
+    },
+    didDrawCell: (data) => {
+      const underline = data.section === "body" ? options.decorations?.[data.row.index]?.underline : undefined;
+      if (!underline) return;
+      doc.setDrawColor(...underline);
+      doc.setLineWidth(0.8);
+      const y = data.cell.y + data.cell.height - 0.4;
+      doc.line(data.cell.x, y, data.cell.x + data.cell.width, y);
     },
   });
   const last = (doc as unknown as { lastAutoTable?: { finalY?: number } }).lastAutoTable;
