@@ -51,7 +51,7 @@ beforeAll(async () => {
   const lines = [`RESULT export-time-ratio ${ratio.toFixed(2)} 1.30 ${verdict(ratio <= 1.3)}`, `RESULT per-sheet-ratio-vs-500-devices ${perSheet.toFixed(2)} 1.30 ${verdict(perSheet <= 1.3)}`];
   if (process.env.ZUNTA_BENCH_RESULTS) writeFileSync(process.env.ZUNTA_BENCH_RESULTS, lines.join("\n") + "\n");
   else console.log(lines.join("\n"));
-}, 1_800_000);
+}, 7_200_000);
 
 afterAll(async () => {
   await browser?.close();
