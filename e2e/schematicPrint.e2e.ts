@@ -18,6 +18,8 @@ type RunResult = { cancelled: boolean; pages: number; ids: string[]; phases: str
 interface Probe {
   run(run: Record<string, unknown>): Promise<RunResult>;
   printBlock(zoneKeys: string[] | null): void;
+  printArea(id: string): void;
+  printCurrent(zoneFilter: string[] | null): void;
 }
 
 async function exportWith(page: Page, run: Record<string, unknown>): Promise<{ result: RunResult; file: string | null }> {
@@ -97,7 +99,7 @@ describe("the schematic printed by zone", () => {
     expect(text(areas.file!, 2)).toMatch(/Pag 3\s+S-001\s+Palco[\s\S]*Pag 4\s+S-002\s+Sala — Riquadro A1/);
     const palco = text(areas.file!, 3);
     for (const expected of ["Palco", "Switch Regia", "Cam Palco", "AV-010", "Foglio 3 di 5"]) expect(palco).toContain(expected);
-    expect(palco).not.toContain("Cam Galleria");
+    for (const absent of ["Cam Proscenio", "Cam Galleria"]) expect(palco).not.toContain(absent);
     expect(text(areas.file!, 4)).toContain("Zona: Sala");
     clean(areas.file!);
     pictures(areas.file!, "aree");
@@ -107,7 +109,8 @@ describe("the schematic printed by zone", () => {
     expect(pageSizes(area.file!)).toEqual([A3]);
     const only = text(area.file!, 1);
     for (const expected of ["Palco", "Switch Regia", "Cam Palco", "AV-010"]) expect(only).toContain(expected);
-    for (const absent of ["Cam Galleria", "AV-011", "Zona:"]) expect(only).not.toContain(absent);
+    // Cam Proscenio stands inside the rectangle but is not one of the area's devices.
+    for (const absent of ["Cam Proscenio", "Cam Galleria", "AV-011", "Zona:"]) expect(only).not.toContain(absent);
     clean(area.file!);
     pictures(area.file!, "palco");
 
@@ -161,6 +164,42 @@ describe("the schematic printed by zone", () => {
     expect(text(file, 4)).toContain("Zona: Sala");
     expect(text(file, 4)).toContain("Switch Sala");
     pictures(file, "stampa");
+    expect(errors).toEqual([]);
+    await page.close();
+  }, 120_000);
+  it("prints a print area's page with only its devices and the current view's page through Chromium's print", async () => {
+    const { page, errors } = await openPage(session.browser, session.server.url);
+    await page.getByTestId("schematic-print-probe").waitFor();
+    await page.emulateMedia({ media: "print" });
+    const printed = async (name: string) => {
+      const file = join(artifacts, name);
+      writeFileSync(file, await page.pdf({ preferCSSPageSize: true, printBackground: true }));
+      return file;
+    };
+
+    await page.evaluate(() => (window as unknown as { __schematicPrintProbe: Probe }).__schematicPrintProbe.printArea("pa1"));
+    await page.locator('.print-only[data-role="print-area-page"] svg[data-pdf-vector]').waitFor({ state: "attached" });
+    await page.screenshot({ path: join(artifacts, "print-area.png"), fullPage: true });
+    const area = await printed("stampa-palco.pdf");
+    expect(pagesOf(area)).toBe(1);
+    // A single page, as the PDF's: A3 landscape whatever the area's own paper.
+    expect(withinPoint(pageSizes(area)[0]!, A3)).toBe(true);
+    const only = text(area, 1);
+    for (const expected of ["Palco", "Switch Regia", "Cam Palco", "AV-010"]) expect(only).toContain(expected);
+    for (const absent of ["Cam Proscenio", "Cam Galleria", "AV-011", "Switch Sala"]) expect(only).not.toContain(absent);
+    pictures(area, "stampa-palco");
+
+    await page.evaluate(() => (window as unknown as { __schematicPrintProbe: Probe }).__schematicPrintProbe.printCurrent(["z-regia"]));
+    await page.locator('.print-only[data-role="current-view-page"] svg[data-pdf-vector]').waitFor({ state: "attached" });
+    expect(await page.locator('.print-only[data-role="print-area-page"]').count()).toBe(0);
+    const current = await printed("stampa-regia.pdf");
+    expect(pagesOf(current)).toBe(1);
+    expect(withinPoint(pageSizes(current)[0]!, A3)).toBe(true);
+    const view = text(current, 1);
+    // The cable to Sala is not drawn: its reference stands at the port.
+    for (const expected of ["Teatro Verdi", "Zona: Regia", "Switch Regia", "Cam Galleria", "Cam Proscenio", "AV-011", "AV-020"]) expect(view).toContain(expected);
+    expect(view).not.toContain("Switch Sala");
+    pictures(current, "stampa-regia");
     expect(errors).toEqual([]);
     await page.close();
   }, 120_000);

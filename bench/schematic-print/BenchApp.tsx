@@ -55,7 +55,29 @@ export function compactProject(zoneCount: number): ProjectBundle {
 }
 
 const OPTIONS: SchematicPrintOptions = { mode: "automatic", paper: "A3", orientation: "auto", readable: true, minTextMm: 2, useCurrentFilter: false };
-const exporter = createPdfExporter({ ...pagePipelineDeps, write: async (_target, blob) => void blob.size });
+// Where the export's time goes: each piece of the pipeline timed as it runs.
+const spent = new Map<string, number>();
+const timed =
+  <A extends unknown[], R>(label: string, run: (...args: A) => Promise<R>) =>
+  async (...args: A): Promise<R> => {
+    const start = performance.now();
+    try {
+      return await run(...args);
+    } finally {
+      spent.set(label, (spent.get(label) ?? 0) + performance.now() - start);
+    }
+  };
+const exporter = createPdfExporter({
+  ...pagePipelineDeps,
+  slot: () => {
+    const slot = pagePipelineDeps.slot();
+    return { mount: timed("mount", (descriptor, wrap) => slot.mount(descriptor, wrap)), unmount: timed("unmount", () => slot.unmount()) };
+  },
+  waitForReady: timed("ready", pagePipelineDeps.waitForReady),
+  nextFrame: timed("frames", pagePipelineDeps.nextFrame),
+  embedFonts: timed("fonts", pagePipelineDeps.embedFonts),
+  write: async (_target, blob) => void blob.size,
+});
 const target = { kind: "web" as const, filename: "bench.pdf" };
 
 export interface StageTimes {
@@ -64,6 +86,8 @@ export interface StageTimes {
   totalMs: number;
   pages: number;
   sheets: number;
+  /** Milliseconds per piece of the run. */
+  parts: Record<string, number>;
 }
 
 export interface SchematicPrintBench {
@@ -84,20 +108,32 @@ const builder = schematicPlanPageBuilder(pageTextMeasure);
 window.__schematicPrintBench = {
   pipeline: async (zones) => {
     const snapshot = compactProject(zones);
+    spent.clear();
     const start = performance.now();
+    let routed = 0;
     let prepared = 0;
+    let finalized = 0;
     let sheets = 0;
     const result = await exporter({
       target,
       prepare: async (callbacks) => {
-        const pages = await builder({ kind: "schematicPlan", options: OPTIONS }, { snapshot, callbacks });
+        const pages = await builder({ kind: "schematicPlan", options: OPTIONS }, { snapshot, callbacks: { ...callbacks, onProgress: (progress) => ((routed = performance.now()), callbacks.onProgress(progress)) } });
         prepared = performance.now();
         sheets = pages.filter((page) => page.kind === "planSheet").length;
         return pages;
       },
+      onProgress: (progress) => void (progress.phase === "finalize" && (finalized = performance.now())),
     });
     const end = performance.now();
-    return { prepareMs: prepared - start, totalMs: end - start, pages: result.pages, sheets };
+    const pieces = Object.fromEntries(spent);
+    const drawing = finalized - prepared - [...spent.values()].reduce((sum, ms) => sum + ms, 0);
+    return {
+      prepareMs: prepared - start,
+      totalMs: end - start,
+      pages: result.pages,
+      sheets,
+      parts: { routing: routed - start, planning: prepared - routed, ...pieces, "svg2pdf+furniture": drawing, output: end - finalized },
+    };
   },
   baseline: async (zones) => {
     const snapshot = compactProject(zones);
@@ -112,6 +148,7 @@ window.__schematicPrintBench = {
     const start = performance.now();
     for (const content of contents) await layout(content.devices.map((entry) => entry.placed), content.cables, {});
     const routed = performance.now();
+    let drawn = 0;
     const doc = new jsPDF({ unit: "mm", format: "a3", orientation: "landscape", compress: true });
     await embedFonts(doc);
     const host = document.createElement("div");
@@ -126,9 +163,10 @@ window.__schematicPrintBench = {
       await svg2pdf(element, doc, { x: r.x, y: r.y, width: r.w, height: r.h });
     }
     host.remove();
+    drawn = performance.now();
     doc.output("blob");
     const end = performance.now();
-    return { prepareMs: routed - start, totalMs: end - start, pages: sheets.length, sheets: sheets.length };
+    return { prepareMs: routed - start, totalMs: end - start, pages: sheets.length, sheets: sheets.length, parts: { routing: routed - start, svg2pdf: drawn - routed, output: end - drawn } };
   },
 };
 

@@ -21,10 +21,17 @@ const call = (name: keyof SchematicPrintBench, zones: number) =>
 
 const verdict = (ok: boolean) => (ok ? "met" : "short");
 const stages = (label: string, t: StageTimes) =>
-  `[bench:schematic-print] ${label}: ${t.sheets} sheets, ${t.pages} pages; layout/prepare ${t.prepareMs.toFixed(0)} ms, drawing ${(t.totalMs - t.prepareMs).toFixed(0)} ms, total ${t.totalMs.toFixed(0)} ms (${(t.totalMs / Math.max(1, t.sheets)).toFixed(1)} ms/sheet)`;
+  `[bench:schematic-print] ${label}: ${t.sheets} sheets, ${t.pages} pages; layout/prepare ${t.prepareMs.toFixed(0)} ms, drawing ${(t.totalMs - t.prepareMs).toFixed(0)} ms, total ${t.totalMs.toFixed(0)} ms (${(t.totalMs / Math.max(1, t.sheets)).toFixed(1)} ms/sheet)\n    ${Object.entries(t.parts)
+    .map(([part, ms]) => `${part} ${ms.toFixed(0)}`)
+    .join(", ")}`;
 
 beforeAll(async () => {
+  // The page as shipped: Vite keeps the test run's NODE_ENV, which would build React's development
+  // bundle (checks and warnings on every element) into the pipeline's time and not the baseline's.
+  const environment = process.env.NODE_ENV;
+  process.env.NODE_ENV = "production";
   server = await serveBuild({ root: rootDir, configFile: `${rootDir}/vite.config.ts`, logLevel: "error", plugins: [appReplacedBy("bench/schematic-print/BenchApp.tsx")] });
+  process.env.NODE_ENV = environment;
   browser = await launchBrowser();
   page = await browser.newPage();
   page.on("pageerror", (error) => console.error("[bench:schematic-print] page error:", error.message));
@@ -44,7 +51,7 @@ beforeAll(async () => {
   const lines = [`RESULT export-time-ratio ${ratio.toFixed(2)} 1.30 ${verdict(ratio <= 1.3)}`, `RESULT per-sheet-ratio-vs-500-devices ${perSheet.toFixed(2)} 1.30 ${verdict(perSheet <= 1.3)}`];
   if (process.env.ZUNTA_BENCH_RESULTS) writeFileSync(process.env.ZUNTA_BENCH_RESULTS, lines.join("\n") + "\n");
   else console.log(lines.join("\n"));
-}, 1_800_000);
+}, 7_200_000);
 
 afterAll(async () => {
   await browser?.close();

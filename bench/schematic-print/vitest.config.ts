@@ -5,7 +5,7 @@ export default defineConfig({
   root: fileURLToPath(new URL("../..", import.meta.url)),
   test: {
     environment: "node",
-    hookTimeout: 1_800_000,
+    hookTimeout: 7_200_000,
     benchmark: { include: ["bench/schematic-print/**/*.bench.ts"] },
   },
 });

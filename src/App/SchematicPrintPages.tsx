@@ -9,7 +9,8 @@ import { presentProjectState } from "../provider/ProjectProvider";
 import { schematicPrintSetup } from "../print/schematicPlanBuilder";
 import { SchematicSinglePage, ZonePrintBlock } from "../print/schematicZonePages";
 import { readTitleBlock } from "../model/titleBlock";
-import { zoneFilterLabel } from "../utils/zones";
+import type { ProjectBundle } from "../model/bundle";
+import { zoneFilterLabel, type ZoneFilter } from "../utils/zones";
 import type { PrintRequests } from "./printRequests";
 import { presentDocument } from "./Workspace";
 
@@ -43,7 +44,11 @@ export function SchematicPrintPages({ requests, view }: { requests: PrintRequest
   // Made while the pages show only; the frame renders this again when a request comes or goes.
   const snapshot = wanted ? presentDocument() : null;
   if (!snapshot) return null;
-  const zoneFilter = presentProjectState()?.zoneFilter ?? null;
+  return <SchematicPrintOnlyPages snapshot={snapshot} zoneFilter={presentProjectState()?.zoneFilter ?? null} zones={zones} area={area} />;
+}
+
+/** The print-only pages of a snapshot: the zone print block of `zones`, the page of `area`'s print area, else the current view's page. */
+export function SchematicPrintOnlyPages({ snapshot, zoneFilter, zones, area }: { snapshot: ProjectBundle; zoneFilter: ZoneFilter; zones: Record<string, unknown> | null; area: Record<string, unknown> | null }) {
   const setup = schematicPrintSetup(snapshot, zoneFilter, pageTextMeasure);
   const titleBlock = readTitleBlock(snapshot.titleBlock);
   const projectTitle = setup.inputs.projectName.trim() || FULL_TITLE;

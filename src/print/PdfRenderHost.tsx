@@ -4,6 +4,7 @@
 import { Component, useCallback, useEffect, useLayoutEffect, useRef, useState, type ComponentType, type ReactNode } from "react";
 import type { PageDescriptor } from "../pdf/descriptors";
 import type { MountSlot } from "../pdf/export/exportPdf";
+import { flushSync } from "react-dom";
 import { provideMountSlot } from "../pdf/export/mountSlot";
 import "./print.css";
 
@@ -56,7 +57,8 @@ export function PdfRenderHost({ wrapper: Wrapper }: PdfRenderHostProps) {
     unmount() {
       return new Promise<void>((resolve) => {
         unmounting.current.push(resolve);
-        setMounted(null);
+        // Gone at once: a drawn page's styles, touched for the drawing, are never laid out again.
+        flushSync(() => setMounted(null));
       });
     },
   });

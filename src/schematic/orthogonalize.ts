@@ -126,5 +126,8 @@ export function orthogonalizeRoute(route: readonly Point[]): Point[] {
   return points;
 }
 
-/** Whether two routes are the same points. */
-export const sameRoute = same;
+/** The orthogonalized route to save, or null when it would not change (nothing is saved). */
+export function orthogonalizedChange(route: readonly Point[]): Point[] | null {
+  const next = orthogonalizeRoute(route);
+  return same(next, route) ? null : next;
+}

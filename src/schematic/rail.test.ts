@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Device } from "../model/records";
 import { arrangeMoves, type ArrangeCommand } from "./arrange";
-import { orthogonalizeRoute } from "./orthogonalize";
+import { orthogonalizedChange, orthogonalizeRoute } from "./orthogonalize";
 import { devicesInArea, resizeArea } from "./printAreas";
 import { applySavedView, createSavedViewStore, normalizeSavedView, parseSavedViews } from "./savedViews";
 import { canStepTextScale, stepTextScale, textScalePercent } from "./textScale";
@@ -69,6 +69,9 @@ describe("orthogonalizing a route", () => {
       { x: 200, y: 12 },
     ];
     expect(orthogonalizeRoute(clean)).toEqual(clean);
+    // Unchanged, nothing is saved; without a jog under 12 it is.
+    expect(orthogonalizedChange(clean)).toBeNull();
+    expect(orthogonalizedChange([...clean.slice(0, 2), { x: 100, y: 11 }, { x: 200, y: 11 }, { x: 200, y: 100 }])).toEqual([clean[0], { x: 200, y: 0 }, { x: 200, y: 100 }]);
   });
 
   it("simplifies a diagonal route and turns it into corners, the ends put back exactly", () => {

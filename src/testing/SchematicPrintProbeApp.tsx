@@ -1,8 +1,9 @@
 // Stands in for App in the printed schematic's browser test (e2e/schematicPrint.e2e.ts); the
 // product never imports it. A fixture project of two zones (Sala wide enough to tile, Regia small)
-// and a print area "Palco" with two chosen devices; `window.__schematicPrintProbe.run` builds the
+// and a print area "Palco" with two chosen devices (a third stands inside its rectangle); `window.__schematicPrintProbe.run` builds the
 // pages of a scope with the real builders (export router, render host, pipeline) and writes them
-// to the save target; `printBlock` mounts the zone print block for the browser's print.
+// to the save target; `printBlock`, `printArea` and `printCurrent` mount the print-only pages the
+// workspace mounts for the browser's print.
 import { useSyncExternalStore } from "react";
 import { pageTextMeasure } from "../components/Canvas/textMeasure";
 import { emptyProjectBundle, type ProjectBundle } from "../model/bundle";
@@ -10,9 +11,9 @@ import { exportPdf } from "../pdf/export/pipeline";
 import { chooseSaveTarget } from "../platform/fileBridge";
 import { ProjectProvider } from "../provider/ProjectProvider";
 import { PdfRenderHost } from "../print/PdfRenderHost";
-import { schematicPrintSetup } from "../print/schematicPlanBuilder";
 import { schematicZonePageBuilders, type SchematicZoneBuilders } from "../print/schematicZoneBuilders";
-import { ZonePrintBlock } from "../print/schematicZonePages";
+import { SchematicPrintOnlyPages } from "../App/SchematicPrintPages";
+import type { ZoneFilter } from "../utils/zones";
 
 function fixture(): ProjectBundle {
   const bundle = emptyProjectBundle();
@@ -27,6 +28,8 @@ function fixture(): ProjectBundle {
       { id: "sw1", typeId: "switch-24p", label: "Switch Regia", x: 0, y: 0, zone: "Regia", zoneId: "z-regia" },
       { id: "cam2", typeId: "ptz-camera", label: "Cam Palco", x: 0, y: 250, zone: "Regia", zoneId: "z-regia" },
       { id: "cam3", typeId: "ptz-camera", label: "Cam Galleria", x: 500, y: 0, zone: "Regia", zoneId: "z-regia" },
+      // Inside Palco's rectangle, not one of its devices.
+      { id: "cam4", typeId: "ptz-camera", label: "Cam Proscenio", x: 220, y: 250, zone: "Regia", zoneId: "z-regia" },
       { id: "sw2", typeId: "switch-24p", label: "Switch Sala", x: 0, y: 700, zone: "Sala", zoneId: "z-sala" },
       { id: "cam1", typeId: "ptz-camera", label: "Cam Fondo Sala", x: 1500, y: 700, zone: "Sala", zoneId: "z-sala" },
     ],
@@ -53,15 +56,29 @@ type Result = { cancelled: boolean; pages: number; ids: string[]; phases: string
 
 declare global {
   interface Window {
-    __schematicPrintProbe?: { run(run: ProbeRun): Promise<Result>; printBlock(zoneKeys: string[] | null): void };
+    __schematicPrintProbe?: {
+      run(run: ProbeRun): Promise<Result>;
+      printBlock(zoneKeys: string[] | null): void;
+      printArea(id: string): void;
+      printCurrent(zoneFilter: ZoneFilter): void;
+    };
   }
 }
 
 const snapshot = fixture();
 const builders = schematicZonePageBuilders(pageTextMeasure);
 
-let block: { zoneKeys: string[] | null } | null = null;
+interface Shown {
+  zones: Record<string, unknown> | null;
+  area: Record<string, unknown> | null;
+  zoneFilter: ZoneFilter;
+}
+let block: Shown | null = null;
 const listeners = new Set<() => void>();
+const show = (shown: Shown) => {
+  block = shown;
+  for (const listener of listeners) listener();
+};
 
 window.__schematicPrintProbe = {
   async run(run) {
@@ -89,10 +106,9 @@ window.__schematicPrintProbe = {
       return { error: error instanceof Error ? error.message : String(error) };
     }
   },
-  printBlock(zoneKeys) {
-    block = { zoneKeys };
-    for (const listener of listeners) listener();
-  },
+  printBlock: (zoneKeys) => show({ zones: { zoneKeys }, area: null, zoneFilter: null }),
+  printArea: (id) => show({ zones: null, area: { window: id }, zoneFilter: null }),
+  printCurrent: (zoneFilter) => show({ zones: null, area: null, zoneFilter }),
 };
 
 const subscribe = (listener: () => void) => {
@@ -103,7 +119,7 @@ const subscribe = (listener: () => void) => {
 function PrintBlock() {
   const shown = useSyncExternalStore(subscribe, () => block);
   if (!shown) return null;
-  return <ZonePrintBlock setup={schematicPrintSetup(snapshot, null, pageTextMeasure)} titleBlock={snapshot.titleBlock} zoneKeys={shown.zoneKeys} />;
+  return <SchematicPrintOnlyPages snapshot={snapshot} zoneFilter={shown.zoneFilter} zones={shown.zones} area={shown.area} />;
 }
 
 export function App() {

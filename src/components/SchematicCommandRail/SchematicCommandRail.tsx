@@ -8,7 +8,7 @@ import type { Connection } from "../../model/records";
 import { useProject } from "../../provider/ProjectProvider";
 import type { CableRoute } from "../../router/types";
 import { arrangeAvailable, arrangeMoves, type ArrangeCommand } from "../../schematic/arrange";
-import { orthogonalizeRoute, sameRoute } from "../../schematic/orthogonalize";
+import { orthogonalizedChange } from "../../schematic/orthogonalize";
 import type { PlacedDevice } from "../../schematic/view";
 import { useZones } from "../../stores/hooks";
 import { resolveZoneKey } from "../../utils/zones";
@@ -82,8 +82,8 @@ export function SchematicCommandRail({ inView, oneZone, sizeOf, selectedRoute, r
         return project.setBoundaryPickMode(!project.boundaryPickMode);
       case "orthogonalize": {
         if (!selectedRoute) return;
-        const next = orthogonalizeRoute(selectedRoute.points);
-        if (!sameRoute(next, selectedRoute.points)) project.setManualPoints(selectedRoute.connection.id, next, routeZoneOf(selectedRoute.connection));
+        const next = orthogonalizedChange(selectedRoute.points);
+        if (next) project.setManualPoints(selectedRoute.connection.id, next, routeZoneOf(selectedRoute.connection));
         return;
       }
       case "arrange":

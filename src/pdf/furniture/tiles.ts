@@ -321,27 +321,42 @@ export function drawContinuationMarkers(doc: Doc, sheet: Sheet, markers: readonl
               : { x: point.x - w / 2 + offset, y: point.y + distance, w, h };
       return clampInto(r, bounds);
     };
+    // Every candidate first: only obstacles within reach of one of them (or of the stub) count.
+    const candidates: { distance: number; rects: Rect[] }[] = [];
+    let reach = { x: point.x, y: point.y, w: 0, h: 0 };
+    for (let step = 0, distance = 3; step < 4; step += 1, distance += along + 0.6) {
+      const rects: Rect[] = [];
+      for (let i = 0; i < 61; i += 1) {
+        const offset = i === 0 ? 0 : (i % 2 === 1 ? 1 : -1) * Math.ceil(i / 2) * 1.2;
+        if (Math.abs(offset) > cross + 40) break;
+        const r = candidate(distance, offset);
+        rects.push(r);
+        const x = Math.min(reach.x, r.x);
+        const y = Math.min(reach.y, r.y);
+        reach = { x, y, w: Math.max(reach.x + reach.w, r.x + r.w) - x, h: Math.max(reach.y + reach.h, r.y + r.h) - y };
+      }
+      candidates.push({ distance, rects });
+    }
+    const near = (list: readonly Rect[]) => list.filter((o) => o.x < reach.x + reach.w && o.x + o.w > reach.x && o.y < reach.y + reach.h && o.y + o.h > reach.y);
+    const blocking = [...near(hard), ...near(placedObstacles)];
+    const crossing = [...near(clear), ...near(placedObstacles)];
     const cost = (r: Rect) => {
       let total = 0;
-      for (const o of hard) total += overlapArea(r, o);
-      for (const o of placedObstacles) total += overlapArea(r, o);
+      for (const o of blocking) total += overlapArea(r, o);
       const end = boxEdgePoint(r, point);
       const steps = Math.floor(Math.hypot(end.x - point.x, end.y - point.y) / 0.5);
       for (let i = 1; i <= steps; i += 1) {
         const t = i / (steps + 1);
         const s = { x: point.x + (end.x - point.x) * t, y: point.y + (end.y - point.y) * t };
-        if ([...clear, ...placedObstacles].some((o) => s.x > o.x && s.x < o.x + o.w && s.y > o.y && s.y < o.y + o.h)) total += 1;
+        if (crossing.some((o) => s.x > o.x && s.x < o.x + o.w && s.y > o.y && s.y < o.y + o.h)) total += 1;
       }
       return total;
     };
 
     let best: Rect | null = null;
     let bestCost = Infinity;
-    search: for (let step = 0, distance = 3; step < 4; step += 1, distance += along + 0.6) {
-      for (let i = 0; i < 61; i += 1) {
-        const offset = i === 0 ? 0 : (i % 2 === 1 ? 1 : -1) * Math.ceil(i / 2) * 1.2;
-        if (Math.abs(offset) > cross + 40) break;
-        const r = candidate(distance, offset);
+    search: for (const { rects } of candidates) {
+      for (const r of rects) {
         const c = cost(r);
         if (c < bestCost) {
           best = r;
