@@ -4,17 +4,18 @@
 // far-away layer): a refused text file, the dropped DXF, the layer clean-up, calibration with a
 // decimal comma and a measure, a traced zone, a device armed and tapped onto the plan and one
 // dropped, the cable's estimate and automatic route, the file replaced by one twice the size, and
-// everything still there after a reload. Keeps test-artifacts/device-layout.png.
+// everything still there after a reload; then the guided setup walked on the replaced file.
+// Keeps test-artifacts/device-layout.png and test-artifacts/layout-wizard.png.
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import type { BrowserContext, Page } from "playwright-core";
+import type { BrowserContext, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, server } from "../backend/tests/integration/harness";
 import { dxfText } from "../src/drawing/testing/dxfText";
 import { signIn, signInForm } from "./frameSteps";
 import { seedProject } from "./seededProject";
 import { launchBrowser, rootDir, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
-import { dropDevice, pageOf, type Point } from "./planCanvasSteps";
+import { drag, dropDevice, pageOf, type Point } from "./planCanvasSteps";
 
 const FIXTURE = JSON.parse(readFileSync(join(rootDir, "e2e/fixtures/device-layout/project.json"), "utf8")) as Record<string, unknown>;
 const PROJECT = "Sede regia";
@@ -79,6 +80,32 @@ async function dragAndDrop(page: Page, name: string, text: string, check?: () =>
 async function clickAt(page: Page, p: Point): Promise<void> {
   const at = await pageOf(page, p);
   await page.mouse.click(at.x, at.y);
+}
+
+// The wizard's own canvas (the page's stays mounted beneath it).
+const wizard = (page: Page) => page.getByTestId("layout-wizard");
+const onDrawingX2 = (x: number, y: number): Point => ({ x: 2 * x + 2 * MARGIN, y: 2 * EXTENT - 2 * y + 2 * MARGIN });
+async function wizardPageOf(scope: Locator, p: Point): Promise<Point> {
+  const box = (await scope.locator("[data-floor-plan-canvas]").boundingBox())!;
+  const transform = (await scope.getByTestId("plan-content").getAttribute("transform")) ?? "";
+  const [, x, y, scale] = (/translate\(([-\d.e]+) ([-\d.e]+)\) scale\(([-\d.e]+)\)/.exec(transform) ?? []).map(Number);
+  return { x: box.x + x! + p.x * scale!, y: box.y + y! + p.y * scale! };
+}
+async function wizardClick(page: Page, p: Point): Promise<void> {
+  const at = await wizardPageOf(wizard(page), p);
+  await page.mouse.click(at.x, at.y);
+}
+/** Waits until the wizard's fixed framing has stopped changing. */
+async function wizardSettled(page: Page): Promise<void> {
+  let last = "";
+  await expect
+    .poll(async () => {
+      const now = (await wizard(page).getByTestId("plan-content").getAttribute("transform")) ?? "";
+      const same = now === last;
+      last = now;
+      return same;
+    })
+    .toBe(true);
 }
 
 const zonePoints = (page: Page) =>
@@ -217,6 +244,89 @@ describe("the device layout view against the backend stand-in", () => {
     await expect.poll(async () => (await zonePoints(page)).flat()).toEqual(doubled.flat());
     await expect.poll(() => page.locator('[data-role="device-body"]').count()).toBeGreaterThanOrEqual(2);
     expect(await page.getByTestId("device-list").textContent()).toContain("Non posizionati (2)");
+    expect(errors).toEqual([]);
+  }, 240_000);
+
+  it("walks the guided setup: a floor linked to P1, its two zones, a junction, a device dragged in", async () => {
+    // The sheet cropped to the building, which then frames the first step (the far-away note would not).
+    await layerRow(page, "MURI").getByTestId("layer-zoom").click();
+    await page.locator('[data-testid="tool-rail"] [data-tool="crop"]').click();
+    await drag(page, await pageOf(page, onDrawingX2(-20, 620)), await pageOf(page, onDrawingX2(1020, -20)));
+    await panel(page).getByTestId("crop-confirm").click();
+    await page.getByTestId("open-wizard").click();
+    await wizard(page).waitFor();
+    const next = wizard(page).getByTestId("wizard-next");
+    expect(await next.isDisabled()).toBe(true);
+
+    // A floor around the whole plan, linked to P1 (the empty name takes the floor's).
+    await wizard(page).getByTestId("wizard-new-floor").click();
+    await wizardSettled(page);
+    for (const [x, y] of [[5, 5], [995, 5], [995, 595], [5, 595]] as const) await wizardClick(page, onDrawingX2(x, y));
+    await expect.poll(() => wizard(page).getByTestId("wizard-floor-count").textContent()).toBe("4 punti tracciati — continua o chiudi qui sotto.");
+    await wizard(page).getByTestId("wizard-floor-link").selectOption("P1");
+    expect(await wizard(page).getByTestId("wizard-floor-name").inputValue()).toBe("P1");
+    await wizard(page).getByTestId("wizard-floor-save").click();
+    await expect.poll(() => wizard(page).getByTestId("wizard-traced-floor").count()).toBe(1);
+    await next.click();
+    expect(await wizard(page).getAttribute("data-step")).toBe("zones");
+
+    // Both P1 zones are offered, "Magazzino" (P2) is not; each traced in its room.
+    const toTrace = wizard(page).getByTestId("wizard-zone-to-trace");
+    await expect.poll(() => toTrace.allTextContents()).toEqual(["Sala Regia", "Ufficio"]);
+    const rooms: Record<string, [number, number][]> = {
+      "Sala Regia": [[30, 30], [470, 30], [470, 570], [30, 570]],
+      Ufficio: [[530, 30], [970, 30], [970, 570], [530, 570]],
+    };
+    for (const name of ["Sala Regia", "Ufficio"]) {
+      await toTrace.filter({ hasText: name }).click();
+      await wizardSettled(page);
+      for (const [x, y] of rooms[name]!) await wizardClick(page, onDrawingX2(x, y));
+      expect(await wizard(page).getByTestId("wizard-zone-name").inputValue()).toBe(name);
+      await wizard(page).getByTestId("wizard-zone-save").click();
+    }
+    await expect.poll(() => wizard(page).getByTestId("wizard-traced-zone").allTextContents()).toEqual([" Sala Regia", " Ufficio"]);
+    expect(await wizard(page).getByTestId("wizard-zones-to-trace").textContent()).toContain('Nessuna zona di progetto assegnata al piano "P1" resta da tracciare.');
+
+    // A junction point at the door of the middle wall.
+    await wizard(page).getByTestId("wizard-junction-name").fill("Cavedio 1");
+    await wizard(page).getByTestId("wizard-junction-new").click();
+    expect(await wizard(page).getByTestId("wizard-junction-pending").textContent()).toContain('Clicca sul disegno, dentro il contorno di "P1", per posizionare il punto di "Cavedio 1".');
+    await wizardClick(page, onDrawingX2(500, 300));
+    await expect.poll(() => wizard(page).getByTestId("wizard-junction").textContent()).toContain("Cavedio 1");
+
+    // The devices of "Sala Regia": one taken off the drawing, then dragged back in.
+    await next.click();
+    expect(await wizard(page).getAttribute("data-step")).toBe("devices");
+    await wizardSettled(page);
+    const count = wizard(page).getByTestId("wizard-device-count");
+    const before = (await count.textContent()) ?? "";
+    expect(before).toMatch(/^\d\/2 posizionat/);
+    await wizard(page).locator('[data-testid="wizard-device"][data-device-id="cam-regia"]').click();
+    await wizard(page).getByTestId("device-remove").click();
+    await expect.poll(() => count.textContent()).not.toBe(before);
+    const at = await wizardPageOf(wizard(page), onDrawingX2(200, 300));
+    await wizard(page)
+      .locator(".plan-canvas")
+      .evaluate(
+        (element, at) => {
+          const data = new DataTransfer();
+          data.setData("application/x-project-device-id", "cam-regia");
+          for (const type of ["dragenter", "dragover", "drop"]) element.dispatchEvent(new DragEvent(type, { dataTransfer: data, clientX: at.x, clientY: at.y, bubbles: true, cancelable: true }));
+        },
+        at,
+      );
+    await expect.poll(() => count.textContent()).toBe(before);
+    await expect.poll(() => wizard(page).locator('[data-role="device-body"][data-device-id="cam-regia"]').count()).toBe(1);
+    await page.waitForTimeout(500);
+    await saveScreenshot(page, "layout-wizard");
+
+    // "✓ Fine": the page again, with the pan tool and everything made in the wizard.
+    await wizard(page).getByTestId("wizard-done").click();
+    expect(await wizard(page).count()).toBe(0);
+    expect(await layoutPage(page).getAttribute("data-tool")).toBe("pan");
+    await expect.poll(() => layoutPage(page).locator('[data-role="layout-zone-fill"]').count()).toBe(3);
+    expect(await layoutPage(page).locator('[data-role="layout-floor-outline"]').count()).toBe(1);
+    expect(await layoutPage(page).locator('[data-role="layout-junction-marker"]').count()).toBe(1);
     expect(errors).toEqual([]);
   }, 240_000);
 });

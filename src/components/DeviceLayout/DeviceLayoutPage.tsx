@@ -58,6 +58,7 @@ import { withTool } from "./drawingTools";
 import { PdfPageImportDialog } from "./PdfPageImportDialog";
 import type { PlanSelection } from "./PlanOverlays";
 import type { PlanTool } from "./planView";
+import { LayoutWizard } from "./LayoutWizard";
 import { ToolRail } from "./ToolRail";
 import { useCadDeleteHistory } from "./useCadDeleteHistory";
 import { useCadClipboard, useCadController } from "./useCadController";
@@ -148,6 +149,7 @@ export function DeviceLayoutPage() {
   const [importError, setImportError] = useState<string | null>(null);
   const [pending, setPending] = useState<PendingFile>(null);
   const [aligning, setAligning] = useState(false);
+  const [wizardOpen, setWizardOpen] = useState(false);
   const [renaming, setRenaming] = useState<string | null>(null);
   const [goToOpen, setGoToOpen] = useState<string | null>(null);
   const [listCollapsed, setListCollapsed] = useState(false);
@@ -251,6 +253,8 @@ export function DeviceLayoutPage() {
     [project, drawing, update, resolved, state.pendingJunction, state.pendingRack, selectedEntities, setSelectedEntities],
   );
   const actions = usePlanCanvasActions(drawing, controller, selectRecord, canvasExtra);
+  // The wizard's canvas has no controller of the page: its vertex edits write the stores.
+  const wizardActions = usePlanCanvasActions(drawing, null, selectRecord, canvasExtra);
 
   const activate = useCallback((id: string) => update((was) => activated(was, id)), [update]);
 
@@ -270,7 +274,7 @@ export function DeviceLayoutPage() {
     },
     [activate],
   );
-  const dropDisabled = importing || pending !== null || aligning || !canEdit;
+  const dropDisabled = importing || pending !== null || aligning || wizardOpen || !canEdit;
   const pickFile = useRef<HTMLInputElement>(null);
 
   const replaceFile = useCallback(
@@ -308,13 +312,14 @@ export function DeviceLayoutPage() {
   );
 
   // The keys, in the capture phase, before the rest of the application.
-  const keyState = useRef({ controller, selectedEntities, drawing, allEntities, cadHistory, clipboard });
+  const keyState = useRef({ controller, selectedEntities, drawing, allEntities, cadHistory, clipboard, wizardOpen });
   useLayoutEffect(() => {
-    keyState.current = { controller, selectedEntities, drawing, allEntities, cadHistory, clipboard };
+    keyState.current = { controller, selectedEntities, drawing, allEntities, cadHistory, clipboard, wizardOpen };
   });
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
-      if (isFieldTarget(event.target as HTMLElement | null)) return;
+      // The page's CAD selection is not what the wizard shows: its keys wait until it closes.
+      if (keyState.current.wizardOpen || isFieldTarget(event.target as HTMLElement | null)) return;
       const { controller: cad, selectedEntities: chosen, drawing: active, allEntities: all, cadHistory: history, clipboard: copied } = keyState.current;
       const action = pageKeyAction(event, {
         controller: cad !== null,
@@ -430,9 +435,9 @@ export function DeviceLayoutPage() {
       update({ cropDraft: null });
     },
     removeCrop: () => drawing && setDrawingCrop(drawing.id, null),
-    saveZone: (name, zone) => {
+    saveZone: (name, zone, floorId) => {
       if (!drawing || !state.zoneDraft) return;
-      const chosen = saveTracedZone({ drawingId: drawing.id, name, points: state.zoneDraft, zone });
+      const chosen = saveTracedZone({ drawingId: drawing.id, name, points: state.zoneDraft, zone, floorId });
       update({ zoneDraft: null, zoneId: chosen?.id ?? null });
     },
     saveFloor: (name, floorRefId) => {
@@ -559,7 +564,7 @@ export function DeviceLayoutPage() {
               {importError}
             </p>
           )}
-          <button type="button" disabled title={translate("Il percorso guidato non è ancora disponibile.")} data-testid="open-wizard">
+          <button type="button" disabled={!drawing} title={drawing ? undefined : translate("Seleziona prima un disegno")} onClick={() => setWizardOpen(true)} data-testid="open-wizard">
             {translate("🧭 Percorso guidato")}
           </button>
           <div className="device-layout-heading">
@@ -736,6 +741,35 @@ export function DeviceLayoutPage() {
               })
               .catch((error: unknown) => setImportError(errorMessage(error)));
           }}
+        />
+      )}
+      {wizardOpen && drawing && (
+        <LayoutWizard
+          drawing={drawing}
+          canEdit={canEdit}
+          page={{ tool: state.tool, zoneDraft: state.zoneDraft, floorDraft: state.floorDraft, pendingJunction: state.pendingJunction, selection }}
+          floors={drawingFloors}
+          zones={drawingZones}
+          junctions={junctions}
+          projectFloors={floors}
+          projectZones={zones}
+          device={deviceInfo}
+          actions={wizardActions}
+          panel={panelActions}
+          setTool={(tool, wizardDrafts) =>
+            update((was) => ({
+              ...withTool(was, tool),
+              pendingJunction: tool === "junction" ? was.pendingJunction : null,
+              ...(wizardDrafts && "zone" in wizardDrafts ? { zoneDraft: wizardDrafts.zone ?? null } : {}),
+              ...(wizardDrafts && "floor" in wizardDrafts ? { floorDraft: wizardDrafts.floor ?? null } : {}),
+            }))
+          }
+          cableEnds={devicesById}
+          sameFloor={onSameFloor}
+          typography={typography}
+          signalTypes={signalTypes}
+          colors={colors}
+          onClose={() => setWizardOpen(false)}
         />
       )}
       {aligning && drawing && (

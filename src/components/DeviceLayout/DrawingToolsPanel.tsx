@@ -81,7 +81,8 @@ export interface ToolsPanelActions {
   setDrafts(patch: Partial<ToolsPanelDrafts>): void;
   confirmCrop(): void;
   removeCrop(): void;
-  saveZone(name: string, zone: string): void;
+  /** The wizard gives the working floor; the panel lets the zone's first point find it. */
+  saveZone(name: string, zone: string, floorId?: string | null): void;
   saveFloor(name: string, floorRefId: string | null): void;
   saveRoute(name: string, fromZone: string, toZone: string, signalTypes: string[]): void;
   deleteZone(id: string): void;
@@ -368,14 +369,14 @@ function SizeFields({ device, canEdit, onSize }: { device: SelectedDeviceInfo; c
 }
 
 /** The selected device's controls; shared with the layout wizard. */
-export function SelectedDeviceControls({ device, calibrated, canEdit, actions, sizeTitle, calibrateHint }: { device: SelectedDeviceInfo; calibrated: boolean; canEdit: boolean; actions: ToolsPanelActions; sizeTitle: string; calibrateHint: string }) {
+export function SelectedDeviceControls({ device, calibrated, canEdit, actions, sizeTitle, calibrateHint, rotateText }: { device: SelectedDeviceInfo; calibrated: boolean; canEdit: boolean; actions: ToolsPanelActions; sizeTitle: string; calibrateHint: string; rotateText?: string }) {
   return (
     <>
       <div className="tools-name">{device.label}</div>
       <div className="tools-row">
         {canEdit && (
           <button type="button" onClick={() => actions.rotateDevice(device.id)} data-testid="device-rotate">
-            {translate("⟳ Ruota dispositivo 90°")}
+            {rotateText ?? translate("⟳ Ruota dispositivo 90°")}
           </button>
         )}
         <span data-testid="device-rotation">{device.rotation}°</span>
