@@ -34,6 +34,7 @@ export default defineConfig(
           "bench/floor-plan/tsconfig.json",
           "bench/device-layout/tsconfig.json",
           "bench/drawing-editor/tsconfig.json",
+          "bench/type-editor/tsconfig.json",
           "bench/realtime/tsconfig.json",
           "bench/cloud-sync/tsconfig.json",
           "bench/field-views/tsconfig.json",
