@@ -49,7 +49,8 @@ export interface FirstDraw {
 }
 
 export interface FloorPlanBench {
-  prepare(): Promise<{ entities: number; texts: number; devices: number; cables: number; routed: number }>;
+  /** `entities`: fewer for a quick look at the page's own costs (the goals are on 2,000,000). */
+  prepare(entities: number): Promise<{ entities: number; texts: number; devices: number; cables: number; routed: number }>;
   mount(): Promise<FirstDraw>;
   /** Per frame: input handled plus the frame's work until its layout is done (the idle wait for the frame left out). */
   panFrames(steps: number): Promise<number[]>;
@@ -337,9 +338,9 @@ async function settledBitmap(before: string | null, handle: DrawingCanvasHandle)
 const handle: React.RefObject<DrawingCanvasHandle | null> = { current: null };
 
 const bench: FloorPlanBench = {
-  async prepare() {
+  async prepare(count) {
     const started = performance.now();
-    const entities = generateEntities(2_000_000, 20_000);
+    const entities = generateEntities(count, 20_000);
     packed = packEntities(entities);
     console.log(`[bench:floor-plan] entities made and packed in ${Math.round(performance.now() - started)} ms`);
     const drawing: Drawing = {
@@ -374,11 +375,15 @@ const bench: FloorPlanBench = {
     );
     await until(() => handle.current !== null);
     console.log(`[bench:floor-plan] canvas mounted after ${Math.round(performance.now() - started)} ms`);
+    // The drawing's texts and the overlays count as much as the bitmap: the draw ends with the later.
+    let paintedAt = 0;
+    const painted = until(() => host().querySelector('[data-role="device-body"]') !== null && host().querySelector("text[data-entity-index]") !== null).then(() => {
+      paintedAt = performance.now();
+    });
     const { at, shown } = await settledBitmap(null, handle.current!);
-    console.log(`[bench:floor-plan] bitmap settled after ${Math.round(performance.now() - started)} ms`);
-    // The overlays are painted with the bitmap's frame.
-    await until(() => host().querySelector('[data-role="device-body"]') !== null);
-    return { ms: at - started, region: shown.region, width: shown.width, height: shown.height };
+    await painted;
+    console.log(`[bench:floor-plan] bitmap settled after ${Math.round(performance.now() - started)} ms; bitmap at ${Math.round(at - started)} ms, texts and overlays at ${Math.round(paintedAt - started)} ms`);
+    return { ms: Math.max(at, paintedAt) - started, region: shown.region, width: shown.width, height: shown.height };
   },
   panFrames: (steps) => panOn(host().querySelector("svg.plan-svg")!, steps),
   wheelFrames: (steps) => wheelOn(host().querySelector("svg.plan-svg")!, steps),

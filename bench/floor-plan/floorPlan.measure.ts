@@ -2,8 +2,8 @@
 // drawing of 2,000,000 entities (20,000 texts, 40 layers) with 2,000 placed devices, 3,000 cables
 // (1,000 routed), 60 zones, 2 floors and 10 racks, measured in the page (BenchApp.tsx) beside the
 // geometry render worker alone and a bare bitmap, in the same run:
-// - first full draw: mount to the fitted bitmap shown with the overlays painted, against the worker
-//   alone (`init`, then `render` of the same region and bitmap size);
+// - first full draw: mount to the later of the fitted bitmap shown and the drawing's texts with the
+//   overlays painted, against the worker alone (`init`, then `render` of the same region and size);
 // - pan and wheel-zoom frames, fitted and at ×20: each frame's input handling plus its work until
 //   layout is done (the idle wait for the frame is left out), the bare bitmap's beside;
 // - zoom settle: from the last wheel notch to the new bitmap, less the waits the canvas keeps on
@@ -24,6 +24,48 @@ const REGION_WAIT_MS = 150;
 const STEPS = Number(process.env.ZUNTA_BENCH_STEPS ?? 12);
 /** ZUNTA_BENCH_PROFILE=1: the first full draw under the profiler, its heaviest functions printed. */
 const PROFILE = process.env.ZUNTA_BENCH_PROFILE === "1";
+/** ZUNTA_BENCH_TRACE=<series names, or "first draw", comma-separated>: that part under Chromium's tracing, the renderer's main-thread work summed by kind. */
+const TRACE = (process.env.ZUNTA_BENCH_TRACE ?? "").split(",").filter(Boolean);
+/** ZUNTA_BENCH_ENTITIES: fewer entities for a quick look at the page's own costs; no RESULT lines then. */
+const ENTITIES = Number(process.env.ZUNTA_BENCH_ENTITIES ?? 2_000_000);
+/** ZUNTA_BENCH_UNTIL=<series name>: stops after that series (no RESULT lines), for a quick look. */
+const UNTIL = process.env.ZUNTA_BENCH_UNTIL ?? null;
+
+interface TraceEvent {
+  name: string;
+  ph: string;
+  dur?: number;
+  pid: number;
+  tid: number;
+  args?: { name?: string };
+}
+
+/** The renderer main thread's events by name (inclusive ms), the heaviest first. */
+function traceSummary(buffer: Buffer, count: number): string[] {
+  const events = (JSON.parse(buffer.toString("utf8")) as { traceEvents: TraceEvent[] }).traceEvents;
+  const main = new Set(events.filter((e) => e.ph === "M" && e.name === "thread_name" && e.args?.name === "CrRendererMain").map((e) => `${e.pid}:${e.tid}`));
+  const total = new Map<string, { ms: number; n: number }>();
+  for (const e of events) {
+    if (e.ph !== "X" || !main.has(`${e.pid}:${e.tid}`) || !e.dur) continue;
+    const entry = total.get(e.name) ?? { ms: 0, n: 0 };
+    entry.ms += e.dur / 1000;
+    entry.n += 1;
+    total.set(e.name, entry);
+  }
+  return [...total].sort((a, b) => b[1].ms - a[1].ms).slice(0, count).map(([name, { ms: t, n }]) => `    ${t.toFixed(1)}ms ×${n} ${name}`);
+}
+
+const TRACE_CATEGORIES = ["devtools.timeline", "disabled-by-default-devtools.timeline", "blink", "v8", "cc", "gpu"];
+
+/** Runs `work` traced when `name` is the one asked for, and prints the summary. */
+async function traced<T>(name: string, work: () => Promise<T>): Promise<T> {
+  if (!TRACE.includes(name)) return work();
+  await browser.startTracing(page, { categories: TRACE_CATEGORIES });
+  const result = await work();
+  const buffer = await browser.stopTracing();
+  console.log([`[bench:floor-plan] ${name} traced, renderer main thread by event (inclusive):`, ...traceSummary(buffer, 40)].join("\n"));
+  return result;
+}
 
 interface ProfileNode {
   id: number;
@@ -83,8 +125,8 @@ afterAll(async () => {
 });
 
 it("draws a 2,000,000-entity plan about as fast as its worker alone, and pans and zooms within a frame", async () => {
-  const size = await call("prepare");
-  expect(size.entities).toBe(2_000_000);
+  const size = await call("prepare", ENTITIES);
+  expect(size.entities).toBe(ENTITIES);
   const log = [
     `[bench:floor-plan] ${size.entities} entities (${size.texts} texts, 40 layers), ${size.devices} devices, ${size.cables} cables (${size.routed} routed)`,
     `  machine: ${cpus().length} processors, load average ${loadavg()[0]!.toFixed(1)}`,
@@ -96,7 +138,7 @@ it("draws a 2,000,000-entity plan about as fast as its worker alone, and pans an
     await session.send("Profiler.setSamplingInterval", { interval: 1000 });
     await session.send("Profiler.start");
   }
-  const first = await call("mount");
+  const first = await traced("first draw", () => call("mount"));
   if (session) {
     const { profile } = (await session.send("Profiler.stop")) as unknown as { profile: Parameters<typeof heaviest>[0] };
     console.log(["[bench:floor-plan] first full draw, heaviest functions:", ...heaviest(profile, 30)].join("\n"));
@@ -111,12 +153,16 @@ it("draws a 2,000,000-entity plan about as fast as its worker alone, and pans an
   log.push(`  first full draw: ${ms(first.ms)}; worker alone ${ms(baseline)} (init ${ms(bareInit)}, render ${ms(bareFitted)} of ${first.width} × ${first.height} px)`);
 
   const frames: Record<string, number[]> = {};
+  let stopped = false;
   const series = async (name: string, run: () => Promise<number[]>) => {
-    frames[name] = await run();
-    console.log(`[bench:floor-plan] ${name} frames: p95 ${ms(p95(frames[name] ?? [Number.NaN]))}`);
+    if (stopped) return;
+    frames[name] = await traced(name, run);
+    stopped = UNTIL === name;
+    console.log(`[bench:floor-plan] ${name} frames: p95 ${ms(p95(frames[name] ?? [Number.NaN]))}; each ${frames[name].map((t) => t.toFixed(0)).join(" ")}`);
   };
   await series("pan fitted", () => call("panFrames", STEPS));
   await series("wheel fitted", () => call("wheelFrames", STEPS));
+  if (stopped) return console.log(log.join("\n"));
   // A settle at the fitted zoom: in across the limit and back out (the least zoom is near the fitted one).
   const settles: number[] = [];
   const workerRenders: number[] = [];
@@ -129,6 +175,7 @@ it("draws a 2,000,000-entity plan about as fast as its worker alone, and pans an
   log.push(`  zoomed ×20 by "+": bitmap of ${zoomed.width} × ${zoomed.height} px after ${ms(zoomed.ms)}`);
   await series("pan x20", () => call("panFrames", STEPS));
   await series("wheel x20", () => call("wheelFrames", STEPS));
+  if (stopped) return console.log(log.join("\n"));
   for (const direction of [1, -1] as const) {
     const settle = await call("zoomSettle", direction);
     settles.push(settle.ms - COMMIT_WAIT_MS - REGION_WAIT_MS);
@@ -153,6 +200,7 @@ it("draws a 2,000,000-entity plan about as fast as its worker alone, and pans an
     `RESULT wheel-zoom-frame-p95 ${ms(wheelP95)} ${FRAME_MS}ms ${verdict(wheelP95 <= FRAME_MS)}`,
     `RESULT zoom-settle-vs-worker-render ${ratio(settleRatio)} 1.2 ${verdict(settleRatio <= 1.2)}`,
   ];
+  if (ENTITIES !== 2_000_000) return console.log(["[bench:floor-plan] a quick look, not the goals:", ...lines.map((line) => line.replace("RESULT", "  "))].join("\n"));
   if (process.env.ZUNTA_BENCH_RESULTS) writeFileSync(process.env.ZUNTA_BENCH_RESULTS, lines.join("\n") + "\n");
   else console.log(lines.join("\n"));
 }, 1_800_000);

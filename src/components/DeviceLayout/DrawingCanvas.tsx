@@ -957,7 +957,7 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
               </clipPath>
             )}
           </defs>
-          <g ref={content} transform={transformOf(view)} data-testid="plan-content">
+          <g ref={content} transform={transformOf(view)} className={printing ? undefined : "plan-content-screen"} data-testid="plan-content">
             <g transform={drawing.rotation ? `rotate(${drawing.rotation} ${centre.x} ${centre.y})` : undefined} opacity={drawing.opacity ?? 1}>
               <RasterLayer drawing={drawing} href={raster.status === "ready" ? raster.href : null} clipId={crop ? clipId : null} u={u} />
               {layer.element}

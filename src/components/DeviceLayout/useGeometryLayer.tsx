@@ -1,7 +1,7 @@
 // The floor-plan canvas's vector geometry: one render client per canvas (a worker when the platform
 // can draw off the page), fed with the drawing shown, and the element that shows its bitmap over
 // the displayed region. The canvas mounts what this returns as its `geometryLayer`.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { deletedEntityIndices } from "../../drawing/drawingRecord";
 import { GeometryRenderClient, pageRenderHost, type DisplayedRegion, type GeometryClientHost } from "../../drawing/geometryRenderClient";
 import type { SelectionMode } from "../../drawing/entityGrid";
@@ -47,7 +47,9 @@ export function useGeometryLayer(options: GeometryLayerOptions): GeometryLayerSt
   const [displayed, setDisplayed] = useState<DisplayedRegion | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
   const host = options.host;
-  useEffect(() => {
+  // Made and fed before the browser lays out the plan (layout effects): the worker's `init` of a
+  // large drawing then runs while the page lays out and paints its texts and overlays.
+  useLayoutEffect(() => {
     const made = new GeometryRenderClient(host ?? pageRenderHost(), {
       onEntityClick: (index, modifiers) => callbacks.current.onCadEntityClick(index, modifiers),
       onAreaSelect: (indices, modifiers) => callbacks.current.onCadAreaSelect(indices, modifiers),
@@ -60,7 +62,7 @@ export function useGeometryLayer(options: GeometryLayerOptions): GeometryLayerSt
     return () => made.dispose();
   }, [host]);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!client || !drawing) return;
     client.update({
       drawingId: drawing.id,
