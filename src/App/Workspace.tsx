@@ -10,6 +10,7 @@ import { CommissioningPage } from "../components/Commissioning/CommissioningPage
 import { FieldPage } from "../components/Field/FieldPage";
 import { NetworkPage } from "../components/Network/NetworkPage";
 import { RackPage } from "../components/Rack/RackPage";
+import { DinPanelPage } from "../components/DinPanel/DinPanelPage";
 import { EquipmentSchedulePage } from "../components/EquipmentSchedule/EquipmentSchedulePage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Sidebar } from "../components/Sidebar/Sidebar";
@@ -362,6 +363,7 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
   if (view === "field") return <FieldPage />;
   if (view === "network") return <NetworkPage />;
   if (view === "rack") return <RackPage />;
+  if (view === "dinPanels") return <DinPanelPage />;
   if (view === "equipmentSchedule") return <EquipmentSchedulePage />;
   if (view === "schematic") {
     return (
