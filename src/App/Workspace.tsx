@@ -11,6 +11,7 @@ import { FieldPage } from "../components/Field/FieldPage";
 import { NetworkPage } from "../components/Network/NetworkPage";
 import { RackPage } from "../components/Rack/RackPage";
 import { DinPanelPage } from "../components/DinPanel/DinPanelPage";
+import { FrontPanelPage } from "../components/FrontPanel/FrontPanelPage";
 import { EquipmentSchedulePage } from "../components/EquipmentSchedule/EquipmentSchedulePage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Sidebar } from "../components/Sidebar/Sidebar";
@@ -364,6 +365,7 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
   if (view === "network") return <NetworkPage />;
   if (view === "rack") return <RackPage />;
   if (view === "dinPanels") return <DinPanelPage />;
+  if (view === "frontPanel") return <FrontPanelPage />;
   if (view === "equipmentSchedule") return <EquipmentSchedulePage />;
   if (view === "schematic") {
     return (
