@@ -58,9 +58,10 @@ describe("the VLAN editor", () => {
   it("adds a VLAN numbered after the highest, named VLAN n when no name is given", () => {
     act(() => setVlans([{ id: "v1", number: 7, name: "Default", color: "#64748b" }]));
     const host = mount(true);
-    act(() => input(host.querySelector<HTMLInputElement>('[data-role="io-vlan-add"] input[type="number"]')!, ""));
     act(() => input(host.querySelector<HTMLInputElement>('[data-role="io-vlan-name"]')!, "Ospiti"));
-    act(() => host.querySelector('[data-role="io-vlan-add-button"]')!.dispatchEvent(new MouseEvent("click", { bubbles: true })));
+    act(() => {
+      host.querySelector('[data-role="io-vlan-add-button"]')!.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+    });
     expect(getVlans().map((vlan) => [vlan.number, vlan.name, vlan.color])).toEqual([
       [7, "Default", "#64748b"],
       [8, "Ospiti", "#f97316"],
