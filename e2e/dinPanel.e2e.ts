@@ -2,8 +2,12 @@
 // seeded in the local projects database: a flush panel made with "+ Aggiungi", devices and
 // accessories dragged and tapped onto rows where they take the first free modules, a drop on a
 // full row ignored, a device taken out and put back with undo, larger row numbers from "Testi",
-// and the panel deleted with its devices listed again. Keeps test-artifacts/panel-layout.png.
+// two panels exported as a PDF and printed through Chromium's print (cover, index, a page each,
+// the larger row numbers in print too), and the panel deleted with its devices listed again.
+// Keeps test-artifacts/panel-layout.png and the printed pages.
+import { readFile } from "node:fs/promises";
 import type { BrowserContext, Page } from "playwright-core";
+import { readBack, strings } from "../src/pdf/testing/readBack";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, server } from "../backend/tests/integration/harness";
 import { signIn, signInForm } from "./frameSteps";
@@ -131,7 +135,51 @@ describe("the electrical panel layout view", () => {
     await saveScreenshot(page, "panel-layout");
   });
 
+  it("exports two panels as a PDF with a cover, an index and a page each", async () => {
+    await page.locator('[data-role="din-new-name"]').fill("QE Piano 2");
+    await page.locator('[data-role="din-new-name"]').press("Enter");
+    await expect.poll(() => page.locator('[data-role="din-card"]').count()).toBe(2);
+    const menu = page.locator('[data-role="export-menu"]');
+    await menu.getByRole("button", { name: "🖨 Esporta / Stampa" }).click();
+    await menu.getByRole("menu").waitFor();
+    const [download] = await Promise.all([page.waitForEvent("download", { timeout: 60_000 }), menu.locator('[data-row="panels"]').getByTitle("Esporta PDF: tutti i quadri").click()]);
+    const pages = await readBack(await readFile(await download.path()));
+    expect(pages).toHaveLength(4);
+    expect(strings(pages[0]!).join(" ").toUpperCase()).toContain("ELECTRICAL PANEL LAYOUT");
+    const index = strings(pages[1]!).join(" ");
+    expect(index).toContain("QE Piano 1");
+    expect(index).toContain("QE Piano 2");
+    // The page is captured; its drawing is drawn as vectors, with the box's size and the row numbers.
+    for (const read of [pages[2]!, pages[3]!]) {
+      expect(strings(read)).toContain("Scatola incasso 318×496mm");
+      expect(strings(read)).toEqual(expect.arrayContaining(["1", "2", "3"]));
+    }
+  });
+
+  it("prints the panels through the browser's print while the view is open", async () => {
+    const printOnly = page.locator('.print-only[data-role="din-print-sheets"]');
+    expect(await printOnly.count()).toBe(0);
+    await page.evaluate(() => window.dispatchEvent(new Event("beforeprint")));
+    await expect.poll(() => printOnly.locator('[data-role="din-print-panel"]').count()).toBe(2);
+    // "Testi"'s larger row numbers reach the printed drawing too.
+    expect(await printOnly.locator('[data-role="din-row-number"]').first().getAttribute("font-size")).toBe("16");
+    await page.emulateMedia({ media: "print" });
+    await saveScreenshot(page, "panel-print");
+    const pages = await readBack(await page.pdf({ width: "420mm", height: "297mm", printBackground: true }));
+    await page.emulateMedia({ media: "screen" });
+    const texts = pages.map((read) => strings(read).join(" "));
+    expect(texts).toHaveLength(4);
+    expect(texts[2]).toContain("QE Piano 1");
+    expect(texts[3]).toContain("QE Piano 2");
+    await page.evaluate(() => window.dispatchEvent(new Event("afterprint")));
+    await expect.poll(() => printOnly.count()).toBe(0);
+  });
+
   it("deletes the panel after confirming: its devices are listed again", async () => {
+    await page.locator('[data-role="din-card"]').nth(1).locator('[data-role="din-card-total"]').click();
+    await page.locator('[data-role="din-delete-panel"]').click();
+    await page.getByRole("alertdialog").getByRole("button", { name: "Conferma" }).click();
+    await expect.poll(() => page.locator('[data-role="din-card"]').count()).toBe(1);
     await page.locator('[data-role="din-card-total"]').click();
     await page.locator('[data-role="din-delete-panel"]').click();
     await page.getByRole("alertdialog").getByRole("button", { name: "Conferma" }).click();

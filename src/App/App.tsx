@@ -28,6 +28,7 @@ import { PdfRenderHost } from "../print/PdfRenderHost";
 import { SchematicPrintPages } from "./SchematicPrintPages";
 import { CommissioningPrintPages } from "./CommissioningPrintPages";
 import { RackPrintPages } from "./RackPrintPages";
+import { DinPanelPrintPages } from "./DinPanelPrintPages";
 import { clearGeometryCache } from "../drawing/geometryCache";
 import { pdfJobs } from "./pdfJobs";
 import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
@@ -185,6 +186,7 @@ export function App() {
         <SchematicPrintPages requests={printRequests} view={view} />
         <CommissioningPrintPages requests={printRequests} view={view} />
         <RackPrintPages requests={printRequests} view={view} />
+        <DinPanelPrintPages requests={printRequests} view={view} />
       </ProjectProvider>
       <PrintJobsIndicator queue={pdfJobs} />
       {PRINT_SLOTS.map((slot) => {

@@ -152,6 +152,16 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
     };
   }, []);
 
+  // The electrical panels' pages, for the panel view's exports and the whole project.
+  useEffect(
+    () =>
+      registerPageBuilder("dinPanel", async (scope, context) => {
+        const { dinPanelPageBuilder } = await import("../components/DinPanel/PrintDinPanels");
+        return dinPanelPageBuilder(scope, context);
+      }),
+    [],
+  );
+
   // The schematic's single pages and zone documents, and the zones' readability check.
   useEffect(() => {
     const builders = () => import("../print/schematicZoneBuilders");

@@ -61,6 +61,8 @@ export function PanelDrawing({ panel, devices, accessories, typography, medium, 
       className={`din-drawing${armed ? " armed" : ""}`}
       data-role="din-drawing"
       data-panel-id={panel.id}
+      // Printed pages draw the drawing as vectors within the captured page.
+      data-pdf-vector={medium === "print" ? "" : undefined}
       xmlns="http://www.w3.org/2000/svg"
       width={width * zoom}
       height={height * zoom}

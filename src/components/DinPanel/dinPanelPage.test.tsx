@@ -44,7 +44,9 @@ const input = (element: HTMLInputElement, value: string) => {
   Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(element, value);
   element.dispatchEvent(new Event("input", { bubbles: true }));
 };
-const click = (element: Element) => element.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+const click = (element: Element): void => {
+  element.dispatchEvent(new MouseEvent("click", { bubbles: true }));
+};
 
 describe("the electrical panel view without the edit right", () => {
   it("disables the form, the card and Elimina, and leaves the store alone", () => {
