@@ -3,12 +3,14 @@
 // release on empty space opens the picker, which makes a cable, "Scollega" fills "Rimossi", and a
 // VLAN made in the editor is assigned to three ports at once and undone in one step. Keeps
 // test-artifacts/io-mapping.png and the status sub-view.
+import { copyFile, readFile } from "node:fs/promises";
 import type { BrowserContext, Page } from "playwright-core";
+import { readBack } from "../src/pdf/testing/readBack";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, server } from "../backend/tests/integration/harness";
 import { signIn, signInForm } from "./frameSteps";
 import { openSeededProject } from "./seededProject";
-import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
+import { artifactsDir, launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
 const PROJECT = "Rete sala";
 const device = (id: string, typeId: string, label: string) => ({ id, typeId, label, x: 100, y: 100 });
@@ -115,6 +117,17 @@ describe("the I/O mapping view", () => {
     await page.locator('[data-role="io-selected-switch"] h3').click();
     await page.keyboard.press("Control+z");
     await expect.poll(fills).toEqual(["rgba(0, 0, 0, 0)", "rgba(0, 0, 0, 0)", "rgba(0, 0, 0, 0)"]);
+  });
+
+  it("exports the switch's printable page as a PDF", async () => {
+    const menu = page.locator('[data-role="export-menu"]');
+    await menu.getByRole("button", { name: "🖨 Esporta / Stampa" }).click();
+    await menu.getByRole("menu").waitFor();
+    const [download] = await Promise.all([page.waitForEvent("download", { timeout: 60_000 }), menu.locator('[data-row="switches"]').getByTitle("Esporta PDF: tutti gli switch").click()]);
+    await copyFile(await download.path(), `${artifactsDir}/io-mapping-print.pdf`);
+    const pages = await readBack(await readFile(await download.path()));
+    // One switch: one A3 landscape page, without cover or index.
+    expect(pages.map((read) => [Math.round(read.width), Math.round(read.height)])).toEqual([[1191, 842]]);
   });
 
   it("shows the port status sub-view", async () => {

@@ -162,6 +162,16 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
     [],
   );
 
+  // The I/O mapping's switch pages, for its exports and the whole project.
+  useEffect(
+    () =>
+      registerPageBuilder("frontPanel", async (scope, context) => {
+        const { frontPanelPageBuilder } = await import("../components/FrontPanel/PrintFrontPanels");
+        return frontPanelPageBuilder(scope, context);
+      }),
+    [],
+  );
+
   // The schematic's single pages and zone documents, and the zones' readability check.
   useEffect(() => {
     const builders = () => import("../print/schematicZoneBuilders");

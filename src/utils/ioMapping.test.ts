@@ -5,6 +5,11 @@ import { rememberDetachedCable } from "./detachedCables";
 import { portKey, usedPortKeys } from "./endpoints";
 import {
   cutPeerText,
+  frontPanelPrintArea,
+  frontPanelPrintScale,
+  legendBandHeight,
+  printedPanelLayout,
+  referenceSwitchPorts,
   labelPlacement,
   newVlanFields,
   nextVlanColor,
@@ -186,5 +191,33 @@ describe("the VLAN editor", () => {
   it("asks before deleting a VLAN in use, with its counts", () => {
     expect(vlanDeleteQuestion(vlans[1]!, { subnets: 1, interfaces: 2, switchPorts: 3 })).toBe("VLAN 20 è usata da 1 subnet, 2 interfacce e 3 porte switch. Eliminarla le scollega tutte.");
     expect(vlanDeleteQuestion(vlans[1]!, { subnets: 0, interfaces: 0, switchPorts: 0 })).toBeNull();
+  });
+});
+
+describe("the printable page", () => {
+  const reference = printedPanelLayout(referenceSwitchPorts((n) => `SFP+ ${n}`));
+  const area = frontPanelPrintArea("compact", ["Libera", "Occupata", "PoE attivo", "Link a cascata"]);
+  const ports = (count: number, side: Port["side"] = "top") => Array.from({ length: count }, (_, i) => port(`p${i + 1}`, "lan", { label: String(i + 1), side }));
+
+  it("prints a 24-port switch at the 48 + 4 reference's scale", () => {
+    const small = printedPanelLayout(ports(24));
+    const canonical = Math.min(area.width / reference.width, area.height / reference.height);
+    expect(frontPanelPrintScale(small, reference, area)).toEqual({ scale: canonical, canonical: true });
+    expect(frontPanelPrintScale(reference, reference, area).scale).toBe(canonical);
+  });
+
+  it("fits a switch that does not fit at that scale on its own", () => {
+    const large = printedPanelLayout([...ports(96), ...ports(40, "bottom").map((entry) => ({ ...entry, id: `b-${entry.id}` }))]);
+    const fitted = frontPanelPrintScale(large, reference, area);
+    expect(fitted.canonical).toBe(false);
+    expect(large.width * fitted.scale).toBeLessThanOrEqual(area.width + 1e-9);
+    expect(large.height * fitted.scale).toBeLessThanOrEqual(area.height + 1e-9);
+  });
+
+  it("lays the reference in two rows and the legend in rows of the width", () => {
+    expect(new Set(reference.jacks.map((jack) => jack.y)).size).toBe(2);
+    expect(legendBandHeight(["Libera"], 1000)).toBe(15 + 16);
+    // Items of 16 + 6.5 × 10 = 81 px, 16 apart: three fit in 300 px, the fourth starts a row.
+    expect(legendBandHeight(Array.from({ length: 4 }, () => "0123456789"), 300)).toBe(2 * 15 + 4 + 16);
   });
 });

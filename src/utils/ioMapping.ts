@@ -4,7 +4,9 @@
 // ports, the recently unplugged list and the VLAN editor's defaults. The view dispatches what
 // these answer.
 import { translate, translatePlural } from "../i18n";
+import { frontPanelGroups, portBlocks, portRowsDefault } from "../library/deviceDrawing";
 import { arePortsCompatible, cableSignalType } from "../library/signalTypes";
+import { sheetGeometry } from "../sheets/geometry";
 import type { Vlan } from "../model/catalogRecords";
 import type { AnyRecord, Connection, Device, Port } from "../model/records";
 import { findRestorableCable, type DetachedCable } from "./detachedCables";
@@ -210,4 +212,96 @@ export function vlanDeleteQuestion(vlan: Pick<Vlan, "number" | "name">, usage: {
     translatePlural(usage.interfaces, "{n} interfaccia", "{n} interfacce"),
     translatePlural(usage.switchPorts, "{n} porta switch", "{n} porte switch"),
   ]);
+}
+
+// ---- The printable page ----
+
+/** A printed jack's cell in px (jack, number and peer text), the gaps, the panel's padding. */
+export const PRINT_JACK = { width: 52, height: 50, gap: 4, bankGap: 16, padding: 10, sideTitle: 16 } as const;
+
+export interface PrintedJack {
+  port: Port;
+  x: number;
+  y: number;
+  /** Where the bank's label goes for this jack. */
+  placement: "above" | "below" | null;
+}
+
+export interface PrintedPanel {
+  jacks: PrintedJack[];
+  /** The other sides' titles and where they sit. */
+  sides: { side: string; y: number }[];
+  width: number;
+  height: number;
+}
+
+/** The printed front panel: banks side by side, each in its rows, the other sides below, in px. */
+export function printedPanelLayout(ports: readonly Port[], rows: number = portRowsDefault(ports)): PrintedPanel {
+  const shown = ports.filter((port) => port.type !== "power");
+  const groups = frontPanelGroups(shown);
+  const step = { x: PRINT_JACK.width + PRINT_JACK.gap, y: PRINT_JACK.height + PRINT_JACK.gap };
+  const jacks: PrintedJack[] = [];
+  let x = PRINT_JACK.padding;
+  let bankHeight = 0;
+  for (const columns of portBlocks(groups.mainPorts, rows)) {
+    if (columns.length === 0) continue;
+    const bankRows = Math.max(...columns.map((column) => column.length));
+    columns.forEach((column, c) => column.forEach((port, r) => jacks.push({ port, x: x + c * step.x, y: PRINT_JACK.padding + r * step.y, placement: labelPlacement(r, bankRows) })));
+    x += columns.length * step.x - PRINT_JACK.gap + PRINT_JACK.bankGap;
+    bankHeight = Math.max(bankHeight, bankRows * step.y - PRINT_JACK.gap);
+  }
+  let width = Math.max(x - PRINT_JACK.bankGap + PRINT_JACK.padding, 2 * PRINT_JACK.padding);
+  let y = PRINT_JACK.padding + bankHeight;
+  const sides: { side: string; y: number }[] = [];
+  for (const { side, ports: sidePorts } of groups.otherSides) {
+    y += PRINT_JACK.bankGap;
+    sides.push({ side, y });
+    y += PRINT_JACK.sideTitle;
+    sidePorts.forEach((port, i) => jacks.push({ port, x: PRINT_JACK.padding + i * step.x, y, placement: "above" }));
+    width = Math.max(width, 2 * PRINT_JACK.padding + sidePorts.length * step.x - PRINT_JACK.gap);
+    y += PRINT_JACK.height;
+  }
+  return { jacks, sides, width, height: y + PRINT_JACK.padding };
+}
+
+/** The reference switch every switch prints at the scale of: 48 ports plus 4 "SFP+ {0}" on one side. */
+export function referenceSwitchPorts(sfpLabel: (n: number) => string): Port[] {
+  const port = (id: string, label: string): Port => ({ id, label, type: "lan", side: "top", offset: 0 });
+  return [...Array.from({ length: 48 }, (_, i) => port(`ref-${i + 1}`, String(i + 1))), ...Array.from({ length: 4 }, (_, i) => port(`ref-sfp-${i + 1}`, sfpLabel(i + 1)))];
+}
+
+const PX_PER_MM = 96 / 25.4;
+const LEGEND = { item: 16, perChar: 6.5, between: 16, row: 15, rowGap: 4, band: 16 } as const;
+
+/** The legend band's height in px: its items laid in rows of the available width. */
+export function legendBandHeight(labels: readonly string[], availableWidth: number): number {
+  if (labels.length === 0) return LEGEND.band;
+  let rows = 1;
+  let used = 0;
+  for (const label of labels) {
+    const width = LEGEND.item + LEGEND.perChar * Array.from(label).length;
+    if (used > 0 && used + LEGEND.between + width > availableWidth) {
+      rows += 1;
+      used = width;
+    } else used += (used > 0 ? LEGEND.between : 0) + width;
+  }
+  return rows * LEGEND.row + (rows - 1) * LEGEND.rowGap + LEGEND.band;
+}
+
+/** The area a switch page's panel may fill, in px: the A3 landscape drawing area less 4 mm each side and the legend band. */
+export function frontPanelPrintArea(variant: unknown, legendLabels: readonly string[]): { width: number; height: number; legend: number } {
+  const area = sheetGeometry({ paper: "A3", orientation: "landscape", variant }).drawingArea;
+  const width = (area.w - 8) * PX_PER_MM;
+  const legend = legendBandHeight(legendLabels, width);
+  return { width, height: (area.h - 8) * PX_PER_MM - legend, legend };
+}
+
+/**
+ * The scale a panel prints at: the one that fits the reference switch into the area, so that all
+ * switches print alike; a panel that would not fit at it is fitted on its own.
+ */
+export function frontPanelPrintScale(panel: { width: number; height: number }, reference: { width: number; height: number }, area: { width: number; height: number }): { scale: number; canonical: boolean } {
+  const canonical = Math.min(area.width / reference.width, area.height / reference.height);
+  if (panel.width * canonical <= area.width && panel.height * canonical <= area.height) return { scale: canonical, canonical: true };
+  return { scale: Math.min(area.width / panel.width, area.height / panel.height), canonical: false };
 }

@@ -33,7 +33,7 @@ import { SidePanel } from "../SidePanel/SidePanel";
 import { usePortTypes } from "../useLibrary";
 import { ViewTextSettings } from "../ViewTextSettings/ViewTextSettings";
 import { ConnectionPicker } from "./ConnectionPicker";
-import { Jack, type JackRing } from "./Jack";
+import { Jack, SIDE_NAMES, type JackRing } from "./Jack";
 import { buildPortModel } from "./portModel";
 import { FreeJacks, freeLanPorts, groupByZone, SwitchList } from "./SwitchList";
 import { useCableDrag } from "./useCableDrag";
@@ -41,8 +41,6 @@ import { VlanTypesPanel } from "./VlanTypesPanel";
 import "./frontPanel.css";
 
 type Tab = "switches" | "unassigned" | "removed" | "vlans";
-
-const SIDE_NAMES: Record<string, string> = { top: "Sopra", bottom: "Sotto", left: "Sinistra", right: "Destra" };
 
 export function FrontPanelPage() {
   const project = useProject();

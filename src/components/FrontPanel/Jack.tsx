@@ -2,8 +2,12 @@
 // port label, and the peer text above or below it. Carries its port in data attributes so that a
 // drag finds it under the pointer.
 import type { PointerEvent as ReactPointerEvent } from "react";
+import { markForTranslation } from "../../i18n";
 import type { JackRef } from "../../utils/ioMapping";
 import { PORT_STATUS_STYLES, type PortStatus } from "../../utils/switchPorts";
+
+/** The titles of the sides shown below the main ports. */
+export const SIDE_NAMES: Readonly<Record<string, string>> = { top: markForTranslation("Sopra"), bottom: markForTranslation("Sotto"), left: markForTranslation("Sinistra"), right: markForTranslation("Destra") };
 
 export type JackRing = "valid" | "invalid" | "selected" | null;
 
@@ -21,7 +25,8 @@ export interface JackProps {
   ring: JackRing;
   labelStyle?: { fontSize?: number; color?: string };
   peerStyle?: { fontSize?: number; color?: string };
-  onPress(event: ReactPointerEvent, jack: JackRef): void;
+  /** None on printed pages. */
+  onPress?(event: ReactPointerEvent, jack: JackRef): void;
 }
 
 export function Jack({ jack, label, status, light, vlanColor, peer, title, ring, labelStyle, peerStyle, onPress }: JackProps) {
@@ -45,7 +50,7 @@ export function Jack({ jack, label, status, light, vlanColor, peer, title, ring,
       data-status={status}
       data-ring={ring ?? undefined}
       title={title}
-      onPointerDown={(event) => onPress(event, jack)}
+      onPointerDown={onPress ? (event) => onPress(event, jack) : undefined}
     >
       {peer?.placement === "above" && peerText}
       <span className="io-jack-box" style={{ background: fill, borderColor: border, borderWidth: ring === "selected" ? 2.5 : 2 }}>

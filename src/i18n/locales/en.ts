@@ -135,6 +135,7 @@ const en: TranslationTable = {
   "Ricollegamento non riuscito: {0}": "Re-patch failed: {0}",
   "Rimossi{0}": "Removed{0}",
   "Rimuovi dal quadro": "Remove from the panel",
+  "SFP+ {0}": "SFP+ {0}",
   "Scatola incasso {0}×{1}mm": "Flush-mount box {0}×{1}mm",
   "Scegli VLAN…": "Choose a VLAN…",
   "Scollega": "Unplug",
