@@ -37,6 +37,7 @@ export default defineConfig(
           "bench/cloud-sync/tsconfig.json",
           "bench/field-views/tsconfig.json",
           "bench/rack/tsconfig.json",
+          "bench/io-mapping/tsconfig.json",
           "bench/exports/tsconfig.json",
           "bench/library-sync/tsconfig.json",
           "backend/tsconfig.json",

@@ -5,6 +5,7 @@ import { translate } from "../../i18n";
 import type { PortTypeTable } from "../../library/signalTypes";
 import type { Device } from "../../model/records";
 import { pickerRows, type JackRef, type PickerRow } from "../../utils/ioMapping";
+import { WindowedRows } from "../WindowedRows";
 import type { PortModel } from "./portModel";
 
 export interface ConnectionPickerProps {
@@ -31,16 +32,24 @@ export function ConnectionPicker({ origin, devices, model, signalTypes, onPick, 
       {rows.length === 0 ? (
         <p className="muted">{translate("Nessuna porta libera compatibile trovata.")}</p>
       ) : (
-        <ul className="io-picker-list">
-          {rows.map((row) => (
-            <li key={`${row.deviceId}:${row.portId}`}>
-              <button type="button" data-role="io-picker-row" data-device-id={row.deviceId} data-port-id={row.portId} onClick={() => onPick(row)}>
-                <span className="io-dot" style={{ background: signalTypes.get(row.type)?.color ?? "#64748b" }} />
-                {row.deviceLabel} · {row.portLabel}
-              </button>
-            </li>
-          ))}
-        </ul>
+        // Every free port of a large project: only the rows near the viewport are drawn.
+        <table className="io-picker-list">
+          <WindowedRows
+            rows={rows}
+            columns={1}
+            rowHeightGuess={28}
+            render={(row) => (
+              <tr key={`${row.deviceId}:${row.portId}`}>
+                <td>
+                  <button type="button" data-role="io-picker-row" data-device-id={row.deviceId} data-port-id={row.portId} onClick={() => onPick(row)}>
+                    <span className="io-dot" style={{ background: signalTypes.get(row.type)?.color ?? "#64748b" }} />
+                    {row.deviceLabel} · {row.portLabel}
+                  </button>
+                </td>
+              </tr>
+            )}
+          />
+        </table>
       )}
       <button type="button" onClick={onClose}>
         {translate("Annulla")}

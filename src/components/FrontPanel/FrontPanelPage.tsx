@@ -67,7 +67,7 @@ export function FrontPanelPage() {
   const model = useMemo(() => buildPortModel(devices, connections), [devices, connections]);
   const selectedSwitch = model.switches.find((device) => device.id === chosenId) ?? model.switches[0] ?? null;
   const switchGroups = useMemo(() => groupByZone(model.switches, zones, floors), [model, zones, floors]);
-  const others = useMemo(() => devices.filter((device) => !model.switches.includes(device) && freeLanPorts(device, model).length > 0), [devices, model]);
+  const others = useMemo(() => devices.filter((device) => !model.switchIds.has(device.id) && freeLanPorts(device, model).length > 0), [devices, model]);
   const otherGroups = useMemo(() => groupByZone(others, zones, floors, selectedSwitch ? resolvedDeviceZoneKey(selectedSwitch, zones) : null), [others, zones, floors, selectedSwitch]);
   const removed = useMemo(
     () => unplugged.map((entry) => model.byId.get(entry.deviceId)).filter((device): device is Device => device !== undefined && freeLanPorts(device, model).length > 0),
@@ -131,7 +131,11 @@ export function FrontPanelPage() {
     connect(origin, target);
   });
 
-  const onPress = (event: ReactPointerEvent, jack: JackRef) => press(event, jack);
+  const onPress: (event: ReactPointerEvent, jack: JackRef) => void = press;
+  const selectSwitch = useCallback((id: string) => {
+    setChosenId(id);
+    setSelectedPort(null);
+  }, []);
 
   const ringOf = (jack: JackRef): JackRing => {
     if (drag?.over && drag.over.deviceId === jack.deviceId && drag.over.portId === jack.portId) return isValidTarget(drag.origin, jack, model.used) ? "valid" : "invalid";
@@ -420,10 +424,7 @@ export function FrontPanelPage() {
             model={model}
             selectedId={selectedSwitch?.id ?? null}
             light={light}
-            onSelect={(id) => {
-              setChosenId(id);
-              setSelectedPort(null);
-            }}
+            onSelect={selectSwitch}
             onPress={onPress}
           />
         )}

@@ -1,6 +1,6 @@
 // The left panel's device lists: the switches by zone with their links and free LAN jacks, the
 // other devices with free LAN ports ("Da assegnare"), and the recently unplugged ones.
-import type { PointerEvent as ReactPointerEvent } from "react";
+import { memo, type PointerEvent as ReactPointerEvent } from "react";
 import { translate, translatePlural } from "../../i18n";
 import { arePortsCompatible } from "../../library/signalTypes";
 import type { Floor, Zone } from "../../model/catalogRecords";
@@ -84,7 +84,8 @@ export interface SwitchListProps {
   onPress(event: ReactPointerEvent, jack: JackRef): void;
 }
 
-export function SwitchList({ groups, model, selectedId, light, onSelect, onPress }: SwitchListProps) {
+/** Thousands of jacks in a large project: drawn again only when its own inputs change. */
+export const SwitchList = memo(function SwitchList({ groups, model, selectedId, light, onSelect, onPress }: SwitchListProps) {
   if (groups.length === 0) {
     return <p className="muted">{translate("Nessun dispositivo di rete nel progetto. Aggiungine uno dalla libreria nella vista System Schematic (categoria \"Rete\").")}</p>;
   }
@@ -101,7 +102,7 @@ export function SwitchList({ groups, model, selectedId, light, onSelect, onPress
             for (const port of ports) {
               const peerId = model.linkAt(device.id, port.id)?.peerDeviceId;
               const peer = peerId ? model.byId.get(peerId) : undefined;
-              if (peer && peer.id !== device.id && model.switches.includes(peer)) linked.set(peer.label, (linked.get(peer.label) ?? 0) + 1);
+              if (peer && peer.id !== device.id && model.switchIds.has(peer.id)) linked.set(peer.label, (linked.get(peer.label) ?? 0) + 1);
             }
             return (
               <div
@@ -131,4 +132,4 @@ export function SwitchList({ groups, model, selectedId, light, onSelect, onPress
       ))}
     </div>
   );
-}
+});

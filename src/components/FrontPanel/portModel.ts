@@ -14,6 +14,7 @@ export interface PortModel {
   links: PortLinkIndex;
   used: ReadonlySet<string>;
   switches: Device[];
+  switchIds: ReadonlySet<string>;
   linkAt(deviceId: string, portId: string): PortLink | null;
   statusOf(device: Device, port: Port): PortStatus;
   peerOf(deviceId: string, portId: string): PeerFacts | null;
@@ -35,13 +36,15 @@ export function buildPortModel(devices: readonly Device[], connections: readonly
     const device = byId.get(id);
     return device ? typeOf(device) : null;
   };
+  const switches = devices.filter((device) => isSwitchType(typeOf(device)));
   return {
     byId,
     typeOf,
     portsOf,
     links,
     used,
-    switches: devices.filter((device) => isSwitchType(typeOf(device))),
+    switches,
+    switchIds: new Set(switches.map((device) => device.id)),
     linkAt: (deviceId, portId) => links.get(deviceId)?.get(portId) ?? null,
     statusOf: (device, port) => portStatus(device, typeOf(device), port, links, typeOfId),
     isFree: (deviceId, portId) => !used.has(portKey(deviceId, portId)),
