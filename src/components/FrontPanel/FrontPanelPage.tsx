@@ -67,7 +67,8 @@ export function FrontPanelPage() {
   const model = useMemo(() => buildPortModel(devices, connections), [devices, connections]);
   const selectedSwitch = model.switches.find((device) => device.id === chosenId) ?? model.switches[0] ?? null;
   const switchGroups = useMemo(() => groupByZone(model.switches, zones, floors), [model, zones, floors]);
-  const others = useMemo(() => devices.filter((device) => !model.switchIds.has(device.id) && freeLanPorts(device, model).length > 0), [devices, model]);
+  // Every device of the project is looked at: only while its tab is shown.
+  const others = useMemo(() => (tab === "unassigned" ? devices.filter((device) => !model.switchIds.has(device.id) && freeLanPorts(device, model).length > 0) : []), [tab, devices, model]);
   const otherGroups = useMemo(() => groupByZone(others, zones, floors, selectedSwitch ? resolvedDeviceZoneKey(selectedSwitch, zones) : null), [others, zones, floors, selectedSwitch]);
   const removed = useMemo(
     () => unplugged.map((entry) => model.byId.get(entry.deviceId)).filter((device): device is Device => device !== undefined && freeLanPorts(device, model).length > 0),
