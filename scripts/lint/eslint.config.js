@@ -32,6 +32,7 @@ export default defineConfig(
           "bench/drawing-render/tsconfig.json",
           "bench/pdf-import/tsconfig.json",
           "bench/floor-plan/tsconfig.json",
+          "bench/device-layout/tsconfig.json",
           "bench/drawing-editor/tsconfig.json",
           "bench/realtime/tsconfig.json",
           "bench/cloud-sync/tsconfig.json",

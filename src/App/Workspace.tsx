@@ -13,6 +13,7 @@ import { RackPage } from "../components/Rack/RackPage";
 import { DinPanelPage } from "../components/DinPanel/DinPanelPage";
 import { FrontPanelPage } from "../components/FrontPanel/FrontPanelPage";
 import { EquipmentSchedulePage } from "../components/EquipmentSchedule/EquipmentSchedulePage";
+import { DeviceLayoutPage } from "../components/DeviceLayout/DeviceLayoutPage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Sidebar } from "../components/Sidebar/Sidebar";
 import { Placeholder } from "../components/Placeholder";
@@ -387,6 +388,7 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
   if (view === "dinPanels") return <DinPanelPage />;
   if (view === "frontPanel") return <FrontPanelPage />;
   if (view === "equipmentSchedule") return <EquipmentSchedulePage />;
+  if (view === "deviceLayout") return <DeviceLayoutPage />;
   if (view === "schematic") {
     return (
       <div className="schematic-layout">
