@@ -29,6 +29,7 @@ import { SchematicPrintPages } from "./SchematicPrintPages";
 import { CableListPrintPages } from "./CableListPrintPages";
 import { CommissioningPrintPages } from "./CommissioningPrintPages";
 import { RackPrintPages } from "./RackPrintPages";
+import { DinPanelPrintPages } from "./DinPanelPrintPages";
 import { clearGeometryCache } from "../drawing/geometryCache";
 import { pdfJobs } from "./pdfJobs";
 import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
@@ -187,6 +188,7 @@ export function App() {
         <CommissioningPrintPages requests={printRequests} view={view} />
         <RackPrintPages requests={printRequests} view={view} />
         <CableListPrintPages requests={printRequests} />
+        <DinPanelPrintPages requests={printRequests} view={view} />
       </ProjectProvider>
       <PrintJobsIndicator queue={pdfJobs} />
       {PRINT_SLOTS.map((slot) => {

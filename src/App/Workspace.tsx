@@ -10,6 +10,8 @@ import { CommissioningPage } from "../components/Commissioning/CommissioningPage
 import { FieldPage } from "../components/Field/FieldPage";
 import { NetworkPage } from "../components/Network/NetworkPage";
 import { RackPage } from "../components/Rack/RackPage";
+import { DinPanelPage } from "../components/DinPanel/DinPanelPage";
+import { FrontPanelPage } from "../components/FrontPanel/FrontPanelPage";
 import { EquipmentSchedulePage } from "../components/EquipmentSchedule/EquipmentSchedulePage";
 import { DeviceLayoutPage } from "../components/DeviceLayout/DeviceLayoutPage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
@@ -150,6 +152,26 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
       unregisterPlanner();
     };
   }, []);
+
+  // The electrical panels' pages, for the panel view's exports and the whole project.
+  useEffect(
+    () =>
+      registerPageBuilder("dinPanel", async (scope, context) => {
+        const { dinPanelPageBuilder } = await import("../components/DinPanel/PrintDinPanels");
+        return dinPanelPageBuilder(scope, context);
+      }),
+    [],
+  );
+
+  // The I/O mapping's switch pages, for its exports and the whole project.
+  useEffect(
+    () =>
+      registerPageBuilder("frontPanel", async (scope, context) => {
+        const { frontPanelPageBuilder } = await import("../components/FrontPanel/PrintFrontPanels");
+        return frontPanelPageBuilder(scope, context);
+      }),
+    [],
+  );
 
   // The schematic's single pages and zone documents, and the zones' readability check.
   useEffect(() => {
@@ -366,6 +388,8 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
   if (view === "field") return <FieldPage />;
   if (view === "network") return <NetworkPage />;
   if (view === "rack") return <RackPage />;
+  if (view === "dinPanels") return <DinPanelPage />;
+  if (view === "frontPanel") return <FrontPanelPage />;
   if (view === "equipmentSchedule") return <EquipmentSchedulePage />;
   if (view === "deviceLayout") return <DeviceLayoutPage />;
   if (view === "schematic") {

@@ -46,7 +46,7 @@ export const useLayoutZones = () => useSnapshotAwareList(layoutZoneStore, "devic
 export const useLayoutFloors = () => useSnapshotAwareList(layoutFloorStore, "deviceLayoutFloors");
 export const usePhysicalCableTypes = () => useSnapshotAwareList(physicalCableTypeStore, "physicalCableTypes");
 export const useDrawings = () => useSnapshotAwareList(drawingsStore, "drawings");
-export const useDinPanels = () => useStoreList(dinPanelStore);
+export const useDinPanels = () => useSnapshotAwareList(dinPanelStore, "dinPanels");
 export const useCableRoutes = () => useStoreList(cableRouteStore);
 export const useJunctions = () => useStoreList(junctionStore);
 export const useDimensions = () => useStoreList(dimensionStore);

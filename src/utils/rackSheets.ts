@@ -29,14 +29,14 @@ export function rackSheetId(position: number): string {
   return `R-${String(position + 1).padStart(3, "0")}`;
 }
 
-/** The sheet's zone label: the zone, " — " and the name, or just the name. */
-export function rackZoneLabel(rack: Rack): string {
+/** The sheet's zone label: the zone, " — " and the name, or just the name (electrical panels too). */
+export function rackZoneLabel(rack: Pick<Rack, "name" | "zone">): string {
   const zone = typeof rack.zone === "string" ? rack.zone.trim() : "";
   return zone !== "" ? `${zone} — ${rack.name}` : rack.name;
 }
 
 /** An index entry: the name, and " — " with the zone preceded by its floor when it has one. */
-export function rackIndexEntry(rack: Rack, zones: readonly Zone[]): string {
+export function rackIndexEntry(rack: Pick<Rack, "name" | "zone">, zones: readonly Zone[]): string {
   const zone = typeof rack.zone === "string" ? rack.zone.trim() : "";
   if (zone === "") return rack.name;
   const catalogZone = zones.find((entry) => typeof entry.name === "string" && entry.name.trim() === zone);
