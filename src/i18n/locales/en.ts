@@ -2758,6 +2758,16 @@ const en: TranslationTable = {
   "…e un altro.": "…and one more.",
   "↺ Rigenera sigle esistenti…": "↺ Regenerate existing codes…",
   "⚙ Formato sigla": "⚙ Code format",
+  "Revisione creata con una versione più recente di Zunta: aggiorna l’app per aprirla.": "Revision created with a newer version of Zunta: update the app to open it.",
+  "Istantanea locale non disponibile.": "Local snapshot not available.",
+  "Invio al cloud non riuscito.": "Sending to the cloud failed.",
+  "Il tuo ruolo non consente di ripristinare una revisione.": "Your role does not allow restoring a revision.",
+  "Istantanea della revisione non disponibile (né su questo dispositivo né nel cloud).": "Revision snapshot not available (neither on this device nor in the cloud).",
+  "Istantanea della revisione non disponibile su questo dispositivo.": "Revision snapshot not available on this device.",
+  "Il checkpoint prima del ripristino non è stato salvato nel cloud: ripristino annullato (riprova quando la connessione è disponibile).": "The checkpoint before the restore was not saved to the cloud: restore cancelled (try again when the connection is available).",
+  "Ripristino non riuscito.": "Restore failed.",
+  "Invio attività al cloud non riuscito.": "Sending activity to the cloud failed.",
+  "Il server ha rifiutato l’invio.": "The server rejected the upload.",
 };
 
 export default en;
