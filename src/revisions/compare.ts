@@ -53,7 +53,7 @@ function canonicalText(value: unknown): string {
   if (typeof value === "string") return value;
   if (value === null || value === undefined) return "";
   if (typeof value === "object") return canonicalJson(value);
-  return String(value);
+  return typeof value === "number" || typeof value === "boolean" || typeof value === "bigint" ? String(value) : "";
 }
 const text = canonicalText;
 const byId = (records: readonly AnyRecord[], key: (record: AnyRecord) => string = (record) => text(record.id)) => new Map(records.map((record) => [key(record), record]));
