@@ -13,6 +13,8 @@ import { RackPage } from "../components/Rack/RackPage";
 import { EquipmentSchedulePage } from "../components/EquipmentSchedule/EquipmentSchedulePage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Sidebar } from "../components/Sidebar/Sidebar";
+import { GovernanceUpload } from "../components/History/GovernanceUpload";
+import { HistoryView } from "../components/History/HistoryView";
 import { Placeholder } from "../components/Placeholder";
 import { OverviewCards } from "../components/ProjectOverview/OverviewCards";
 import { SidePanel } from "../components/SidePanel/SidePanel";
@@ -248,6 +250,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
           </div>
         )}
         {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
+        <GovernanceUpload projectId={projectId} />
         <LibrarySyncPanel />
         {isDesktop() && (
           <Suspense fallback={null}>
@@ -357,6 +360,7 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
       </>
     );
   }
+  if (view === "history") return <HistoryView projectId={projectId} />;
   if (view === "commissioning") return <CommissioningPage />;
   if (view === "cableList") return <CableListPage />;
   if (view === "field") return <FieldPage />;

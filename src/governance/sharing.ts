@@ -1,5 +1,6 @@
 // The cloud sharing state of revisions, page-wide: revision id → uploading, shared or failed
 // (with its message). A revision not in the map is only on this device.
+import { markForTranslation } from "../i18n";
 export type SharingState = "local" | "uploading" | "shared" | "failed";
 
 export interface SharingEntry {
@@ -29,8 +30,8 @@ export function subscribeSharingStates(listener: () => void): () => void {
 }
 
 export const SHARING_LABELS: Readonly<Record<SharingState, string>> = {
-  shared: "Condivisa nel cloud",
-  uploading: "Invio in corso…",
-  failed: "Invio non riuscito — solo su questo dispositivo",
-  local: "Solo su questo dispositivo",
+  shared: markForTranslation("Condivisa nel cloud"),
+  uploading: markForTranslation("Invio in corso…"),
+  failed: markForTranslation("Invio non riuscito — solo su questo dispositivo"),
+  local: markForTranslation("Solo su questo dispositivo"),
 };

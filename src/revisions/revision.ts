@@ -1,6 +1,7 @@
 // Revision records: numbering, cuts, statistics and the snapshot they stand for. Pure; the
 // writes (local store, server, editor actions) are src/governance/.
 import { normalizeActor, type Actor } from "../audit/actor";
+import { markForTranslation } from "../i18n";
 import { snapshotHash } from "../model/contentHash";
 import { isRecord, type AnyRecord } from "../model/records";
 
@@ -76,5 +77,6 @@ export function buildRevision(draft: RevisionDraft): Revision {
   return revision;
 }
 
+/** Italian; views translate it. */
 export const revisionKindLabel = (kind: unknown): string =>
-  kind === "lifecycle" ? "Cambio fase" : kind === "pre_restore" ? "Prima del ripristino" : "Revisione";
+  kind === "lifecycle" ? markForTranslation("Cambio fase") : kind === "pre_restore" ? markForTranslation("Prima del ripristino") : markForTranslation("Revisione");
