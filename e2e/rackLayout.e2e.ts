@@ -121,6 +121,18 @@ describe("the rack layout view and the equipment schedule", () => {
     expect(await page.locator('[data-figure="poe:dev-sw"] dt').textContent()).toBe("PoE Switch PoE");
   });
 
+  it("places a device dropped on the real-proportion drawing at the unit under the pointer", async () => {
+    const drawing = page.locator('[data-role="rack-drawing"]').first();
+    const box = (await drawing.boundingBox())!;
+    const natural = Number(await drawing.getAttribute("height"));
+    // At 0.45 px/mm: an 18 px cap, then 20.0025 px per unit; the middle of unit 30.
+    const y = ((18 + 20.0025 * 29.5) * box.height) / natural;
+    await entry(page, "dev-amp").locator(".rack-entry-name").dragTo(drawing, { targetPosition: { x: box.width / 2, y } });
+    await expect.poll(() => page.locator('[data-role="rack-device-block"][data-id="dev-amp"]').getAttribute("data-units")).toBe("30-31");
+    await expect.poll(() => page.locator('[data-role="rack-drawing-device"][data-id="dev-amp"]').count()).toBe(1);
+    await expect.poll(() => unassigned(page).textContent()).toBe("Non assegnati (0)");
+  });
+
   it("shows larger unit numbers after a change in Testi", async () => {
     const unitNumber = row(page, 20).locator(".rack-unit-number");
     const before = await unitNumber.evaluate((element) => parseFloat(getComputedStyle(element).fontSize));
@@ -153,6 +165,9 @@ describe("the rack layout view and the equipment schedule", () => {
     expect(sheetA).toContain("Prese necessarie");
     expect(sheetB).toContain("R-002");
     expect(sheetB).toContain("Rack B");
+    // "Testi"'s unit numbers of 16 px against the labels' default 11 px, whatever the sheet's scale.
+    const sizeOf = (text: string) => pages[2]!.texts.find((read) => read.str === text)?.size ?? Number.NaN;
+    expect(sizeOf("20") / sizeOf("Mixer sala")).toBeCloseTo(16 / 11, 2);
   });
 
   it("previews the racks in the multi-sheet dialog and exports what it counted", async () => {

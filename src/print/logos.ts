@@ -38,6 +38,8 @@ export interface LogoState {
   url: string | null;
   /** The file load in progress or done; null for a data URL or no logo. */
   load: LogoLoad;
+  /** `none` without a logo; a file is `loading` until it is `ready` or `unavailable`. */
+  state: "none" | "loading" | "ready" | "unavailable";
 }
 
 /** The logo to show: the data URL, else the file's once loaded. */
@@ -53,8 +55,10 @@ export function useLogo(dataUrl: string | null | undefined, fileId: string | nul
       live = false;
     };
   }, [load, fileId]);
-  if (dataUrl) return { url: dataUrl, load: null };
-  return { url: loaded && loaded.fileId === fileId ? loaded.url : null, load };
+  if (dataUrl) return { url: dataUrl, load: null, state: "ready" };
+  if (!load) return { url: null, load: null, state: "none" };
+  const done = loaded && loaded.fileId === fileId ? loaded : null;
+  return { url: done?.url ?? null, load, state: !done ? "loading" : done.url ? "ready" : "unavailable" };
 }
 
 /** Stores a chosen logo file for the title block (see `storeLogo`). */

@@ -6,6 +6,7 @@ import {
   arrangeInContainers,
   buildElevation,
   containerContentLines,
+  drawingUnitAt,
   freeColumn,
   logoRecolour,
   planPlacement,
@@ -46,6 +47,20 @@ describe("free column", () => {
     ["the item itself is not in the way", [occupant("me", 10, 2)], 2, 11, "full"],
   ] as const)("%s", (_name, occupants, ru, position, expected) => {
     expect(freeColumn(occupants, 42, ru, position, { kind: "device", id: "me" })).toBe(expected);
+  });
+});
+
+describe("the unit under a point of the real-proportion drawing", () => {
+  // 0.45 px/mm: the top cap is 18 px, a unit 20.0025 px.
+  it.each([
+    ["on the top cap", 10, null],
+    ["the first row's top edge", 18, 1],
+    ["inside unit 2", 18 + 20.0025 * 1.5, 2],
+    ["the last row of 42", 18 + 20.0025 * 41.9, 42],
+    ["on the bottom cap", 18 + 20.0025 * 42 + 1, null],
+    ["not a number", Number.NaN, null],
+  ] as const)("%s", (_name, y, expected) => {
+    expect(drawingUnitAt(y, 42)).toBe(expected);
   });
 });
 

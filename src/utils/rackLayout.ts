@@ -31,6 +31,14 @@ export const SCHEMATIC_UNIT_PX = 20;
 export const SCHEMATIC_CAP_PX = 18;
 export const SCHEMATIC_MIN_WIDTH = 240;
 
+/** The unit under a point of the real-proportion drawing (pixels from its top); null on a cap or below the rack. */
+export function drawingUnitAt(yPx: number, totalU: number, scale: number = RACK_DRAWING_SCALE): number | null {
+  const offset = yPx / scale - RACK_MM.capHeight;
+  if (!Number.isFinite(offset) || offset < 0) return null;
+  const unit = Math.floor(offset / RACK_MM.unit) + 1;
+  return unit <= totalU ? unit : null;
+}
+
 export const RACK_DRAG_TYPES = {
   device: "application/x-project-device-id",
   accessorySpec: "application/x-rack-accessory-spec",

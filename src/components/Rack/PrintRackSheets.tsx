@@ -49,8 +49,19 @@ const PRINT_WIDTH_FACTOR = 1.15;
 
 const LOGO_TIMEOUT_MS = 30_000;
 
-/** Waits for the custom panel logos of a mounted drawing; fails the export when one cannot load. */
+const LOGO_POLL_MS = 50;
+
+/** Waits for the custom panel logos of a mounted drawing (files loaded, logos analysed, images decoded); fails the export when one cannot load. */
 export async function waitForPanelLogos(element: HTMLElement, timeoutMs = LOGO_TIMEOUT_MS): Promise<void> {
+  const timedOut = () => new Error(translate("Timeout in attesa del logo di un pannello cieco personalizzato"));
+  const unavailable = () => new Error(translate("Impossibile caricare il logo di un pannello cieco personalizzato necessario all'esportazione PDF"));
+  const deadline = Date.now() + timeoutMs;
+  while (element.querySelector('[data-role="custom-panel-face"][data-logo-state="loading"]')) {
+    if (Date.now() >= deadline) throw timedOut();
+    await new Promise((resolve) => setTimeout(resolve, Math.min(LOGO_POLL_MS, Math.max(1, deadline - Date.now()))));
+  }
+  if (element.querySelector('[data-role="custom-panel-face"][data-logo-state="unavailable"]')) throw unavailable();
+  const remaining = Math.max(1, deadline - Date.now());
   const images = [...element.querySelectorAll<SVGImageElement>('image[data-role="panel-logo"]')];
   await Promise.all(
     images.map(
@@ -58,14 +69,14 @@ export async function waitForPanelLogos(element: HTMLElement, timeoutMs = LOGO_T
         new Promise<void>((resolve, reject) => {
           const href = image.getAttribute("href") ?? "";
           const probe = new Image();
-          const timer = setTimeout(() => reject(new Error(translate("Timeout in attesa del logo di un pannello cieco personalizzato"))), timeoutMs);
+          const timer = setTimeout(() => reject(timedOut()), remaining);
           probe.onload = () => {
             clearTimeout(timer);
             resolve();
           };
           probe.onerror = () => {
             clearTimeout(timer);
-            reject(new Error(translate("Impossibile caricare il logo di un pannello cieco personalizzato necessario all'esportazione PDF")));
+            reject(unavailable());
           };
           probe.src = href;
         }),

@@ -158,7 +158,17 @@ export const RackCard = forwardRef<HTMLElement, RackCardProps>(function RackCard
         </section>
         <section>
           <h5>{translate("CAD · proporzioni reali (1U = 44,45mm)")}</h5>
-          <RackDrawing rack={rack} medium="screen" selection={selection} multi={multi} canEdit={canEdit} onSelect={onSelect} />
+          <RackDrawing
+            rack={rack}
+            medium="screen"
+            selection={selection}
+            multi={multi}
+            canEdit={canEdit}
+            onSelect={onSelect}
+            armed={armed}
+            onDropRow={(event, unit) => onDropRow(event, rack.id, unit)}
+            onTapRow={(unit) => onTapRow(rack.id, unit)}
+          />
         </section>
         <RackFigures rack={rack} devices={devices} connections={connections} accessories={rackAccessories} />
       </div>

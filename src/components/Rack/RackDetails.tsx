@@ -1,6 +1,7 @@
 // The rack view's details of the local selection: a racked device with its row occupancy, or an
 // accessory with its name, product override, custom face, contents and row occupancy.
-import { useState } from "react";
+import { useMemo, useState } from "react";
+import { currentCloudProjectId } from "../../drawingCloud/cloudLink";
 import { translate } from "../../i18n";
 import {
   deviceFitsCarrier,
@@ -12,10 +13,12 @@ import {
 import { getEffectiveDeviceTypeCached } from "../../library/deviceLibrary";
 import type { Device, RackAccessory, RackColumn } from "../../model/records";
 import { useProject } from "../../provider/ProjectProvider";
-import { useRacks } from "../../stores/hooks";
+import { storeProjectLogo, useLogo } from "../../print/logos";
+import { NO_ZONE_KEY } from "../../utils/zones";
+import { useRacks, useZones } from "../../stores/hooks";
 import { deviceRackUnits } from "../../utils/racks";
 import { Placeholder } from "../Placeholder";
-import type { LocalSelection } from "./rackModel";
+import { containerCandidates, type LocalSelection } from "./rackModel";
 
 export interface RackDetailsProps {
   selection: LocalSelection;
@@ -117,27 +120,33 @@ function DeviceDetails({ id, canEdit }: { id: string; canEdit: boolean }) {
 function AccessoryDetails({ id, canEdit, readOnly, onSelect }: { id: string; canEdit: boolean; readOnly: boolean; onSelect(selection: LocalSelection): void }) {
   const project = useProject();
   const racks = useRacks();
+  const zones = useZones();
   const [loading, setLoading] = useState(false);
+  const candidateGroups = useMemo(() => containerCandidates(project.devices, zones), [project.devices, zones]);
   const accessory = project.rackAccessories.find((entry) => entry.id === id);
   if (!accessory) return <p className="muted">{translate("Accessorio non trovato.")}</p>;
   const type = getRackAccessoryType(accessory.typeId);
   const override = getRackAccessoryTypeOverride(accessory.typeId);
   const contents = project.devices.filter((device) => device.containerId === accessory.id);
   const style = (patch: Record<string, unknown>) => project.setRackAccessoryStyle(accessory.id, patch);
-  const candidates = project.devices.filter((device) => deviceRackUnits(device).ru === 0 && !device.containerId && !device.rackId);
   const others = [...project.devices.map(occupantOfDevice), ...project.rackAccessories.map(occupantOfAccessory)];
 
+  // A cloud project keeps the logo in the file service; a local one, or a failed upload, as a data URL.
   const loadLogo = (file: File | undefined) => {
-    if (!file) return;
+    if (!file || !canEdit) return;
     setLoading(true);
-    const reader = new FileReader();
-    reader.onload = () => {
-      setLoading(false);
-      if (typeof reader.result === "string") style({ logoDataUrl: reader.result, logoFileId: null });
-    };
-    reader.onerror = () => setLoading(false);
-    reader.readAsDataURL(file);
+    storeProjectLogo(file, { cloudProjectId: currentCloudProjectId() })
+      .then((stored) => style({ logoDataUrl: stored.dataUrl, logoFileId: stored.fileId }))
+      .catch((error: unknown) => console.warn("[rack] panel logo could not be read", error))
+      .finally(() => setLoading(false));
   };
+  const option = (device: Device) => (
+    <option key={device.id} value={device.id}>
+      {device.label}
+      {!type || deviceFitsCarrier(getEffectiveDeviceTypeCached(device), type) ? "" : ` ${translate("(non entra — dimensioni superiori al cassetto)")}`}
+    </option>
+  );
+  const onlyNoZone = candidateGroups.length === 1 && candidateGroups[0]!.key === NO_ZONE_KEY;
 
   return (
     <div data-role="rack-accessory-details" data-accessory-id={accessory.id}>
@@ -192,10 +201,20 @@ function AccessoryDetails({ id, canEdit, readOnly, onSelect }: { id: string; can
           </label>
           <div className="rack-field">
             <span>{translate("Logo")}</span>
-            <span className="muted">{typeof accessory.logoDataUrl === "string" && accessory.logoDataUrl ? <img src={accessory.logoDataUrl} alt="" height={24} /> : accessory.logoFileId ? translate("Non disp.") : translate("Nessuno")}</span>
+            <LogoPreview dataUrl={accessory.logoDataUrl} fileId={accessory.logoFileId} />
             <label className="button">
               {loading ? translate("Caricamento...") : translate("Carica logo")}
-              <input type="file" accept="image/*" hidden onChange={(event) => loadLogo(event.target.files?.[0])} />
+              <input
+                type="file"
+                accept="image/*"
+                hidden
+                disabled={loading}
+                data-role="panel-logo-file"
+                onChange={(event) => {
+                  loadLogo(event.target.files?.[0]);
+                  event.target.value = "";
+                }}
+              />
             </label>
             {Boolean(accessory.logoDataUrl || accessory.logoFileId) && (
               <button type="button" onClick={() => style({ logoDataUrl: null, logoFileId: null })}>
@@ -226,14 +245,15 @@ function AccessoryDetails({ id, canEdit, readOnly, onSelect }: { id: string; can
           )}
           <label className="rack-field">
             <span>{translate("Aggiungi dispositivo non a rack")}</span>
-            <select value="" disabled={!canEdit} onChange={(event) => event.target.value && project.setDeviceContainer(event.target.value, accessory.id)}>
+            <select value="" disabled={!canEdit} data-role="add-to-container" onChange={(event) => event.target.value && project.setDeviceContainer(event.target.value, accessory.id)}>
               <option value="">{translate("Scegli...")}</option>
-              {candidates.map((device) => (
-                <option key={device.id} value={device.id}>
-                  {device.label}
-                  {deviceFitsCarrier(getEffectiveDeviceTypeCached(device), type) ? "" : ` ${translate("(non entra — dimensioni superiori al cassetto)")}`}
-                </option>
-              ))}
+              {onlyNoZone
+                ? candidateGroups[0]!.devices.map(option)
+                : candidateGroups.map((group) => (
+                    <optgroup key={group.key} label={group.label}>
+                      {group.devices.map(option)}
+                    </optgroup>
+                  ))}
             </select>
           </label>
         </div>
@@ -250,5 +270,15 @@ function AccessoryDetails({ id, canEdit, readOnly, onSelect }: { id: string; can
         {translate("Elimina accessorio")}
       </button>
     </div>
+  );
+}
+
+/** The panel logo as stored: the data URL, or the project file once loaded ("Non disp." until then or when it cannot be had). */
+function LogoPreview({ dataUrl, fileId }: { dataUrl: unknown; fileId: unknown }) {
+  const logo = useLogo(typeof dataUrl === "string" ? dataUrl : null, typeof fileId === "string" ? fileId : null);
+  return (
+    <span className="muted" data-role="panel-logo-preview" data-logo-state={logo.state}>
+      {logo.url ? <img src={logo.url} alt="" height={24} /> : logo.state === "none" ? translate("Nessuno") : translate("Non disp.")}
+    </span>
   );
 }

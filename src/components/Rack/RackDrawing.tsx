@@ -1,7 +1,7 @@
 // A rack in real proportions (0.45 px per mm): frame, caps with their style, rails and holes,
 // devices drawn by the device renderer, accessories by kind, and the devices inside drawers and
 // shelves, which can be dragged within their box (stored once, on release).
-import { memo, useEffect, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { memo, useEffect, useState, type DragEvent, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from "react";
 import { renderDeviceFront, type FrontType } from "../../deviceRenderer/deviceSvg";
 import { PALETTES, type RenderPalette } from "../../deviceRenderer/palette";
 import type { PortTypeTable } from "../../library/signalTypes";
@@ -10,7 +10,8 @@ import { getEffectiveDeviceTypeCached } from "../../library/deviceLibrary";
 import type { Rack } from "../../model/catalogRecords";
 import type { Device, RackAccessory, RackColumn } from "../../model/records";
 import { useProject } from "../../provider/ProjectProvider";
-import { clampedFractions, colourLuma, containedPlacements, containerBox, logoRecolour, RACK_DRAWING_SCALE, RACK_MM, type ContainedPlacement } from "../../utils/rackLayout";
+import { useLogo } from "../../print/logos";
+import { clampedFractions, colourLuma, containedPlacements, containerBox, drawingUnitAt, logoRecolour, RACK_DRAG_TYPES, RACK_DRAWING_SCALE, RACK_MM, type ContainedPlacement } from "../../utils/rackLayout";
 import { deviceRackUnits } from "../../utils/racks";
 import { svgToReact } from "../svgToReact";
 import { usePortTypes } from "../useLibrary";
@@ -26,6 +27,19 @@ export interface RackDrawingProps {
   /** The drawing's own devices and accessories (a print snapshot passes its own). */
   devices?: readonly Device[];
   accessories?: readonly RackAccessory[];
+  /** While an item is armed, a tap on a row places it. */
+  armed?: boolean;
+  /** A drop on the drawing lands on the unit under the pointer, as on the schematic rows. */
+  onDropRow?(event: DragEvent, unit: number): void;
+  onTapRow?(unit: number): void;
+}
+
+const acceptsDrag = (event: DragEvent) => Object.values(RACK_DRAG_TYPES).some((type) => event.dataTransfer.types.includes(type));
+
+/** The unit under the pointer, in the drawing's own pixels whatever its shown size. */
+function pointerUnit(event: DragEvent | ReactMouseEvent, height: number, totalU: number): number | null {
+  const box = event.currentTarget.getBoundingClientRect();
+  return drawingUnitAt(((event.clientY - box.top) * height) / Math.max(1, box.height), totalU);
 }
 
 /** The drawing's size in pixels, wheels included. */
@@ -39,7 +53,7 @@ const slotX = (column: RackColumn) => RACK_MM.railWidth + (column === "right" ? 
 const slotWidth = (column: RackColumn) => (column === "full" ? RACK_MM.usableWidth : RACK_MM.halfWidth);
 const columnOf = (column: unknown): RackColumn => (column === "left" || column === "right" ? column : "full");
 
-export function RackDrawing({ rack, medium, selection = null, multi, canEdit = false, onSelect, devices: ownDevices, accessories: ownAccessories }: RackDrawingProps) {
+export function RackDrawing({ rack, medium, selection = null, multi, canEdit = false, onSelect, devices: ownDevices, accessories: ownAccessories, armed = false, onDropRow, onTapRow }: RackDrawingProps) {
   const project = useProject();
   const signalTypes = usePortTypes();
   const devices = ownDevices ?? project.devices;
@@ -72,6 +86,7 @@ export function RackDrawing({ rack, medium, selection = null, multi, canEdit = f
   };
 
   const startDrag = (event: ReactPointerEvent, accessory: RackAccessory, placement: ContainedPlacement) => {
+    if (armed) return;
     event.stopPropagation();
     onSelect?.({ kind: "device", id: placement.deviceId }, event.shiftKey || event.ctrlKey || event.metaKey);
     if (!canEdit || medium !== "screen") return;
@@ -96,6 +111,26 @@ export function RackDrawing({ rack, medium, selection = null, multi, canEdit = f
       onPointerMove={moveDrag}
       onPointerUp={release}
       onPointerCancel={() => setDrag(null)}
+      {...(medium === "screen" && onDropRow
+        ? {
+            onDragOver: (event: DragEvent) => {
+              if (acceptsDrag(event)) event.preventDefault();
+            },
+            onDrop: (event: DragEvent) => {
+              const unit = pointerUnit(event, height, rack.totalU);
+              event.preventDefault();
+              if (unit !== null) onDropRow(event, unit);
+            },
+          }
+        : {})}
+      onClickCapture={(event) => {
+        if (!armed || !onTapRow) return;
+        // Armed, a tap places the item instead of selecting what lies under it.
+        event.stopPropagation();
+        const unit = pointerUnit(event, height, rack.totalU);
+        if (unit !== null) onTapRow(unit);
+      }}
+      data-armed={armed ? "true" : undefined}
     >
       <rect x={0} y={0} width={width} height={bodyHeight} fill={background} stroke={ink} strokeWidth={1} />
       {[0, bodyHeight - cap].map((y) => (
@@ -271,8 +306,12 @@ function AccessoryShape({ accessory, y, ink, background, light, selected, onSele
 /** The custom blank panel's text and logo, laid out by the panel's rules. */
 function CustomPanelFace({ accessory, x, y, w, h, background, light }: { accessory: RackAccessory; x: number; y: number; w: number; h: number; background: string; light: boolean; pageBackground: string }) {
   const textValue = typeof accessory.customText === "string" ? accessory.customText.trim() : "";
-  const logo = typeof accessory.logoDataUrl === "string" && accessory.logoDataUrl !== "" ? accessory.logoDataUrl : null;
-  const shownLogo = useRecolouredLogo(logo, colourLuma(background));
+  const stored = useLogo(typeof accessory.logoDataUrl === "string" ? accessory.logoDataUrl : null, typeof accessory.logoFileId === "string" ? accessory.logoFileId : null);
+  const logo = stored.url;
+  const recoloured = useRecolouredLogo(logo, colourLuma(background));
+  const shownLogo = recoloured.shown;
+  // The PDF export waits on this: a file still loading or a logo still being analysed.
+  const logoState = stored.state === "loading" || recoloured.pending ? "loading" : stored.state;
   const textColour = readableTextColour(typeof accessory.customTextColor === "string" ? accessory.customTextColor : "#f1f5f9", background, light);
   let logoBox: { x: number; y: number; w: number; h: number } | null = null;
   let textLeft = x + 0.04 * w;
@@ -288,7 +327,7 @@ function CustomPanelFace({ accessory, x, y, w, h, background, light }: { accesso
   const sizeMm = typeof accessory.customTextSizeMm === "number" && accessory.customTextSizeMm > 0 ? accessory.customTextSizeMm * RACK_DRAWING_SCALE : 8;
   const size = Math.max(0.5, Math.min(sizeMm, 0.8 * h, textValue.length > 0 ? available / (0.6 * textValue.length) : sizeMm));
   return (
-    <g data-role="custom-panel-face">
+    <g data-role="custom-panel-face" data-logo-state={logoState}>
       {logoBox && shownLogo && <image href={shownLogo} x={logoBox.x} y={logoBox.y} width={logoBox.w} height={logoBox.h} preserveAspectRatio="xMidYMid meet" data-role="panel-logo" />}
       {textValue && (
         <text x={(textLeft + textRight) / 2} y={y + h / 2} fontSize={size} fill={textColour} textAnchor="middle" dominantBaseline="central">
@@ -310,7 +349,7 @@ function readableTextColour(colour: string, background: string, light: boolean):
 }
 
 /** The logo, recoloured when it would vanish on the panel; loads and analyses it at most 512 px wide. */
-function useRecolouredLogo(source: string | null, backgroundLuma: number): string | null {
+function useRecolouredLogo(source: string | null, backgroundLuma: number): { shown: string | null; pending: boolean } {
   const [result, setResult] = useState<{ source: string; shown: string } | null>(null);
   useEffect(() => {
     if (!source || typeof Image === "undefined") return undefined;
@@ -344,6 +383,7 @@ function useRecolouredLogo(source: string | null, backgroundLuma: number): strin
       live = false;
     };
   }, [source, backgroundLuma]);
-  if (!source) return null;
-  return result?.source === source ? result.shown : source;
+  if (!source) return { shown: null, pending: false };
+  const done = result?.source === source;
+  return { shown: done ? result.shown : source, pending: !done && typeof Image !== "undefined" };
 }

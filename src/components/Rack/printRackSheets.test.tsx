@@ -53,4 +53,17 @@ describe("rack sheets", () => {
     await expect(waitForPanelLogos(element, 10)).rejects.toThrow("Timeout in attesa del logo di un pannello cieco personalizzato");
     await expect(waitForPanelLogos(document.createElement("div"), 10)).resolves.toBeUndefined();
   });
+
+  it("waits for a panel logo file still loading, and fails the export when it is unavailable", async () => {
+    const face = (state: string) => {
+      const element = document.createElement("div");
+      element.innerHTML = `<svg><g data-role="custom-panel-face" data-logo-state="${state}"></g></svg>`;
+      return element;
+    };
+    await expect(waitForPanelLogos(face("loading"), 30)).rejects.toThrow("Timeout in attesa del logo di un pannello cieco personalizzato");
+    await expect(waitForPanelLogos(face("unavailable"), 30)).rejects.toThrow("Impossibile caricare il logo di un pannello cieco personalizzato necessario all'esportazione PDF");
+    const arriving = face("loading");
+    setTimeout(() => arriving.querySelector("g")!.setAttribute("data-logo-state", "none"), 20);
+    await expect(waitForPanelLogos(arriving, 1000)).resolves.toBeUndefined();
+  });
 });

@@ -1,9 +1,9 @@
 // The rack view's lists, built once per change of the devices, accessories and racks: what waits to
 // be racked, what goes into drawers, what is racked with a type that no longer resolves.
-import type { Rack } from "../../model/catalogRecords";
+import type { Rack, Zone } from "../../model/catalogRecords";
 import type { Device, RackAccessory } from "../../model/records";
 import { deviceRackUnits, rackConflicts, unmountableUnknownDevices } from "../../utils/racks";
-import { deviceZoneKeys } from "../../utils/zones";
+import { deviceZoneKeys, zoneKeyOfName, zoneRows } from "../../utils/zones";
 
 export type ArmedItem = { kind: "device"; deviceId: string; label: string } | { kind: "accessorySpec"; spec: { typeId: string; ru: number; outletCount?: number }; label: string };
 
@@ -42,4 +42,33 @@ export function splitByZone(devices: readonly Device[], zoneKey: string): { inZo
   const others: Device[] = [];
   for (const device of devices) (deviceZoneKeys(device).includes(zoneKey) ? inZone : others).push(device);
   return { inZone, others };
+}
+
+export interface CandidateGroup {
+  key: string;
+  label: string;
+  devices: Device[];
+}
+
+/**
+ * What "Aggiungi dispositivo non a rack" offers: devices of 0 units in no container and no rack,
+ * grouped by zone in the zone rows' order (a name several catalog zones share groups under itself).
+ */
+export function containerCandidates(devices: readonly Device[], zones: readonly Zone[]): CandidateGroup[] {
+  const candidates = devices.filter((device) => deviceRackUnits(device).ru === 0 && !device.containerId && !device.rackId);
+  const rows = zoneRows(candidates, zones);
+  const rowKeys = new Set(rows.map((row) => row.key));
+  const byKey = new Map<string, Device[]>();
+  for (const device of candidates) {
+    const key = typeof device.zoneId === "string" && rowKeys.has(device.zoneId) ? device.zoneId : zoneKeyOfName(typeof device.zone === "string" ? device.zone : "", zones);
+    const list = byKey.get(key);
+    if (list) list.push(device);
+    else byKey.set(key, [device]);
+  }
+  const groups = rows.flatMap((row) => {
+    const list = byKey.get(row.key);
+    return list ? [{ key: row.key, label: row.label, devices: list }] : [];
+  });
+  for (const [key, list] of byKey) if (!rowKeys.has(key)) groups.push({ key, label: key, devices: list });
+  return groups;
 }

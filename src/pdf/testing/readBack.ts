@@ -21,6 +21,8 @@ export interface ReadText {
   x: number;
   y: number;
   fontName: string;
+  /** Font size in points. */
+  size: number;
 }
 
 export interface ReadPage {
@@ -42,7 +44,7 @@ export async function readBack(data: ArrayBuffer | Uint8Array): Promise<ReadPage
     const texts: ReadText[] = [];
     for (const item of content.items) {
       if (!("str" in item) || item.str === "") continue;
-      texts.push({ str: item.str, x: item.transform[4] * MM_PER_PT, y: (height - item.transform[5]) * MM_PER_PT, fontName: item.fontName });
+      texts.push({ str: item.str, x: item.transform[4] * MM_PER_PT, y: (height - item.transform[5]) * MM_PER_PT, fontName: item.fontName, size: Math.hypot(item.transform[2], item.transform[3]) });
     }
     pages.push({ width: Math.round(width * 100) / 100, height: Math.round(height * 100) / 100, texts });
   }
