@@ -193,6 +193,8 @@ describe("the user library on two devices of one account", () => {
       return library.locator(`[data-library-type="${typeId}"]`);
     };
     await (await card(a.page)).click();
+    // A type without photos shows its photos section closed.
+    await a.page.locator('[data-role="type-section-photos"] .type-editor-section-title').click();
     const section = a.page.locator('[data-testid="device-type-images"]');
     await section.waitFor();
     await a.page.setInputFiles('[data-testid="library-image-input-front"]', { name: "fronte.jpg", mimeType: "image/jpeg", buffer: frontWithGps });

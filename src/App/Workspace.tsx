@@ -11,6 +11,7 @@ import { FieldPage } from "../components/Field/FieldPage";
 import { NetworkPage } from "../components/Network/NetworkPage";
 import { RackPage } from "../components/Rack/RackPage";
 import { EquipmentSchedulePage } from "../components/EquipmentSchedule/EquipmentSchedulePage";
+import { DeviceLayoutPage } from "../components/DeviceLayout/DeviceLayoutPage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Sidebar } from "../components/Sidebar/Sidebar";
 import { GovernanceUpload } from "../components/History/GovernanceUpload";
@@ -367,6 +368,7 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
   if (view === "network") return <NetworkPage />;
   if (view === "rack") return <RackPage />;
   if (view === "equipmentSchedule") return <EquipmentSchedulePage />;
+  if (view === "deviceLayout") return <DeviceLayoutPage />;
   if (view === "schematic") {
     return (
       <div className="schematic-layout">

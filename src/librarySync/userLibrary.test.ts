@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { trackLibraryImageLoad, waitForLibraryImages } from "../library/imageLoads";
 import { createMemoryLibraryStore, installLibraryStore, libraryStore } from "../library/libraryStore";
+import { saveCustomType, VERSION_DELAY_MS } from "../library/libraryWrites";
+import type { DeviceType } from "../model/records";
 import { setLocalDataOwner } from "../storage/localDataOwner";
 import { accountPrefix, LIBRARY_PREFIX, memoryStorage, storageKeys } from "./libraryData";
 import { createFakeLibraryServer, type FakeLibraryServer } from "./testing/fakeLibraryServer";
@@ -99,6 +101,40 @@ describe("the account's library", () => {
     expect(userLibrary.get("custom_device", "other-tab")).toBeUndefined();
     pageWindow.dispatchEvent(Object.assign(new Event("storage"), { key }));
     expect(userLibrary.get("custom_device", "other-tab")).toEqual({ name: "T" });
+  });
+});
+
+describe("type versions", () => {
+  const TYPE: DeviceType = { id: "custom-amp", name: "Amp", ports: [{ id: "p1", label: "P1", type: "audio", side: "left", offset: 0.5 }] };
+  const versionsIn = (scope: string) =>
+    userLibrary
+      .stableList("device_type_history")
+      .filter(() => userLibrary.getScope() === scope)
+      .map((entry) => (entry.data as { snapshot: { name: string } }).snapshot.name);
+
+  it("a pending version is recorded in its own scope before the scope or the account changes, with its author", async () => {
+    vi.useFakeTimers();
+    try {
+      userLibrary.setScope(`acct:${U1}`);
+      saveCustomType(TYPE);
+      saveCustomType({ ...TYPE, name: "Amp 2" });
+      userLibrary.setScope("org:00000000-0000-4000-8000-0000000000b1");
+      expect(userLibrary.stableList("device_type_history")).toEqual([]);
+      userLibrary.setScope(`acct:${U1}`);
+      expect(versionsIn(`acct:${U1}`)).toEqual(["Amp", "Amp 2"]);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(userLibrary.stableList("device_type_history").map((entry) => entry.data.createdBy)).toEqual([U1, U1]);
+
+      saveCustomType({ ...TYPE, name: "Amp 3" });
+      setLocalDataOwner(U2);
+      vi.advanceTimersByTime(VERSION_DELAY_MS);
+      expect(userLibrary.stableList("device_type_history")).toEqual([]);
+      setLocalDataOwner(U1);
+      userLibrary.setScope(`acct:${U1}`);
+      expect(versionsIn(`acct:${U1}`)).toEqual(["Amp", "Amp 2", "Amp 3"]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

@@ -4,6 +4,7 @@
 // scope helpers below, which always talk to the current store.
 import { backendClient } from "../cloud/backendClient";
 import { installLibraryStore, libraryStore } from "../library/libraryStore";
+import { flushAllTypeVersions, setLibraryWriteContext } from "../library/libraryWrites";
 import { pageLocalStorage } from "../platform/pageValues";
 import { getLibraryKvStore, isLibraryKey, type LibraryKvStore } from "../storage/libraryCache";
 import { getLocalDataOwner, subscribeLocalDataOwner } from "../storage/localDataOwner";
@@ -46,11 +47,20 @@ export const pageEnvironment = (): UserLibraryEnvironment => ({
 let environment: UserLibraryEnvironment | null = null;
 let current: LibrarySyncStore = createLibrarySyncStore({ storage: memoryStorage(), prefix: SIGNED_OUT_PREFIX, accountId: null });
 let unhook: () => void = () => {};
+let currentAccount: string | null = null;
+
+// Type versions are recorded in the library (account and scope) their change was made in.
+setLibraryWriteContext({
+  libraryKey: () => `${currentAccount ?? ""}|${current.getScope() ?? ""}`,
+  userId: () => currentAccount,
+});
 
 /** The store for an account (null: signed out), with its hooks; the previous store is dropped. */
 export function bindLibraryAccount(accountId: string | null, env: UserLibraryEnvironment = environment ?? pageEnvironment()): LibrarySyncStore {
+  flushAllTypeVersions();
   unhook();
   current.dispose();
+  currentAccount = accountId;
   const kv = env.kvStore();
   let store: LibrarySyncStore;
   if (accountId === null) {
@@ -116,7 +126,10 @@ export function startUserLibrary(env: UserLibraryEnvironment = pageEnvironment()
 
 /** The current store, whichever account it belongs to. Listeners survive a change of account. */
 export const userLibrary: Omit<LibrarySyncStore, "instance" | "dispose" | "asLibraryStore"> = {
-  setScope: (scope) => current.setScope(scope),
+  setScope: (scope) => {
+    if (scope !== current.getScope()) flushAllTypeVersions();
+    current.setScope(scope);
+  },
   getScope: () => current.getScope(),
   status: () => current.status(),
   get: (kind, id) => current.get(kind, id),
@@ -147,6 +160,7 @@ export const userLibrary: Omit<LibrarySyncStore, "instance" | "dispose" | "asLib
 
 /** Sets the scope the views work in (null when they leave it) and starts a sync for a scope. */
 export function setLibraryScope(scope: string | null): void {
+  if (scope !== current.getScope()) flushAllTypeVersions();
   current.setScope(scope);
   if (scope !== null) void current.sync();
 }

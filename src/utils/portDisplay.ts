@@ -22,7 +22,7 @@ const SIDE_WORDS: Readonly<Record<string, string>> = {
 const sideRank = (side: unknown) => (typeof side === "string" && Object.hasOwn(SIDE_RANK, side) ? SIDE_RANK[side]! : 4);
 const labelOf = (port: Port) => (typeof port.label === "string" ? port.label : "");
 
-function sideWord(side: unknown): string {
+export function sideWord(side: unknown): string {
   // i18n-marked: the words of SIDE_WORDS
   return typeof side === "string" && Object.hasOwn(SIDE_WORDS, side) ? translate(SIDE_WORDS[side]!) : storedText(side);
 }

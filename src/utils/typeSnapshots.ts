@@ -48,7 +48,8 @@ export function deepEqual(a: unknown, b: unknown): boolean {
 
 const portsOf = (value: unknown): Port[] => (Array.isArray(value) ? value.filter((port): port is Port => isRecord(port) && typeof port.id === "string") : []);
 
-function liveSnapshot(type: DeviceType): TypeSnapshot {
+/** The library fields of a type as a project remembers them (and as its history records them). */
+export function liveSnapshot(type: DeviceType): TypeSnapshot {
   const snapshot: TypeSnapshot = { id: type.id };
   for (const field of SNAPSHOT_FIELDS) if (type[field] !== undefined) (snapshot as Record<string, unknown>)[field] = type[field];
   return snapshot;

@@ -1,9 +1,8 @@
 // The schematic's right-hand panel: the section that edits the current selection, with a handle
 // on its inner edge that sets the panel's width (kept between sessions).
 import { translate } from "../../i18n";
-import { getLiveDeviceType, getLibraryTypeImages, rearImageAvailable, saveLibraryTypeImages } from "../../library/deviceLibrary";
-import { DeviceTypeImages } from "../library/DeviceTypeImages";
-import { useLibraryVersion } from "../useLibrary";
+import { rearImageAvailable } from "../../library/deviceLibrary";
+import { LibraryTypeSection } from "../DeviceTypeEditor/LibraryTypeSection";
 import { useProject } from "../../provider/ProjectProvider";
 import { GoToRow } from "../GoTo/GoToRow";
 import { CableSection } from "./CableSection";
@@ -49,34 +48,6 @@ function SectionView({ section }: { section: PropertiesSection }) {
     case "hint":
       return <p className="properties-hint">{translate("Seleziona un dispositivo o un cavo sul canvas per vederne e modificarne le proprietà.")}</p>;
   }
-}
-
-/** Until the type editor takes them: the library type's placeholder and its product photos. */
-function LibraryTypeSection({ typeId }: { typeId: string }) {
-  useLibraryVersion();
-  const project = useProject();
-  const type = getLiveDeviceType(typeId);
-  return (
-    <div className="properties-library-type" data-role="properties-library-type">
-      <Placeholder name={translate("Tipo di dispositivo in libreria")} />
-      {type && (
-        <>
-          <button type="button" onClick={() => project.setDrawingEditorTarget({ kind: "libraryType", id: typeId })}>
-            {translate("✎ Apri editor disegno — porte, spie, scritte, linee")}
-          </button>
-          <button type="button" onClick={() => project.setDrawingEditorTarget({ kind: "libraryType", id: typeId, view: "top" })}>
-            {translate("✎ Apri editor vista superiore")}
-          </button>
-          <h3>{translate("Immagini prodotto")}</h3>
-          <DeviceTypeImages
-            ports={(type.ports ?? []).map((port) => ({ id: port.id, label: port.label }))}
-            readImages={() => getLibraryTypeImages(typeId)}
-            writeImages={(images) => saveLibraryTypeImages(typeId, images)}
-          />
-        </>
-      )}
-    </div>
-  );
 }
 
 function MultiSelectionSection({ deviceIds }: { deviceIds: readonly string[] }) {

@@ -5,18 +5,13 @@ import { useEffect, useMemo, useRef, useState, type DragEvent } from "react";
 import { translate, translatePlural } from "../../i18n";
 import { filterChoices, libraryGroups, libraryTypes, PAGE_SIZE, pageOfGroups, signalTypesOf } from "../../library/libraryList";
 import type { DeviceType } from "../../model/records";
-import { presentProjectState, useProject } from "../../provider/ProjectProvider";
-import { dropZone, filterShowingPlaced } from "../../schematic/view";
+import { useProject } from "../../provider/ProjectProvider";
 import { useZones } from "../../stores/hooks";
 import { DEVICE_TYPE_MIME } from "../Canvas/SchematicCanvas";
 import { useNotice } from "../ConfirmProvider";
+import { addLibraryTypeToProject } from "../library/addLibraryType";
 import { LibraryThumbnail } from "../library/LibraryThumbnail";
 import { useLibraryVersion, usePortTypes } from "../useLibrary";
-
-/** Where "+" puts a device: near (200, 120), a little apart from the previous one. */
-function placeForAdded(): { x: number; y: number } {
-  return { x: 200 + Math.random() * 40, y: 120 + Math.random() * 40 };
-}
 
 export function LibraryTab() {
   const project = useProject();
@@ -51,18 +46,9 @@ export function LibraryTab() {
   }, [page.hidden]);
 
   const add = (type: DeviceType) => {
-    const zone = dropZone(project.zoneFilter, zones);
-    const addedAt = placeForAdded();
-    const before = new Set(project.devices.map((device) => device.id));
-    const answer = project.addDevice(type.id, addedAt.x, addedAt.y, zone?.zone, zone?.zoneId ?? null);
-    if (!answer.ok) {
+    if (!addLibraryTypeToProject(project, zones, type.id)) {
       void notice(translate("Impossibile aggiungere il kit: la definizione dei componenti non è valida. Apri il tipo in libreria per vedere il dettaglio."), translate("OK"));
-      return;
     }
-    const after = presentProjectState();
-    let next = after?.zoneFilter ?? null;
-    for (const device of after?.devices.filter((entry) => !before.has(entry.id)) ?? []) next = filterShowingPlaced(next, device);
-    if (after && next !== after.zoneFilter) project.setZoneFilter(next);
   };
   const dragStart = (event: DragEvent, type: DeviceType) => {
     event.dataTransfer.setData(DEVICE_TYPE_MIME, type.id);

@@ -3,14 +3,8 @@
 // target that a sync or a project undo removes turns into "not found".
 import { physicalBox, RACK_UNIT_MM, portRowsOf, type DeviceDrawing } from "../../library/deviceDrawing";
 import { effectiveRackAccessoryType } from "../../library/accessoryTypes";
-import {
-  getCustomDeviceType,
-  getEffectiveDeviceType,
-  getLiveDeviceType,
-  isLibraryTypeId,
-  saveCustomDeviceType,
-  saveDeviceTypeOverride,
-} from "../../library/deviceLibrary";
+import { getEffectiveDeviceType, getLiveDeviceType } from "../../library/deviceLibrary";
+import { writeTypePatch } from "../../library/libraryWrites";
 import { isRecord, type AnyRecord, type Device, type Port, type RackAccessory } from "../../model/records";
 
 export type DrawingEditorTarget =
@@ -114,10 +108,8 @@ export function saveToTarget(target: DrawingEditorTarget, drawing: DeviceDrawing
   const top = target.kind !== "accessory" && target.view === "top";
   if (target.kind === "libraryType") {
     const field = top ? "drawingTop" : "drawing";
-    if (isLibraryTypeId(target.id)) return saveDeviceTypeOverride(target.id, { [field]: drawing });
-    const custom = getCustomDeviceType(target.id);
-    if (!custom) return false;
-    return saveCustomDeviceType({ ...custom, [field]: drawing });
+    // Through the library writes, so the type's history records the new drawing.
+    return writeTypePatch(target.id, { [field]: drawing });
   }
   if (!project) return false;
   if (target.kind === "device") {
