@@ -189,6 +189,11 @@ describe("project backups and JSON exports against the backend stand-in", () => 
     await toDashboard(page);
     await importFile(page, backupPath);
     await expect.poll(() => workspace(page).getAttribute("data-project-id")).not.toBe(sourceId);
+    // The photo kept on another device is told over the opened project, until the user dismisses it.
+    const notice = page.locator('[data-role="confirm-dialog"]');
+    expect(await notice.textContent()).toContain("Backup importato come nuovo progetto. 1 allegato o istantanea di revisione non era nel backup: resta segnato come non disponibile.");
+    await notice.getByRole("button", { name: "OK" }).click();
+    await notice.waitFor({ state: "detached" });
     const importedId = (await workspace(page).getAttribute("data-project-id")) ?? "";
     // The file was read and checked in the reading worker, not on the page's thread.
     expect(workers.some((url) => url.includes("projectFileWorker"))).toBe(true);

@@ -29,7 +29,7 @@ const newTerms = () => ({ version: `t-${randomUUID().slice(0, 8)}`, sha: randomU
 
 const workspace = (page: Page) => page.locator('[data-role="workspace"]');
 // Views built so far, by the role of their page; the others still show their placeholder.
-const BUILT_VIEWS: Partial<Record<(typeof VIEW_IDS)[number], string>> = { field: "field-page", commissioning: "commissioning-page", network: "network-page", cableList: "cable-list-page", rack: "rack-page", equipmentSchedule: "equipment-schedule", deviceLayout: "device-layout-page", dinPanels: "din-page", frontPanel: "io-page" };
+const BUILT_VIEWS: Partial<Record<(typeof VIEW_IDS)[number], string>> = { field: "field-page", commissioning: "commissioning-page", network: "network-page", cableList: "cable-list-page", rack: "rack-page", equipmentSchedule: "equipment-schedule", deviceLayout: "device-layout-page", dinPanels: "din-page", frontPanel: "io-page", history: "history-view" };
 const dialog = (page: Page) => page.getByRole("alertdialog");
 const projectRow = (page: Page, name: string) => page.locator(".project-row", { hasText: name });
 const focusedChoice = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute("data-choice") ?? null);

@@ -11,7 +11,7 @@
 // | domain   | library, utils, drawing, audit,                | pure rules over the model, each its   |
 // |          | deviceRenderer, router, sheets, pdf,           | own folder (engines go here); no React|
 // |          | organizations, symbols, schematic, goTo,       | at run time (type-only imports pass)  |
-// |          | agentBatch, exports, backup                    |                                       |
+// |          | agentBatch, exports, backup, revisions         |                                       |
 // | stores   | stores                                         | the open project's catalog lists      |
 // | project  | project, storage, cloud, accounts, planModel,  | the reducer and history, browser      |
 // |          | librarySync                                    | databases, the backend client, the    |
@@ -36,9 +36,9 @@
 // src/ gets a row here before it can import anything.
 const LAYERS = [
   ["ground", ["i18n", "platform", "model", "data"]],
-  ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf", "organizations", "symbols", "schematic", "goTo", "agentBatch", "exports", "backup"]],
+  ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf", "organizations", "symbols", "schematic", "goTo", "agentBatch", "exports", "backup", "revisions"]],
   ["stores", ["stores"]],
-  ["project", ["project", "storage", "cloud", "accounts", "planModel", "librarySync"]],
+  ["project", ["project", "storage", "cloud", "accounts", "planModel", "librarySync", "governance"]],
   ["provider", ["provider", "providers", "agent", "updates", "support", "sync", "drawingCloud"]],
   ["views", ["components", "views", "print"]],
   ["frame", ["App"]],

@@ -23,6 +23,7 @@ export default defineConfig(
           "bench/model/tsconfig.json",
           "bench/reducer/tsconfig.json",
           "bench/save/tsconfig.json",
+          "bench/backup/tsconfig.json",
           "bench/router/tsconfig.json",
           "bench/plan-model/tsconfig.json",
           "bench/pdf/tsconfig.json",

@@ -4,7 +4,7 @@
 // still to come; until then this is where projects are created and opened.
 import { lazy, Suspense, useCallback, useEffect, useState } from "react";
 import { AboutView } from "../components/Dashboard/AboutView";
-import { useConfirm } from "../components/ConfirmProvider";
+import { useConfirm, useNotice } from "../components/ConfirmProvider";
 import { AccountMenu } from "../components/Dashboard/AccountMenu";
 import { ClientsView } from "../components/Dashboard/ClientsView";
 import { OrganizationsView } from "../components/Dashboard/OrganizationsView";
@@ -59,12 +59,12 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
   const section = allowedSection(asked);
   const go = (next: string) => onSectionChange(allowedSection(next));
   const confirm = useConfirm();
+  const showNotice = useNotice();
   const version = useAppVersion();
   const [projects, setProjects] = useState<readonly ProjectMeta[]>([]);
   const [loading, setLoading] = useState(true);
   const [busyId, setBusyId] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
-  const [notice, setNotice] = useState<string | null>(null);
   const [rowErrors, setRowErrors] = useState<Record<string, string>>({});
 
   const refresh = useCallback(async () => {
@@ -141,7 +141,6 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
     const file = await pickFiles({ accept: ".json,.zunta", extensions: ["json", "zunta"] });
     if (!file) return;
     setError(null);
-    setNotice(null);
     setBusyId("import");
     let result: Awaited<ReturnType<typeof importProjectFile>>;
     try {
@@ -154,7 +153,9 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
       setError(result.message);
       return;
     }
-    setNotice(result.notice);
+    // A dialog of the page, not a line of the dashboard: the new project opens at once and the
+    // dashboard with it would be gone before anyone read it.
+    if (result.notice) void showNotice(result.notice, translate("OK"));
     await refresh();
     await open(result.projectId);
   };
@@ -234,7 +235,6 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
               loading={loading}
               busyId={busyId}
               error={error}
-              notice={notice}
               rowErrors={rowErrors}
               onCreate={(name) => void create(name)}
               onOpen={(project) => void open(project.id)}

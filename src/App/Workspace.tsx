@@ -16,6 +16,8 @@ import { EquipmentSchedulePage } from "../components/EquipmentSchedule/Equipment
 import { DeviceLayoutPage } from "../components/DeviceLayout/DeviceLayoutPage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Sidebar } from "../components/Sidebar/Sidebar";
+import { GovernanceUpload } from "../components/History/GovernanceUpload";
+import { HistoryView } from "../components/History/HistoryView";
 import { Placeholder } from "../components/Placeholder";
 import { OverviewCards } from "../components/ProjectOverview/OverviewCards";
 import { SidePanel } from "../components/SidePanel/SidePanel";
@@ -274,6 +276,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
           </div>
         )}
         {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
+        <GovernanceUpload projectId={projectId} />
         <LibrarySyncPanel />
         {isDesktop() && (
           <Suspense fallback={null}>
@@ -383,6 +386,7 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
       </>
     );
   }
+  if (view === "history") return <HistoryView projectId={projectId} />;
   if (view === "commissioning") return <CommissioningPage />;
   if (view === "cableList") return <CableListPage />;
   if (view === "field") return <FieldPage />;

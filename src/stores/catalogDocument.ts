@@ -44,3 +44,8 @@ export function getCatalogDocument(): CatalogDocument {
   return document as unknown as CatalogDocument;
 }
 
+
+/** Every store set from the document's lists as a change (a restored revision): marked for the cloud and saved. */
+export function setCatalogStoresMarked(document: Partial<Record<CatalogBundleKey, unknown>>): void {
+  for (const key of PROJECT_STORES) CATALOG_STORES[key].replaceList(Array.isArray(document[key]) ? (document[key] as unknown[]) : null);
+}

@@ -52,6 +52,8 @@ export interface CatalogStore<T extends StoreRecord> {
   patchMany(patches: readonly RecordPatch<T>[]): boolean;
   remove(id: string): boolean;
   applyChanges(changes: StoreChanges<T>): void;
+  /** Sets the whole list as a change of the project: every record marked changed, every id it lacks deleted. */
+  replaceList(items: readonly unknown[] | null | undefined): void;
 }
 
 /** The trimmed name, or null for a name that is empty once trimmed (the add functions refuse it). */
@@ -181,6 +183,12 @@ export function createCatalogStore<T extends StoreRecord>(options: CatalogStoreO
         }
       }
       commit(next, { deleted: deletes.filter((id) => !byId.has(id)), dirty: [...byId.keys()] });
+    },
+    replaceList(items) {
+      const next = Array.isArray(items) ? normalized(items) : missingList();
+      const kept = new Set(next.map((record) => record.id));
+      const deleted = list.filter((record) => !kept.has(record.id)).map((record) => record.id);
+      commit(next, { deleted, dirty: [...kept] });
     },
   };
 }

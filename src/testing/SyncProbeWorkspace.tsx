@@ -32,6 +32,7 @@ const statuses: Record<string, string[]> = { events: [], presence: [] };
 let channels: RealtimeChannel[] = [];
 let presenceChannel: RealtimeChannel | null = null;
 let renameDevice: ((id: string, label: string) => void) | null = null;
+let openProject: ReturnType<typeof useProject> | null = null;
 
 const probe: SyncProbeApi = {
   clientId: getClientId,
@@ -94,6 +95,19 @@ const probe: SyncProbeApi = {
     if (!renameDevice) throw new Error("no project is open");
     renameDevice(id, label);
   },
+  removeConnection(id: string): void {
+    if (!openProject) throw new Error("no project is open");
+    openProject.removeConnection(id);
+  },
+  undo(): void {
+    openProject?.undo();
+  },
+  openProject: () =>
+    openProject && {
+      devices: openProject.devices.map((device) => ({ id: device.id, label: device.label })),
+      connections: openProject.connections.map((cable) => cable.id),
+      canUndo: openProject.canUndo,
+    },
   downloadCloudCopy: () => downloadCloudCopy({ preserveLocal: true }),
   storedMeta: (localId: string) => getProjectMeta(localId),
   recoveryCopies: () => withDatabase(RECOVERY_DATABASE, (db) => getAllRecords(db, "copies")),
@@ -111,6 +125,12 @@ function ProjectHandle() {
   const project = useProject();
   const sync = useSyncStatus();
   const rename = project.renameDevice;
+  useEffect(() => {
+    openProject = project;
+    return () => {
+      if (openProject === project) openProject = null;
+    };
+  }, [project]);
   useEffect(() => {
     renameDevice = rename;
     return () => {

@@ -29,6 +29,9 @@ export interface SyncProbeApi {
   broadcast(payload: unknown): Promise<unknown> | undefined;
   leave(): Promise<void>;
   renameDevice(id: string, label: string): void;
+  removeConnection(id: string): void;
+  undo(): void;
+  openProject(): { devices: { id: string; label: string }[]; connections: string[]; canUndo: boolean } | null;
   downloadCloudCopy(): Promise<{ ok: boolean; message?: string }>;
   storedMeta(localId: string): Promise<{ cloudRevision?: number; cloudDirty?: boolean } | undefined>;
   recoveryCopies(): Promise<unknown[]>;

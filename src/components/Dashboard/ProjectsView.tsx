@@ -14,8 +14,6 @@ export interface ProjectsViewProps {
   busyId: string | null;
   /** A message about the list as a whole (creation, loading, import). */
   error: string | null;
-  /** A notice about the last import. */
-  notice?: string | null;
   /** Messages of single rows, by project id. */
   rowErrors: Readonly<Record<string, string>>;
   onCreate(name: string): void;
@@ -28,7 +26,7 @@ export interface ProjectsViewProps {
 const modifiedAt = (time: number) =>
   new Intl.DateTimeFormat(currentLocale, { day: "numeric", month: "short", year: "numeric", hour: "2-digit", minute: "2-digit" }).format(time);
 
-export function ProjectsView({ projects, loading, busyId, error, notice = null, rowErrors, onCreate, onOpen, onDelete, onImport, onBackup }: ProjectsViewProps) {
+export function ProjectsView({ projects, loading, busyId, error, rowErrors, onCreate, onOpen, onDelete, onImport, onBackup }: ProjectsViewProps) {
   const [name, setName] = useState("");
 
   const create = (event: FormEvent) => {
@@ -63,11 +61,6 @@ export function ProjectsView({ projects, loading, busyId, error, notice = null, 
       {error && (
         <p className="form-error" role="alert">
           {error}
-        </p>
-      )}
-      {notice && (
-        <p className="form-notice" role="status" data-role="projects-notice">
-          {notice}
         </p>
       )}
       {loading ? (

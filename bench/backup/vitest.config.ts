@@ -1,0 +1,11 @@
+import { fileURLToPath } from "node:url";
+import { defineConfig } from "vitest/config";
+
+export default defineConfig({
+  root: fileURLToPath(new URL("../..", import.meta.url)),
+  test: {
+    environment: "node",
+    hookTimeout: 300_000,
+    benchmark: { include: ["bench/backup/**/*.bench.ts"] },
+  },
+});
