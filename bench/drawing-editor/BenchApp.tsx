@@ -14,6 +14,7 @@ import { renderPortFace } from "../../src/deviceRenderer/portFaceSvg";
 import { createElement, newElementId, type DrawingElement } from "../../src/library/deviceDrawing";
 import { saveCustomDeviceType } from "../../src/library/deviceLibrary";
 import { getPortTypes, savePortTypeOverride } from "../../src/library/signalTypes";
+import { userLibrary } from "../../src/librarySync/userLibrary";
 import type { DeviceType, Port } from "../../src/model/records";
 import { DrawingEditor } from "../../src/views/drawing-editor/DrawingEditor";
 import { PortShapeEditor } from "../../src/views/port-shape-editor/PortShapeEditor";
@@ -131,7 +132,9 @@ function Bench() {
     // the editor, which resolves its target live, opens on it then.
     saveCustomDeviceType(benchType());
     const open = () => {
-      for (let i = 0; i < 5000; i += 1) saveCustomDeviceType({ id: `bench-custom-${i}`, name: `Tipo ${i}`, category: "Rete", ports: [] });
+      // Seeded into the synchronised store the page reads, in one write, as a large library arrives.
+      const seeded = Array.from({ length: 5000 }, (_, i) => ({ kind: "custom_device" as const, id: `bench-custom-${i}`, data: { id: `bench-custom-${i}`, name: `Tipo ${i}`, category: "Rete", ports: [] } }));
+      if (userLibrary.putMany(seeded) !== seeded.length) throw new Error("bench: the library took fewer than 5,000 types");
       setShape(true);
     };
     window.addEventListener("bench-open-shape", open);

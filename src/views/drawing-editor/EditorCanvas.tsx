@@ -11,7 +11,7 @@ import type { PortType, PortTypeTable } from "../../library/signalTypes";
 import type { Point, Port } from "../../model/records";
 import { applyDrag, capturePointer, clickSelect, dragStarted, handlesOf, movesAsWhole, screenSizes, type Drag, type HandleId } from "./pointerEditing";
 import { closesPolyline, finishPolyline, finishRect, rectDraft } from "./editorModel";
-import { CANVAS_WIDTH, elementExtent, panView, zoomViewAt, type Rect, type Size, type ViewLimits } from "./viewBox";
+import { CANVAS_WIDTH, elementExtent, panView, pinchViewBox, zoomViewAt, type Rect, type Size, type ViewLimits } from "./viewBox";
 
 export type Tool = { kind: "none" } | { kind: "rect" } | { kind: "polyline"; points: Point[]; pointer: Point | null };
 
@@ -61,6 +61,9 @@ const OUTLINE = "#fbbf24";
 export const EditorCanvas = memo(function EditorCanvas(props: CanvasProps) {
   const svgRef = useRef<SVGSVGElement>(null);
   const gesture = useRef<Gesture | null>(null);
+  // Touch points by pointer; two of them pinch.
+  const fingers = useRef(new Map<number, Point>());
+  const pinch = useRef<{ ids: [number, number]; start: [Point, Point]; startView: Rect } | null>(null);
   const [rectDraftState, setRectDraft] = useState<{ x: number; y: number; w: number; h: number } | null>(null);
   const latest = useRef(props);
   useLayoutEffect(() => {
@@ -141,7 +144,20 @@ export const EditorCanvas = memo(function EditorCanvas(props: CanvasProps) {
   const insideBody = (p: Point) => p.x >= 0 && p.y >= 0 && p.x <= body.w && p.y <= body.h;
 
   const onPointerDown = (event: ReactPointerEvent<SVGSVGElement>) => {
-    if (gesture.current) return;
+    if (event.pointerType === "touch") {
+      fingers.current.set(event.pointerId, { x: event.clientX, y: event.clientY });
+      if (pinch.current) return;
+      const g = gesture.current;
+      // A second finger pinches unless the first is already dragging an element, a handle or a rectangle.
+      if (fingers.current.size === 2 && (!g || (g.pointerType === "touch" && (!g.started || g.kind === "pan" || g.kind === "background")))) {
+        const [a, b] = [...fingers.current];
+        gesture.current = null;
+        pinch.current = { ids: [a![0], b![0]], start: [a![1], b![1]], startView: latest.current.view };
+        capturePointer(svgRef.current, event.pointerId);
+        return;
+      }
+    }
+    if (gesture.current || pinch.current) return;
     const p = toDrawing(event.clientX, event.clientY);
     const target = (event.target as Element).closest("[data-pick]");
     const base = {
@@ -195,6 +211,15 @@ export const EditorCanvas = memo(function EditorCanvas(props: CanvasProps) {
   };
 
   const onPointerMove = (event: ReactPointerEvent<SVGSVGElement>) => {
+    if (fingers.current.has(event.pointerId)) fingers.current.set(event.pointerId, { x: event.clientX, y: event.clientY });
+    const pinching = pinch.current;
+    if (pinching) {
+      const a = fingers.current.get(pinching.ids[0]);
+      const b = fingers.current.get(pinching.ids[1]);
+      const rect = svgRef.current!.getBoundingClientRect();
+      if (a && b) props.onView(pinchViewBox(pinching.startView, pinching.start, [a, b], rect, props.limits));
+      return;
+    }
     const p = toDrawing(event.clientX, event.clientY);
     if (props.tool.kind === "polyline" && !gesture.current) {
       props.onTool({ ...props.tool, pointer: p });
@@ -224,6 +249,12 @@ export const EditorCanvas = memo(function EditorCanvas(props: CanvasProps) {
   };
 
   const onPointerUp = (event: ReactPointerEvent<SVGSVGElement>) => {
+    fingers.current.delete(event.pointerId);
+    if (pinch.current) {
+      // Lifting either finger ends the pinch; the one left does nothing until it lifts too.
+      if (pinch.current.ids.includes(event.pointerId)) pinch.current = null;
+      return;
+    }
     const g = gesture.current;
     if (!g || g.pointerId !== event.pointerId) return;
     gesture.current = null;

@@ -24,7 +24,7 @@ import {
 import { applyDrag, dragStarted, type EditContext } from "./pointerEditing";
 import { resolveTarget, saveToTarget } from "./targets";
 import { emptyHistory, recordChange, undoStep, type UndoHistory } from "./undoHistory";
-import { canvasHeight, drawingUnits, fittedView, viewWidthRange, workspaceRect, zoomViewAt } from "./viewBox";
+import { canvasHeight, drawingUnits, fittedView, pinchViewBox, viewWidthRange, workspaceRect, zoomViewAt, type Rect } from "./viewBox";
 
 beforeEach(() => installLibraryStore(createMemoryLibraryStore()));
 
@@ -58,6 +58,38 @@ describe("canvas and view", () => {
     expect(view.w).toBeCloseTo(range.max);
     // Zoomed out to the workspace the view cannot wander off it.
     expect(view.x).toBeCloseTo(limits.workspace.x);
+  });
+
+  it("pinches about the fingers' midpoint, following it, within the zoom bounds", () => {
+    const body = { w: 63, h: 36 };
+    const canvas = { w: 640, h: canvasHeight(body) };
+    const fitted = fittedView(body, [], canvas);
+    const limits = { fitted, workspace: workspaceRect(body, []) };
+    // The canvas drawn at half its size, 100 px from the page's corner.
+    const screen = { left: 100, top: 50, width: 320 };
+    const toDrawing = (view: Rect, p: { x: number; y: number }) => ({
+      x: view.x + ((p.x - screen.left) / screen.width) * view.w,
+      y: view.y + ((p.y - screen.top) / screen.width) * view.w,
+    });
+    const start: [{ x: number; y: number }, { x: number; y: number }] = [
+      { x: 200, y: 120 },
+      { x: 260, y: 120 },
+    ];
+    const spread: typeof start = [
+      { x: 180, y: 130 },
+      { x: 300, y: 130 },
+    ];
+    const anchor = toDrawing(fitted, { x: 230, y: 120 });
+    const view = pinchViewBox(fitted, start, spread, screen, limits);
+    expect(view.w).toBeCloseTo(fitted.w / 2);
+    expect(view.h / view.w).toBeCloseTo(fitted.h / fitted.w);
+    const now = toDrawing(view, { x: 240, y: 130 });
+    expect(now.x).toBeCloseTo(anchor.x);
+    expect(now.y).toBeCloseTo(anchor.y);
+    // Fingers far apart stop at 8× in; fingers together at the workspace.
+    const range = viewWidthRange(limits);
+    expect(pinchViewBox(fitted, start, [{ x: 0, y: 120 }, { x: 2000, y: 120 }], screen, limits).w).toBeCloseTo(range.min);
+    expect(pinchViewBox(fitted, start, [{ x: 229, y: 120 }, { x: 231, y: 120 }], screen, limits).w).toBeCloseTo(range.max);
   });
 });
 

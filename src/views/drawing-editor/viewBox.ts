@@ -1,4 +1,5 @@
 // The drawing editor's canvas and view box, in drawing units (the body spans 0..W × 0..H).
+import { pinchView, type ScreenPoint } from "../../components/CanvasKit/navigation";
 import { BOX_KINDS, type DrawingElement } from "../../library/deviceDrawing";
 
 export const CANVAS_WIDTH = 640;
@@ -126,6 +127,22 @@ export function zoomViewAt(view: Rect, factor: number, px: number, py: number, l
   const k = w / view.w;
   const next = { x: px - (px - view.x) * k, y: py - (py - view.y) * k, w, h: view.h * k };
   return clampView(next, limits.workspace);
+}
+
+/** Two-finger zoom and pan by the canvas kit's pinch: the drawing point under the fingers' first
+ * midpoint follows their midpoint. Points are client pixels; `screen` is the canvas's client box. */
+export function pinchViewBox(
+  start: Rect,
+  startPoints: readonly [ScreenPoint, ScreenPoint],
+  points: readonly [ScreenPoint, ScreenPoint],
+  screen: { left: number; top: number; width: number },
+  limits: ViewLimits,
+): Rect {
+  const scale = screen.width / start.w;
+  const range = viewWidthRange(limits);
+  const next = pinchView({ scale, x: -start.x * scale, y: -start.y * scale }, startPoints, points, { x: screen.left, y: screen.top }, screen.width / range.max, screen.width / range.min);
+  const w = screen.width / next.scale;
+  return clampView({ x: -next.x / next.scale, y: -next.y / next.scale, w, h: start.h * (w / start.w) }, limits.workspace);
 }
 
 export function panView(view: Rect, dx: number, dy: number, workspace: Rect): Rect {
