@@ -1,75 +1,27 @@
 // Times of the commissioning, network and field views over the generated large project in
 // Chromium (./page.tsx), each against its baseline, measured in the same run with
 // alternating rounds; medians compared. The goals are printed as RESULT lines at the end (see ./run).
-import react from "@vitejs/plugin-react";
-import { appendFileSync, readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { launchBrowser, serveBuild, type StaticServer } from "../../e2e/harness";
-import { parseSettings, settingsPath } from "../../vite.config";
+import { benchResults, openBenchPage, type BenchPage } from "../../e2e/benchPage";
 import type { FieldBench } from "./page";
 
 const ROUNDS = 7;
 const here = fileURLToPath(new URL(".", import.meta.url));
-const settings = parseSettings(readFileSync(settingsPath(), "utf8"), settingsPath());
-const results: string[] = [];
+const results = benchResults();
 
-let server: StaticServer;
-let browser: Browser;
-let page: Page;
-
-function call(name: keyof FieldBench, ...args: unknown[]): Promise<number> {
-  return page.evaluate(
-    async ([step, given]) => {
-      const bench = (window as unknown as { __fieldBench: Record<string, (...a: unknown[]) => Promise<number>> }).__fieldBench;
-      return (await bench[step]!(...given)) ?? 0;
-    },
-    [name, args] as const,
-  );
-}
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
-
-function result(what: string, measured: number[], baseline: number[], goal: number): void {
-  const ratio = median(measured) / median(baseline);
-  console.log(`${what}: ${median(measured).toFixed(1)} ms against ${median(baseline).toFixed(1)} ms (${ratio.toFixed(2)}×)`);
-  results.push(`RESULT ${what} ${ratio.toFixed(2)}x <=${goal}x ${ratio <= goal ? "met" : "short"}`);
-}
+let bench: BenchPage<FieldBench>;
+const call: BenchPage<FieldBench>["call"] = (step, ...args) => bench.call(step, ...args);
 
 beforeAll(async () => {
-  // The product's build: React's production runtime and the JSX transform that goes with it
-  // (the plugin reads the mode from here; Vitest sets "test").
-  process.env.NODE_ENV = "production";
-  server = await serveBuild({
-    root: here,
-    configFile: false,
-    logLevel: "error",
-    plugins: [react()],
-    mode: "production",
-    define: {
-      // A production build of React, as the product ships, whatever mode Vitest runs in.
-      "process.env.NODE_ENV": JSON.stringify("production"),
-      "import.meta.env.ZUNTA_VERSION": JSON.stringify(settings.version),
-      "import.meta.env.ZUNTA_VENDOR_SITE": JSON.stringify(settings.vendorSite),
-      "import.meta.env.ZUNTA_PRIVACY_MAIL": JSON.stringify(settings.privacyMail),
-    },
-  });
-  browser = await launchBrowser();
-  page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
-  page.on("pageerror", (error) => console.error("[bench:field-views] page error:", error.message));
-  await page.goto(server.url);
-  await page.waitForFunction(() => (window as unknown as { __fieldBench?: unknown }).__fieldBench !== undefined, null, { timeout: 300_000 });
-  const size = await page.evaluate(() => (window as unknown as { __fieldBench: FieldBench }).__fieldBench.size);
+  bench = await openBenchPage<FieldBench>({ root: here, name: "field-views", global: "__fieldBench" });
+  const size = await bench.read("size");
   console.log(`[bench:field-views] ${size.devices} devices, ${size.connections} cables, ${size.interfaces} interfaces, ${size.issues} issues; ${ROUNDS} rounds`);
 }, 600_000);
 
 afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  const file = process.env.ZUNTA_BENCH_RESULTS;
-  if (file) appendFileSync(file, results.map((line) => `${line}\n`).join(""));
-  else console.log(results.join("\n"));
+  await bench?.close();
+  results.write();
 });
 
 it("measures first render, keystroke and stage tap against their baselines", async () => {
@@ -98,10 +50,10 @@ it("measures first render, keystroke and stage tap against their baselines", asy
     push(taps.measured, await call("tap"));
     push(taps.baseline, await call("baselineTap", i));
   }
-  result("commissioning-devices-first-render", first.commissioning, first.baseCommissioning, 1.5);
-  result("commissioning-devices-keystroke", keys.commissioning, keys.baseCommissioning, 2);
-  result("ip-plan-first-render", first.plan, first.basePlan, 1.5);
-  result("ip-plan-keystroke", keys.plan, keys.basePlan, 2);
-  result("field-cable-stage-tap", taps.measured, taps.baseline, 1.5);
-  expect(results).toHaveLength(5);
+  results.ratio("commissioning-devices-first-render", first.commissioning, first.baseCommissioning, 1.5);
+  results.ratio("commissioning-devices-keystroke", keys.commissioning, keys.baseCommissioning, 2);
+  results.ratio("ip-plan-first-render", first.plan, first.basePlan, 1.5);
+  results.ratio("ip-plan-keystroke", keys.plan, keys.basePlan, 2);
+  results.ratio("field-cable-stage-tap", taps.measured, taps.baseline, 1.5);
+  expect(results.lines).toHaveLength(5);
 });

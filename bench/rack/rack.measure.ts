@@ -1,75 +1,27 @@
 // Times of the rack layout view and the equipment schedule over the generated large project with
 // 40 full racks in Chromium (./page.tsx), each against its baseline, measured in the same run with
 // alternating rounds; medians compared. The goals are printed as RESULT lines at the end (see ./run).
-import react from "@vitejs/plugin-react";
-import { appendFileSync, readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, expect, it } from "vitest";
-import { launchBrowser, serveBuild, type StaticServer } from "../../e2e/harness";
-import { parseSettings, settingsPath } from "../../vite.config";
+import { benchResults, openBenchPage, type BenchPage } from "../../e2e/benchPage";
 import type { RackBench } from "./page";
 
 const ROUNDS = 5;
 const here = fileURLToPath(new URL(".", import.meta.url));
-const settings = parseSettings(readFileSync(settingsPath(), "utf8"), settingsPath());
-const results: string[] = [];
+const results = benchResults();
 
-let server: StaticServer;
-let browser: Browser;
-let page: Page;
-
-function call(name: keyof RackBench, ...args: unknown[]): Promise<number> {
-  return page.evaluate(
-    async ([step, given]) => {
-      const bench = (window as unknown as { __rackBench: Record<string, (...a: unknown[]) => Promise<number>> }).__rackBench;
-      return (await bench[step]!(...given)) ?? 0;
-    },
-    [name, args] as const,
-  );
-}
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
-
-function result(what: string, measured: number[], baseline: number[], goal: number): void {
-  const ratio = median(measured) / median(baseline);
-  console.log(`${what}: ${median(measured).toFixed(1)} ms against ${median(baseline).toFixed(1)} ms (${ratio.toFixed(2)}×)`);
-  results.push(`RESULT ${what} ${ratio.toFixed(2)}x <=${goal}x ${ratio <= goal ? "met" : "short"}`);
-}
+let bench: BenchPage<RackBench>;
+const call: BenchPage<RackBench>["call"] = (step, ...args) => bench.call(step, ...args);
 
 beforeAll(async () => {
-  // The product's build: React's production runtime and the JSX transform that goes with it
-  // (the plugin reads the mode from here; Vitest sets "test").
-  process.env.NODE_ENV = "production";
-  server = await serveBuild({
-    root: here,
-    configFile: false,
-    logLevel: "error",
-    plugins: [react()],
-    mode: "production",
-    define: {
-      // A production build of React, as the product ships, whatever mode Vitest runs in.
-      "process.env.NODE_ENV": JSON.stringify("production"),
-      "import.meta.env.ZUNTA_VERSION": JSON.stringify(settings.version),
-      "import.meta.env.ZUNTA_VENDOR_SITE": JSON.stringify(settings.vendorSite),
-      "import.meta.env.ZUNTA_PRIVACY_MAIL": JSON.stringify(settings.privacyMail),
-    },
-  });
-  browser = await launchBrowser();
-  page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
-  page.on("pageerror", (error) => console.error("[bench:rack] page error:", error.message));
-  await page.goto(server.url);
-  await page.waitForFunction(() => (window as unknown as { __rackBench?: unknown }).__rackBench !== undefined, null, { timeout: 300_000 });
-  const size = await page.evaluate(() => (window as unknown as { __rackBench: RackBench }).__rackBench.size);
+  bench = await openBenchPage<RackBench>({ root: here, name: "rack", global: "__rackBench" });
+  const size = await bench.read("size");
   console.log(`[bench:rack] ${size.devices} devices, ${size.connections} cables, ${size.racks} racks holding ${size.racked} devices; ${ROUNDS} rounds`);
 }, 600_000);
 
 afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  const file = process.env.ZUNTA_BENCH_RESULTS;
-  if (file) appendFileSync(file, results.map((line) => `${line}\n`).join(""));
-  else console.log(results.join("\n"));
+  await bench?.close();
+  results.write();
 });
 
 it("measures the rack view's first render, a drop and the schedule against their baselines", async () => {
@@ -89,8 +41,8 @@ it("measures the rack view's first render, a drop and the schedule against their
     push(schedule.measured, await call("scheduleFirst"));
     push(schedule.baseline, await call("baselineSchedule"));
   }
-  result("rack-layout-first-render", first.measured, first.baseline, 3);
-  result("rack-drop", drop.measured, drop.baseline, 2);
-  result("equipment-schedule-all-rows", schedule.measured, schedule.baseline, 2);
-  expect(results).toHaveLength(3);
+  results.ratio("rack-layout-first-render", first.measured, first.baseline, 3);
+  results.ratio("rack-drop", drop.measured, drop.baseline, 2);
+  results.ratio("equipment-schedule-all-rows", schedule.measured, schedule.baseline, 2);
+  expect(results.lines).toHaveLength(3);
 });
