@@ -11,11 +11,11 @@ import { readFile } from "node:fs/promises";
 import { join } from "node:path";
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { newUser, server } from "../backend/tests/integration/harness";
-import { dashboard, signIn, signInForm } from "./frameSteps";
+import { dashboard } from "./frameSteps";
 import { readBack, strings } from "../src/pdf/testing/readBack";
 import { seedProject } from "./seededProject";
-import { launchBrowser, modulesReplaced, rootDir, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
+import { rootDir, saveScreenshot, type StaticServer } from "./harness";
+import { signedInProbe } from "./signedInProbe";
 
 const FIXTURE = JSON.parse(readFileSync(join(rootDir, "e2e/fixtures/cable-project/project.json"), "utf8")) as Record<string, unknown>;
 const PROJECT = "Torre uffici";
@@ -53,15 +53,7 @@ describe("the cable schedule against the backend stand-in", () => {
   const errors: string[] = [];
 
   beforeAll(async () => {
-    site = await serveForTestBackend(server, [modulesReplaced({ "src/App/App.tsx": "src/testing/FrameProbeApp.tsx" })]);
-    const { email } = await newUser("cables");
-    const browser = await launchBrowser();
-    context = await browser.newContext({ viewport: { width: 1500, height: 900 } });
-    page = await context.newPage();
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(site.url);
-    await signInForm(page).waitFor();
-    await signIn(page, email);
+    ({ site, context, page } = await signedInProbe("cables", errors, { context: { viewport: { width: 1500, height: 900 } } }));
   });
 
   afterAll(async () => {

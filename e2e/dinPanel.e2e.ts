@@ -9,10 +9,9 @@ import { readFile } from "node:fs/promises";
 import type { BrowserContext, Page } from "playwright-core";
 import { readBack, strings } from "../src/pdf/testing/readBack";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { newUser, server } from "../backend/tests/integration/harness";
-import { signIn, signInForm } from "./frameSteps";
 import { openSeededProject } from "./seededProject";
-import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
+import { saveScreenshot, type StaticServer } from "./harness";
+import { signedInProbe } from "./signedInProbe";
 
 const PROJECT = "Quadri elettrici";
 
@@ -43,15 +42,7 @@ describe("the electrical panel layout view", () => {
   const errors: string[] = [];
 
   beforeAll(async () => {
-    site = await serveForTestBackend(server, [modulesReplaced({ "src/App/App.tsx": "src/testing/FrameProbeApp.tsx" })]);
-    const { email } = await newUser("dinpanel");
-    const browser = await launchBrowser();
-    context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
-    page = await context.newPage();
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(site.url);
-    await signInForm(page).waitFor();
-    await signIn(page, email);
+    ({ site, context, page } = await signedInProbe("dinpanel", errors, { context: { viewport: { width: 1600, height: 1000 } } }));
     await openSeededProject(page, PROJECT, FIXTURE);
     await page.locator('[data-view-id="dinPanels"]').click();
     await page.locator('[data-role="din-page"]').waitFor();

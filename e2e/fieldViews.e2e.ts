@@ -12,11 +12,11 @@ import { join } from "node:path";
 import { parse } from "csv-parse/sync";
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { newUser, server } from "../backend/tests/integration/harness";
 import { readBack, strings } from "../src/pdf/testing/readBack";
-import { dashboard, signIn, signInForm } from "./frameSteps";
+import { dashboard } from "./frameSteps";
 import { seedProject } from "./seededProject";
-import { launchBrowser, modulesReplaced, rootDir, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
+import { rootDir, saveScreenshot, type StaticServer } from "./harness";
+import { signedInProbe } from "./signedInProbe";
 
 const FIXTURE = JSON.parse(readFileSync(join(rootDir, "e2e/fixtures/site-project/project.json"), "utf8")) as Record<string, unknown>;
 const PROJECT = "Centro congressi";
@@ -82,16 +82,7 @@ describe("the field, commissioning and network views against the backend stand-i
   const errors: string[] = [];
 
   beforeAll(async () => {
-    site = await serveForTestBackend(server, [modulesReplaced({ "src/App/App.tsx": "src/testing/FrameProbeApp.tsx" })]);
-    const { email } = await newUser("field");
-    const browser = await launchBrowser();
-    context = await browser.newContext({ viewport: { width: 400, height: 760 } });
-    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(site.url).origin });
-    page = await context.newPage();
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(site.url);
-    await signInForm(page).waitFor();
-    await signIn(page, email);
+    ({ site, context, page } = await signedInProbe("field", errors, { context: { viewport: { width: 400, height: 760 } }, clipboard: true }));
   });
 
   afterAll(async () => {

@@ -9,6 +9,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, server } from "../backend/tests/integration/harness";
 import { dashboard, signIn, signInForm } from "./frameSteps";
 import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
+import { signedInProbe } from "./signedInProbe";
 
 const support = (page: Page) => page.locator('[data-role="support"]');
 const updates = (page: Page) => page.locator('[data-role="updates"]');
@@ -33,16 +34,7 @@ describe("support, about and updates in the dashboard", () => {
   let email = "";
 
   beforeAll(async () => {
-    site = await serveForTestBackend(server, [modulesReplaced({ "src/App/App.tsx": "src/testing/FrameProbeApp.tsx" })]);
-    email = (await newUser("help")).email;
-    const browser = await launchBrowser();
-    context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(site.url).origin });
-    page = await context.newPage();
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(site.url);
-    await signInForm(page).waitFor();
-    await signIn(page, email);
+    ({ site, context, page, email } = await signedInProbe("help", errors, { context: { viewport: { width: 1280, height: 900 } }, clipboard: true }));
   });
 
   afterAll(async () => {

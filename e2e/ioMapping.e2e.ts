@@ -7,10 +7,9 @@ import { copyFile, readFile } from "node:fs/promises";
 import type { BrowserContext, Page } from "playwright-core";
 import { readBack } from "../src/pdf/testing/readBack";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { newUser, server } from "../backend/tests/integration/harness";
-import { signIn, signInForm } from "./frameSteps";
 import { openSeededProject } from "./seededProject";
-import { artifactsDir, launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
+import { artifactsDir, saveScreenshot, type StaticServer } from "./harness";
+import { signedInProbe } from "./signedInProbe";
 
 const PROJECT = "Rete sala";
 const device = (id: string, typeId: string, label: string) => ({ id, typeId, label, x: 100, y: 100 });
@@ -42,15 +41,7 @@ describe("the I/O mapping view", () => {
   const errors: string[] = [];
 
   beforeAll(async () => {
-    site = await serveForTestBackend(server, [modulesReplaced({ "src/App/App.tsx": "src/testing/FrameProbeApp.tsx" })]);
-    const { email } = await newUser("iomapping");
-    const browser = await launchBrowser();
-    context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
-    page = await context.newPage();
-    page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(site.url);
-    await signInForm(page).waitFor();
-    await signIn(page, email);
+    ({ site, context, page } = await signedInProbe("iomapping", errors, { context: { viewport: { width: 1600, height: 1000 } } }));
     await openSeededProject(page, PROJECT, FIXTURE);
     await page.locator('[data-view-id="frontPanel"]').click();
     await page.locator('[data-role="io-page"]').waitFor();

@@ -9,10 +9,9 @@ import { readFile } from "node:fs/promises";
 import type { BrowserContext, Page } from "playwright-core";
 import { readBack, strings } from "../src/pdf/testing/readBack";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { newUser, server } from "../backend/tests/integration/harness";
-import { signIn, signInForm } from "./frameSteps";
 import { openSeededProject } from "./seededProject";
-import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
+import { saveScreenshot, type StaticServer } from "./harness";
+import { signedInProbe } from "./signedInProbe";
 
 const PROJECT = "Sala riunioni";
 
@@ -53,16 +52,8 @@ describe("the rack layout view and the equipment schedule", () => {
   const errors: string[] = [];
 
   beforeAll(async () => {
-    site = await serveForTestBackend(server, [modulesReplaced({ "src/App/App.tsx": "src/testing/FrameProbeApp.tsx" })]);
-    const { email } = await newUser("rack");
-    const browser = await launchBrowser();
-    context = await browser.newContext({ viewport: { width: 1600, height: 1000 } });
-    page = await context.newPage();
-    page.on("pageerror", (error) => errors.push(error.message));
+    ({ site, context, page } = await signedInProbe("rack", errors, { context: { viewport: { width: 1600, height: 1000 } } }));
     page.on("dialog", (dialog) => void dialog.accept());
-    await page.goto(site.url);
-    await signInForm(page).waitFor();
-    await signIn(page, email);
     await openSeededProject(page, PROJECT, RACK_FIXTURE);
     await page.locator('[data-view-id="rack"]').click();
     await page.locator('[data-role="rack-page"]').waitFor();
