@@ -99,10 +99,14 @@ describe("exports in the browser", () => {
     expect(first.suggestedFilename()).toBe("Impianto A-V_tutte-le-zone.pdf");
     const pages = await readBack(await readFile((await first.path())));
     expect(pages.map((entry) => strings(entry).join(" "))).toEqual(["Zona Sala pagina 1", "Zona Sala pagina 2", "Zona Regia pagina 1", "Zona Regia pagina 2"]);
-    // The whole project: the schematic zones and the racks, the sections whose builders exist.
+    // The whole project: every section whose builder exists — the probe's zone and rack pages, then
+    // the I/O mapping's own builder: cover, index and a page per switch.
     await expect.poll(() => downloads.length, { timeout: 20_000 }).toBe(2);
     expect(downloads[1]!.suggestedFilename()).toBe("Impianto A-V_completo.pdf");
-    expect(await readBack(await readFile((await downloads[1]!.path())))).toHaveLength(8);
+    const whole = (await readBack(await readFile((await downloads[1]!.path())))).map((entry) => strings(entry).join(" "));
+    expect(whole).toHaveLength(12);
+    expect(whole.slice(8, 10).map((text) => text.split(" ").slice(0, 2).join(" "))).toEqual(["I/O MAPPING", "I/O MAPPING"]);
+    expect(whole[9]).toContain("Pag 3 Switch Regia");
     await expect.poll(() => indicator(page).getAttribute("data-status")).toBe("completed");
     expect(await indicator(page).locator('[data-role="print-job-status"]').textContent()).toBe("Completato");
 
