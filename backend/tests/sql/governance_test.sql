@@ -132,7 +132,8 @@ begin
   if v_lifecycle -> 'by' <> '{"kind": "user", "id": "00000000-0000-4000-8000-0000000000a1", "name": "owner@fixture.test"}' then
     v_problems := v_problems || ' by ' || (v_lifecycle ->> 'by');
   end if;
-  if (select count(*) from public.project_audit_events where event_type = 'lifecycle_changed') <> 1 then
+  if (select count(*) from public.project_audit_events
+      where project_id = '10000000-0000-4000-8000-000000000001' and event_type = 'lifecycle_changed') <> 1 then
     v_problems := v_problems || ' events';
   end if;
   select * into v_event from public.project_audit_events where event_id = 'evt-skip';
@@ -189,10 +190,10 @@ begin
     v_problems := v_problems || ' snapshot replaced';
   end if;
   if (select string_agg(event_id || '=' || event_type || '/' || summary, ';' order by seq) from public.project_audit_events
-      where domain = 'revision') <> 'evt-ra=revision_created/Revisione creata: R3 — Gara;'
+      where project_id = '10000000-0000-4000-8000-000000000001' and domain = 'revision') <> 'evt-ra=revision_created/Revisione creata: R3 — Gara;'
         || 'evt-rbp=revision_checkpoint/Checkpoint automatico R4 (prima del ripristino);evt-rev-c=revision_created/Revisione creata: R2' then
     v_problems := v_problems || ' events ' || (select string_agg(event_id || '=' || summary, ';' order by seq)
-      from public.project_audit_events where domain = 'revision');
+      from public.project_audit_events where project_id = '10000000-0000-4000-8000-000000000001' and domain = 'revision');
   end if;
   return v_problems;
 end
