@@ -266,6 +266,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
                 propertiesSignal={propertiesSignal}
                 focusSelectionSignal={navigation.schematicFocusSignal}
                 onOpenInField={openSelectionInField}
+                onExit={exit}
               />
             </ExportHostContext.Provider>
           </div>
@@ -375,9 +376,11 @@ interface ViewContentProps {
   /** For the schematic canvas: bring the selection into view when it changes. */
   focusSelectionSignal: number | null;
   onOpenInField(): void;
+  /** Leaves the project after its local save (the device layout's save to the cloud goes this way). */
+  onExit(): void;
 }
 
-function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, onOpenInField }: ViewContentProps) {
+function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, onOpenInField, onExit }: ViewContentProps) {
   if (view === "overview") {
     return (
       <>
@@ -395,7 +398,7 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
   if (view === "dinPanels") return <DinPanelPage />;
   if (view === "frontPanel") return <FrontPanelPage />;
   if (view === "equipmentSchedule") return <EquipmentSchedulePage />;
-  if (view === "deviceLayout") return <DeviceLayoutPage />;
+  if (view === "deviceLayout") return <DeviceLayoutPage onRequestCloudSave={onExit} />;
   if (view === "schematic") {
     return (
       <div className="schematic-layout">

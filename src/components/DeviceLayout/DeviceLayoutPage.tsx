@@ -26,7 +26,7 @@ import { useCableRoutes, useDrawings, useFloors, useJunctions, useLayoutFloors, 
 import { removeCableRoute, removeJunction, removeJunctionPoint, removeLayoutFloor, removeLayoutZone } from "../../stores/layoutStores";
 import { BOTH_TOGGLES_ON, createLengthIndex, deviceRealSize, estimateText, hasLayoutRoute, isOnDrawing, sameFloor, shownCables, shownRoutes as routesShown, withCableToggles, type CableToggles } from "../../utils/deviceLayoutCable";
 import { resolveViewTypography } from "../../utils/viewTypography";
-import { groupRowsByFloor, sortZonesByFloor, zoneRows } from "../../utils/zones";
+import { groupRowsByFloor, zoneRows } from "../../utils/zones";
 import { useConfirm } from "../ConfirmProvider";
 import { useRevealIntent } from "../GoTo/useRevealIntent";
 import { SidePanel } from "../SidePanel/SidePanel";
@@ -129,7 +129,12 @@ const pointsRect = (points: readonly Point[]) => ({
 });
 const NO_ENTITIES: never[] = [];
 
-export function DeviceLayoutPage() {
+export interface DeviceLayoutPageProps {
+  /** The canvas's "☁ Salva nel cloud" over a DWG kept without its file: saves locally and leaves for the projects page. */
+  onRequestCloudSave?: () => void;
+}
+
+export function DeviceLayoutPage({ onRequestCloudSave }: DeviceLayoutPageProps = {}) {
   const project = useProject();
   const drawings = useDrawings();
   const racks = useRacks();
@@ -499,7 +504,6 @@ export function DeviceLayoutPage() {
   };
 
   const list = useMemo(() => deviceList(project.devices, zones, racks, zoneFilter), [project.devices, zones, racks, zoneFilter]);
-  const sortedZones = useMemo(() => sortZonesByFloor(zones, floors), [zones, floors]);
 
   const onPageDragEnter = (event: DragEvent) => {
     if (dropDisabled || !event.dataTransfer.types.includes("Files")) return;
@@ -610,11 +614,14 @@ export function DeviceLayoutPage() {
           {zones.length > 0 && (
             <select value={zoneFilter} onChange={(event) => setZoneFilter(event.target.value)} data-testid="zone-filter">
               <option value="">{translate("Tutte le zone")}</option>
-              {sortedZones.map((zone) => (
-                <option key={zone.id} value={zone.id}>
-                  {zone.name}
-                </option>
-              ))}
+              {zoneGroups.map((group) => {
+                const options = group.rows.map((row) => (
+                  <option key={row.key} value={row.key}>
+                    {row.label}
+                  </option>
+                ));
+                return group.label === null ? options : <optgroup key={group.label} label={group.label}>{options}</optgroup>;
+              })}
             </select>
           )}
           {state.armedDeviceId && (
@@ -659,6 +666,7 @@ export function DeviceLayoutPage() {
           showNavigator
           cornerTools={controller && canEdit ? <CadToolbar controller={controller} /> : undefined}
           selectedEntities={selectedEntities}
+          onRequestCloudSave={canEdit ? onRequestCloudSave : undefined}
         />
         {controller && canEdit && controller.selection.length > 0 && (
           <div className="device-layout-inspector">
