@@ -12,7 +12,7 @@ import { useGeometryFile } from "../../drawingCloud/geometryFileLoad";
 import { translate, translatePlural } from "../../i18n";
 import type { Device, Point } from "../../model/records";
 import { deleteCadEntities, resetCadDeleteHistory, stepCadDeleteHistory } from "../../planModel/cadDeleteHistory";
-import { layerStatistics, selectedEntityLayer } from "../../planModel/layerStats";
+import { layerStatistics, pendingLayerStatistics, selectedEntityLayer } from "../../planModel/layerStats";
 import { addJunctionAt, addJunctionPointAt, deleteDrawing, placeDevice, placeRack, removeDeviceFromDrawing, removeRackFromDrawing, resizeDevice, rotateDevice90, saveSharedRoute, saveTracedFloor, saveTracedZone } from "../../planModel/placement";
 import { rescaleDrawingLayout } from "../../planModel/rescale";
 import { autoRouteCable, autoRouteDraft, rerouteSharedRoute } from "../../planModel/routing";
@@ -176,7 +176,9 @@ export function DeviceLayoutPage({ onRequestCloudSave }: DeviceLayoutPageProps =
   const allEntities = drawing?.geometryFileId ? (geometry.entities ?? NO_ENTITIES) : (drawing?.vectorEntities ?? NO_ENTITIES);
   const deleted = useMemo(() => (drawing ? deletedEntityIndices(drawing, allEntities.length) : new Set<number>()), [drawing, allEntities.length]);
   const resolved = useMemo(() => (deleted.size === 0 ? allEntities : allEntities.filter((_, i) => !deleted.has(i))), [allEntities, deleted]);
-  const stats = useMemo(() => layerStatistics(drawing?.layers ?? [], allEntities, deleted), [drawing?.layers, allEntities, deleted]);
+  // Until a geometry file's entities arrive nothing can be counted (every layer would look empty).
+  const entitiesKnown = !drawing?.geometryFileId || geometry.status === "ready";
+  const stats = useMemo(() => (entitiesKnown ? layerStatistics(drawing?.layers ?? [], allEntities, deleted) : pendingLayerStatistics(drawing?.layers ?? [])), [entitiesKnown, drawing?.layers, allEntities, deleted]);
 
   // The entity selection and the deleted-entity history belong to one drawing and geometry file.
   const scope = drawing ? `${drawing.id}:${drawing.geometryFileId ?? ""}` : "";
@@ -573,7 +575,7 @@ export function DeviceLayoutPage({ onRequestCloudSave }: DeviceLayoutPageProps =
           </button>
           <div className="device-layout-heading">
             <h3 data-testid="drawing-count">{translate("Disegni ({0})", [String(drawings.length)])}</h3>
-            <button type="button" onClick={() => setListCollapsed(!listCollapsed)} aria-expanded={!listCollapsed}>
+            <button type="button" onClick={() => setListCollapsed(!listCollapsed)} aria-expanded={!listCollapsed} data-testid="drawing-list-toggle">
               {listCollapsed ? "▾" : "▴"}
             </button>
           </div>

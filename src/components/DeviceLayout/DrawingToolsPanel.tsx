@@ -282,7 +282,11 @@ function DrawingSection({ drawing, drawingCount, canEdit, notice, actions }: Pic
 
 function LayerSection({ drawing, stats, selectedLayer, canEdit, actions }: Pick<DrawingToolsPanelProps, "stats" | "selectedLayer" | "canEdit" | "actions"> & { drawing: Drawing }) {
   const highlighted = useRef<HTMLDivElement>(null);
-  useEffect(() => highlighted.current?.scrollIntoView?.({ block: "nearest" }), [selectedLayer]);
+  // A block body: newer browsers answer scrollIntoView with a promise, which React would take for
+  // the effect's clean-up and call.
+  useEffect(() => {
+    highlighted.current?.scrollIntoView?.({ block: "nearest" });
+  }, [selectedLayer]);
   if (stats.layers.length === 0) return null;
   const overridden = stats.layers.some((layer) => layer.colorOverride);
   return (
@@ -329,7 +333,9 @@ function LayerSection({ drawing, stats, selectedLayer, canEdit, actions }: Pick<
                 </>
               )}
               <span className="tools-layer-name">{layer.name}</span>
-              <span className="tools-muted">{layer.count}</span>
+              <span className="tools-muted" data-testid="layer-count">
+                {stats.pending ? "…" : layer.count}
+              </span>
               {layer.empty && <span className="tools-badge" data-testid="layer-badge">{translate("Vuoto")}</span>}
               {layer.outlier && <span className="tools-badge warn" data-testid="layer-badge">{translate("⚠ Outlier")}</span>}
               <input type="checkbox" title={translate("Ostacolo per il tracciamento automatico")} checked={layer.obstacle} disabled={!canEdit} onChange={(event) => setDrawingLayerObstacle(drawing.id, layer.name, event.target.checked)} data-testid="layer-obstacle" />
