@@ -273,7 +273,7 @@ describe("the device layout view against the backend stand-in", () => {
     await cable.waitFor({ state: "attached" });
     const box = (await cable.boundingBox())!;
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-    await expect.poll(() => panel(page).getByTestId("cable-estimate").textContent()).toMatch(/\d+([,.]\d+)? m/);
+    await expect.poll(() => panel(page).getByTestId("cable-estimate").textContent()).toMatch(/^Lunghezza stimata: \d+,\d m$/);
     expect(await panel(page).getByTestId("cable-remove-route").count()).toBe(0);
     await panel(page).getByTestId("cable-auto-route").click();
     await expect.poll(() => panel(page).getByTestId("cable-remove-route").count()).toBe(1);
@@ -311,7 +311,9 @@ describe("the device layout view against the backend stand-in", () => {
     expect(await doors.textContent()).toBe("2");
 
     // The file replaced by one twice the size: confirmed, noticed, the zone doubled.
-    await panel(page).getByTestId("tools-replace-input").setInputFiles({ name: "pianta-x2.dxf", mimeType: "", buffer: Buffer.from(planDxf(2)) });
+    const chooser = page.waitForEvent("filechooser");
+    await panel(page).getByTestId("tools-replace").click();
+    await (await chooser).setFiles({ name: "pianta-x2.dxf", mimeType: "", buffer: Buffer.from(planDxf(2)) });
     await page.locator('[data-role="confirm-dialog"] [data-choice="confirm"]').click();
     await expect.poll(() => panel(page).getByTestId("tools-notice").textContent(), { timeout: 30_000 }).toContain("dimensioni cambiate");
     const doubled = await zonePoints(page);

@@ -36,7 +36,7 @@ import { CadInspector } from "./CadInspector";
 import { CadToolbar } from "./CadToolbar";
 import { DrawingAlignmentWizard } from "./DrawingAlignmentWizard";
 import { DrawingCanvas, PLAN_DEVICE_DRAG_TYPE, type PlanCanvasActions } from "./DrawingCanvas";
-import { DrawingToolsPanel, DRAWING_FILE_ACCEPT, type PendingJunction, type RackRow, type SharedRouteDraft, type ToolsPanelActions, type ToolsPanelDrafts } from "./DrawingToolsPanel";
+import { DrawingToolsPanel, pickDrawingFile, type PendingJunction, type RackRow, type SharedRouteDraft, type ToolsPanelActions, type ToolsPanelDrafts } from "./DrawingToolsPanel";
 import { DwgImportDialog } from "./DwgImportDialog";
 import {
   createReplacementGuard,
@@ -282,7 +282,6 @@ export function DeviceLayoutPage({ onRequestCloudSave }: DeviceLayoutPageProps =
     [activate],
   );
   const dropDisabled = importing || pending !== null || aligning || wizardOpen || !canEdit;
-  const pickFile = useRef<HTMLInputElement>(null);
 
   const replaceFile = useCallback(
     async (target: Drawing, next: Drawing, file: File | null) => {
@@ -547,21 +546,9 @@ export function DeviceLayoutPage({ onRequestCloudSave }: DeviceLayoutPageProps =
           <h2>Device Layout</h2>
           {canEdit && (
             <>
-              <button type="button" disabled={importing} onClick={() => pickFile.current?.click()} data-testid="import-drawing">
+              <button type="button" disabled={importing} onClick={() => void pickDrawingFile().then((file) => file && runImport(file))} data-testid="import-drawing">
                 {importing ? translate("Importazione...") : translate("+ Importa disegno")}
               </button>
-              <input
-                ref={pickFile}
-                type="file"
-                hidden
-                accept={DRAWING_FILE_ACCEPT}
-                onChange={(event) => {
-                  const file = event.target.files?.[0];
-                  event.target.value = "";
-                  if (file) runImport(file);
-                }}
-                data-testid="import-input"
-              />
               <p className="tools-muted">{translate("Formati importabili: immagini PNG/JPG, PDF (con selezione pagina), SVG, DXF, DWG (convertito automaticamente in background — l'anteprima appare quando pronta).")}</p>
             </>
           )}

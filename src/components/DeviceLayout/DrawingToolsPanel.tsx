@@ -29,9 +29,14 @@ import { CalibrationPanel } from "./CalibrationPanel";
 import { drawingSizeText, elevationToWrite, measuredText, sizeToWrite, type TwoPointDraft } from "./drawingTools";
 import type { PlanSelection } from "./PlanOverlays";
 import type { PlanTool } from "./planView";
+import { pickFiles } from "../../platform/fileBridge";
 
 export const AUTOMATIC_LAYER_COLOR = "#64748b";
 export const DRAWING_FILE_ACCEPT = ".png,.jpg,.jpeg,.pdf,.svg,.dxf,.dwg";
+const DRAWING_FILE_EXTENSIONS = ["png", "jpg", "jpeg", "pdf", "svg", "dxf", "dwg"];
+
+/** The file picker for drawings: the desktop build's own dialog, the browser's elsewhere. */
+export const pickDrawingFile = () => pickFiles({ accept: DRAWING_FILE_ACCEPT, extensions: DRAWING_FILE_EXTENSIONS });
 
 export type PendingJunction = { mode: "new"; name: string } | { mode: "existing"; junctionId: string };
 
@@ -202,7 +207,6 @@ function SignalTypeBoxes({ types, chosen, onChange, disabled }: { types: readonl
 }
 
 function DrawingSection({ drawing, drawingCount, canEdit, notice, actions }: Pick<DrawingToolsPanelProps, "drawingCount" | "canEdit" | "notice" | "actions"> & { drawing: Drawing }) {
-  const picker = useRef<HTMLInputElement>(null);
   const [rescale, setRescale] = useState<{ width: string; height: string } | null>(null);
   const size = rescale ? sizeToWrite(rescale.width, rescale.height) : null;
   return (
@@ -217,21 +221,9 @@ function DrawingSection({ drawing, drawingCount, canEdit, notice, actions }: Pic
       </label>
       {canEdit && (
         <>
-          <button type="button" onClick={() => picker.current?.click()} data-testid="tools-replace">
+          <button type="button" onClick={() => void pickDrawingFile().then((file) => file && actions.replaceFile(file))} data-testid="tools-replace">
             {translate("🔄 Sostituisci file")}
           </button>
-          <input
-            ref={picker}
-            type="file"
-            hidden
-            accept={DRAWING_FILE_ACCEPT}
-            onChange={(event) => {
-              const file = event.target.files?.[0];
-              event.target.value = "";
-              if (file) actions.replaceFile(file);
-            }}
-            data-testid="tools-replace-input"
-          />
         </>
       )}
       {notice && (
