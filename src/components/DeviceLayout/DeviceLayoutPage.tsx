@@ -416,6 +416,7 @@ export function DeviceLayoutPage({ onRequestCloudSave }: DeviceLayoutPageProps =
   const panelActions: ToolsPanelActions = {
     setTool: (tool) => update((was) => withTool(was, tool)),
     replaceFile: startReplacement,
+    pickFailed: (error) => setImportError(errorMessage(error)),
     openAlignment: () => setAligning(true),
     rescaleFrom: (width, height) => {
       if (!drawing) return;
@@ -546,7 +547,7 @@ export function DeviceLayoutPage({ onRequestCloudSave }: DeviceLayoutPageProps =
           <h2>Device Layout</h2>
           {canEdit && (
             <>
-              <button type="button" disabled={importing} onClick={() => void pickDrawingFile().then((file) => file && runImport(file))} data-testid="import-drawing">
+              <button type="button" disabled={importing} onClick={() => void pickDrawingFile().then((file) => file && runImport(file), (error: unknown) => setImportError(errorMessage(error)))} data-testid="import-drawing">
                 {importing ? translate("Importazione...") : translate("+ Importa disegno")}
               </button>
               <p className="tools-muted">{translate("Formati importabili: immagini PNG/JPG, PDF (con selezione pagina), SVG, DXF, DWG (convertito automaticamente in background — l'anteprima appare quando pronta).")}</p>

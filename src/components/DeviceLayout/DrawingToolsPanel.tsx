@@ -78,6 +78,8 @@ export interface RackRow {
 export interface ToolsPanelActions {
   setTool(tool: PlanTool): void;
   replaceFile(file: File): void;
+  /** The file picker failed (the desktop dialog or reading the chosen file). */
+  pickFailed(error: unknown): void;
   openAlignment(): void;
   rescaleFrom(width: number, height: number): void;
   jumpTo(bounds: Bounds): void;
@@ -221,7 +223,7 @@ function DrawingSection({ drawing, drawingCount, canEdit, notice, actions }: Pic
       </label>
       {canEdit && (
         <>
-          <button type="button" onClick={() => void pickDrawingFile().then((file) => file && actions.replaceFile(file))} data-testid="tools-replace">
+          <button type="button" onClick={() => void pickDrawingFile().then((file) => file && actions.replaceFile(file), actions.pickFailed)} data-testid="tools-replace">
             {translate("🔄 Sostituisci file")}
           </button>
         </>
