@@ -35,7 +35,7 @@ import { ViewTextSettings } from "../ViewTextSettings/ViewTextSettings";
 import { ConnectionPicker } from "./ConnectionPicker";
 import { Jack, SIDE_NAMES, type JackRing } from "./Jack";
 import { buildPortModel } from "./portModel";
-import { FreeJacks, freeLanPorts, groupByZone, SwitchList } from "./SwitchList";
+import { DeviceGroupList, FreeJacks, freeLanPorts, groupByZone, SwitchList } from "./SwitchList";
 import { useCableDrag } from "./useCableDrag";
 import { VlanTypesPanel } from "./VlanTypesPanel";
 import "./frontPanel.css";
@@ -389,18 +389,12 @@ export function FrontPanelPage() {
       </>
     );
 
-  const deviceGroups = (groups: ReturnType<typeof groupByZone>) =>
-    groups.map((group) => (
-      <section key={group.key}>
-        <h5>{group.title}</h5>
-        {group.devices.map((device) => (
-          <div key={device.id} className="io-device-card" data-role="io-device-card" data-device-id={device.id}>
-            <strong>{device.label}</strong>
-            <FreeJacks device={device} ports={freeLanPorts(device, model)} model={model} light={light} onPress={onPress} />
-          </div>
-        ))}
-      </section>
-    ));
+  const deviceCard = (device: Device) => (
+    <div className="io-device-card" data-role="io-device-card" data-device-id={device.id}>
+      <strong>{device.label}</strong>
+      <FreeJacks device={device} ports={freeLanPorts(device, model)} model={model} light={light} onPress={onPress} />
+    </div>
+  );
 
   return (
     <div className="io-layout" data-role="io-page">
@@ -429,17 +423,14 @@ export function FrontPanelPage() {
             onPress={onPress}
           />
         )}
-        {tab === "unassigned" && (others.length === 0 ? <p className="muted">{translate("Nessun dispositivo con porte libere collegabili.")}</p> : <div data-role="io-unassigned">{deviceGroups(otherGroups)}</div>)}
+        {tab === "unassigned" && (others.length === 0 ? <p className="muted">{translate("Nessun dispositivo con porte libere collegabili.")}</p> : <DeviceGroupList groups={otherGroups} role="io-unassigned" card={deviceCard} />)}
         {tab === "removed" &&
           (removed.length === 0 ? (
             <p className="muted">{translate("Nessun dispositivo scollegato in questa sessione.")}</p>
           ) : (
             <div data-role="io-removed">
               {removed.map((device) => (
-                <div key={device.id} className="io-device-card" data-role="io-device-card" data-device-id={device.id}>
-                  <strong>{device.label}</strong>
-                  <FreeJacks device={device} ports={freeLanPorts(device, model)} model={model} light={light} onPress={onPress} />
-                </div>
+                <div key={device.id}>{deviceCard(device)}</div>
               ))}
             </div>
           ))}
