@@ -1,13 +1,14 @@
 // @vitest-environment jsdom
-// A DWG kept without its file (imported while the project was local): the page's "☁ Salva nel
-// cloud" is the way out the workspace gives it, and only an editor is offered it.
+// The page mounted over the stores: a DWG kept without its file (imported while the project was
+// local) offers editors "☁ Salva nel cloud", the workspace's way out; a drawing renamed to nothing
+// keeps the empty name; a project without zones has no zone filter.
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createDrawingRecord } from "../../drawing/drawingRecord";
 import { ProjectProvider } from "../../provider/ProjectProvider";
 import { ThemeProvider } from "../../providers/ThemeProvider";
-import { setDrawings } from "../../stores/drawingsStore";
+import { getDrawings, setDrawings } from "../../stores/drawingsStore";
 import { ConfirmProvider } from "../ConfirmProvider";
 import { WorkspaceNavigationContext, type WorkspaceNavigation } from "../GoTo/navigationContext";
 import { DeviceLayoutPage } from "./DeviceLayoutPage";
@@ -67,5 +68,19 @@ describe("saving a local DWG drawing's project to the cloud", () => {
     const host = mount(false, vi.fn());
     expect(host.querySelector('[data-testid="plan-dwg-state"]')).not.toBeNull();
     expect(saveButton(host)).toBeUndefined();
+  });
+});
+
+describe("the drawing list and the device list", () => {
+  it("stores an emptied name as it is, and shows no zone filter without zones", () => {
+    const host = mount(true, vi.fn());
+    expect(host.querySelector('[data-testid="zone-filter"]')).toBeNull();
+    act(() => host.querySelector<HTMLButtonElement>('[data-testid="drawing-rename"]')!.click());
+    const field = host.querySelector<HTMLInputElement>('[data-testid="drawing-rename-field"]')!;
+    act(() => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!.call(field, "");
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    expect(getDrawings()[0]!.name).toBe("");
   });
 });
