@@ -48,6 +48,8 @@ import {
   isFieldTarget,
   nextArmed,
   pageKeyAction,
+  projectSelectionPatch,
+  recordSelection,
   replacementNotice,
   rescaleNotice,
   revealBox,
@@ -197,21 +199,9 @@ export function DeviceLayoutPage({ onRequestCloudSave }: DeviceLayoutPageProps =
 
   const selectRecord = useCallback<PlanCanvasActions["selectRecord"]>(
     (what, id) => {
-      if (what === "route") {
-        if (id) project.select(null);
-        update({ selectedRouteId: id });
-      } else if (what === "zone") {
-        if (id) project.select(null);
-        update({ zoneId: id, editingZoneId: null });
-      } else if (what === "floor") {
-        if (id) project.select(null);
-        update({ floorId: id, editingFloorId: null });
-      } else if (what === "rack") {
-        if (id) project.select(null);
-        update({ rackId: id });
-      } else {
-        update({ junctionId: id, pendingJunction: null });
-      }
+      const { clearsProjectSelection, patch } = recordSelection(what, id);
+      if (clearsProjectSelection) project.select(null);
+      update(patch);
     },
     [project, update],
   );
@@ -220,11 +210,13 @@ export function DeviceLayoutPage({ onRequestCloudSave }: DeviceLayoutPageProps =
     () => ({
       selectDevice: (id) => {
         project.select(id ? { kind: "device", id } : null);
-        if (id) update({ selectedRouteId: null });
+        const patch = projectSelectionPatch(id);
+        if (patch) update(patch);
       },
       selectCable: (id) => {
         project.select(id ? { kind: "connection", id } : null);
-        if (id) update({ selectedRouteId: null });
+        const patch = projectSelectionPatch(id);
+        if (patch) update(patch);
       },
       placeDevice: (id, p) => {
         if (!drawing) return;
