@@ -104,10 +104,8 @@ describe("the floor-plan canvas's markup", () => {
   it("draws turned texts in one turned group per angle, each where its entity says", () => {
     const plan = openPlan();
     const text = (value: string, x: number, y: number, rotation: number) => ({ kind: "text" as const, x, y, value, height: 5, rotation, layer: "0" });
-    const drawing: Drawing = {
-      ...plan.drawing("d1"),
-      vectorEntities: [text("Flat", 10, 20, 0), text("Up", 100, 50, 90), text("Up too", 300, 70, 90), text("Slant", 40, 40, 30)],
-    };
+    const texts = [text("Flat", 10, 20, 0), text("Up", 100, 50, 90), text("Up too", 300, 70, 90), text("Slant", 40, 40, 30)];
+    const drawing: Drawing = { ...plan.drawing("d1"), vectorEntities: texts };
     const html = render({ drawing, selectedEntities: new Set([1]) });
     const groups = [...html.matchAll(/<g transform="rotate\(([-\d.]+)\)">(.*?)<\/g>/g)].map((m) => ({ angle: Number(m[1]), body: m[2]! }));
     expect(groups.map((g) => g.angle)).toEqual([90, 30]);
@@ -120,10 +118,10 @@ describe("the floor-plan canvas's markup", () => {
     };
     for (const group of groups) {
       for (const t of placed(group.body)) {
-        const source = drawing.vectorEntities!.find((e) => e.kind === "text" && e.value === t.value)!;
+        const source = texts.find((e) => e.value === t.value)!;
         const at = back(t, group.angle);
-        expect(at.x, t.value).toBeCloseTo((source as { x: number }).x, 6);
-        expect(at.y, t.value).toBeCloseTo((source as { y: number }).y, 6);
+        expect(at.x, t.value).toBeCloseTo(source.x, 6);
+        expect(at.y, t.value).toBeCloseTo(source.y, 6);
       }
     }
     expect(placed(groups[0]!.body).map((t) => t.value)).toEqual(["Up", "Up too"]);
