@@ -100,6 +100,8 @@
   await check("dwgLocal", async () => {
     one('[data-view-id="deviceLayout"]').click();
     await waitFor(() => view() === "deviceLayout", "the device layout");
+    // In a narrow window the drawings' column is behind its button.
+    if (!one('[data-testid="import-input"]')) (await shown('[aria-label="Apri Planimetrie"]', "the drawings' column")).click();
     const input = await shown('[data-testid="import-input"]', "the drawing import");
     const files = new DataTransfer();
     files.items.add(new File([new Uint8Array([0x41, 0x43, 0x31, 0x30, 0x33, 0x32, 0, 0])], "PLAN.DWG"));

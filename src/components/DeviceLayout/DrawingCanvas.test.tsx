@@ -101,35 +101,6 @@ describe("the floor-plan canvas's markup", () => {
     expect(html).toContain('stroke="#fbbf24"');
   });
 
-  it("draws turned texts in one turned group per angle, each where its entity says", () => {
-    const plan = openPlan();
-    const text = (value: string, x: number, y: number, rotation: number) => ({ kind: "text" as const, x, y, value, height: 5, rotation, layer: "0" });
-    const texts = [text("Flat", 10, 20, 0), text("Up", 100, 50, 90), text("Up too", 300, 70, 90), text("Slant", 40, 40, 30)];
-    const drawing: Drawing = { ...plan.drawing("d1"), vectorEntities: texts };
-    const html = render({ drawing, selectedEntities: new Set([1]) });
-    const groups = [...html.matchAll(/<g transform="rotate\(([-\d.]+)\)">(.*?)<\/g>/g)].map((m) => ({ angle: Number(m[1]), body: m[2]! }));
-    expect(groups.map((g) => g.angle)).toEqual([90, 30]);
-    // Each text's point, turned back by its group's angle, is the entity's own (as rotate(a x y) would place it).
-    const placed = (body: string) =>
-      [...body.matchAll(/<text x="([-\d.e]+)" y="([-\d.e]+)"[^>]*>([^<]+)<\/text>/g)].map((m) => ({ x: Number(m[1]), y: Number(m[2]), value: m[3]! }));
-    const back = (p: { x: number; y: number }, deg: number) => {
-      const r = (deg * Math.PI) / 180;
-      return { x: p.x * Math.cos(r) - p.y * Math.sin(r), y: p.x * Math.sin(r) + p.y * Math.cos(r) };
-    };
-    for (const group of groups) {
-      for (const t of placed(group.body)) {
-        const source = texts.find((e) => e.value === t.value)!;
-        const at = back(t, group.angle);
-        expect(at.x, t.value).toBeCloseTo(source.x, 6);
-        expect(at.y, t.value).toBeCloseTo(source.y, 6);
-      }
-    }
-    expect(placed(groups[0]!.body).map((t) => t.value)).toEqual(["Up", "Up too"]);
-    // The selected text's box sits in the same turned frame as its text.
-    expect(groups[0]!.body).toMatch(/^<rect x="50(\.\d+)?" /);
-    expect(html).toMatch(/<text x="10" y="20"[^>]*>Flat</);
-  });
-
   it("shows the DWG state with the cloud button only when asked for", () => {
     const plan = openPlan();
     const dwg: Drawing = { ...plan.drawing("d1"), sourceType: "dwg", sourceFileId: null, vectorEntities: [] };

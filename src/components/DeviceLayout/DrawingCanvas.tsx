@@ -19,7 +19,7 @@ import type { CadController, GroupEntry } from "../../planModel/controller";
 import { isRect, rectCenter } from "../../planModel/geometry";
 import type { SnapGuide } from "../../planModel/snapping";
 import type { ColorContext } from "../../symbols/colors";
-import { cablePolyline, devicePlanRect, devicePlanSize, deviceRealSize, turnPoint } from "../../utils/deviceLayoutCable";
+import { cablePolyline, devicePlanRect, devicePlanSize, deviceRealSize } from "../../utils/deviceLayoutCable";
 import type { ResolvedTypography } from "../../utils/viewTypography";
 import { nearestRole } from "../CanvasKit/dom";
 import { Minimap } from "../CanvasKit/Minimap";
@@ -194,8 +194,6 @@ function textReach(text: TextEntity): ContentRect {
   return { x1: text.x - r, y1: text.y - r, x2: text.x + r, y2: text.y + r };
 }
 
-const ORIGIN = { x: 0, y: 0 };
-
 const TextEntities = memo(function TextEntities({
   drawing,
   entities,
@@ -216,10 +214,7 @@ const TextEntities = memo(function TextEntities({
   cull: ContentRect | null;
 }) {
   const layers = new Map(drawing.layers.map((layer) => [layer.name, layer]));
-  // One group per angle, turned once, its texts placed in the turned frame: a transform per text
-  // would make Chromium give each turned text over the composited bitmap a layer of its own
-  // (thousands, laid out again on every pan or zoom frame).
-  const byAngle = new Map<number, ReactNode[]>();
+  const out: ReactNode[] = [];
   for (const index of texts) {
     const entity = entities[index]!;
     if (entity.kind !== "text" || deleted.has(index)) continue;
@@ -227,32 +222,22 @@ const TextEntities = memo(function TextEntities({
     if (layer && !layer.visible) continue;
     if (cull && !meets(textReach(entity), cull)) continue;
     const color = drawing.colorByLayer && layer ? (layer.colorOverride ?? layer.color) : defaultColor;
-    const angle = entity.rotation || 0;
-    const at = turnPoint({ x: entity.x, y: entity.y }, ORIGIN, -angle);
-    let group = byAngle.get(angle);
-    if (!group) byAngle.set(angle, (group = []));
-    if (selected.has(index)) group.push(<SelectedTextBox key={`box-${index}`} text={entity} at={at} />);
-    group.push(
-      <text key={index} x={at.x} y={at.y} fontSize={entity.height} fill={color} stroke="none" data-entity-index={index}>
-        {entity.value}
-      </text>,
+    const turn = entity.rotation ? `rotate(${entity.rotation} ${entity.x} ${entity.y})` : undefined;
+    out.push(
+      <g key={index} transform={turn}>
+        {selected.has(index) && <SelectedTextBox text={entity} />}
+        <text x={entity.x} y={entity.y} fontSize={entity.height} fill={color} stroke="none" data-entity-index={index}>
+          {entity.value}
+        </text>
+      </g>,
     );
   }
-  return (
-    <g pointerEvents="none">
-      {[...byAngle].map(([angle, group]) => (
-        <g key={angle} transform={angle ? `rotate(${angle})` : undefined}>
-          {group}
-        </g>
-      ))}
-    </g>
-  );
+  return <g pointerEvents="none">{out}</g>;
 });
 
-/** A selected text's box, at the text's point in its group's frame. */
-function SelectedTextBox({ text, at }: { text: TextEntity; at: Point }) {
+function SelectedTextBox({ text }: { text: TextEntity }) {
   const metrics = measureTextEntity(text);
-  return <rect x={at.x} y={at.y - metrics.ascent} width={metrics.width} height={metrics.ascent + metrics.descent} fill="rgba(251,191,36,0.28)" stroke="#fbbf24" />;
+  return <rect x={text.x} y={text.y - metrics.ascent} width={metrics.width} height={metrics.ascent + metrics.descent} fill="rgba(251,191,36,0.28)" stroke="#fbbf24" />;
 }
 
 interface Fingers {
