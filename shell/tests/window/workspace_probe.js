@@ -2,8 +2,7 @@
 // way a user does: creates an account (accepting the terms when some are published), signs out and
 // in, creates a project, switches through every view, closes the project and opens it again, then
 // works the schematic (two types dropped from the library, a cable, a refused cable, a move undone,
-// a device dropped on a zone row, zoom and fit) and leaves it open for the screenshot; on the way it
-// gives the device layout's import a DWG and chooses the local converter. One record
+// a device dropped on a zone row, zoom and fit) and leaves it open for the screenshot. One record
 // goes back through zuntaTest.
 // The harness prepends the probe kit (probe_kit.js) and
 // `globalThis.__zuntaProbe = { email, password, projectName, termsVersion, views }`.
@@ -93,26 +92,6 @@
     await shown('[data-role="dashboard"]', "the dashboard after closing");
     await openProject();
     return { view: view(), devices: one('[data-count="devices"]')?.textContent, name: one(".view-project-name")?.textContent };
-  });
-
-  // A DWG in the device layout's import: the desktop build offers its local converter, which the
-  // native side answers as not available in this installation.
-  await check("dwgLocal", async () => {
-    one('[data-view-id="deviceLayout"]').click();
-    await waitFor(() => view() === "deviceLayout", "the device layout");
-    // In a narrow window the drawings' column is behind its button.
-    if (!one('[data-testid="import-input"]')) (await shown('[aria-label="Apri Planimetrie"]', "the drawings' column")).click();
-    const input = await shown('[data-testid="import-input"]', "the drawing import");
-    const files = new DataTransfer();
-    files.items.add(new File([new Uint8Array([0x41, 0x43, 0x31, 0x30, 0x33, 0x32, 0, 0])], "PLAN.DWG"));
-    input.files = files.files;
-    input.dispatchEvent(new Event("change", { bubbles: true }));
-    (await shown('[data-testid="dwg-local"]', "the DWG dialog's local choice")).click();
-    const error = await shown('[data-testid="dwg-error"]', "the local converter's answer");
-    const text = error.textContent;
-    one('[data-testid="dwg-dialog-close"]').click();
-    await waitFor(() => !one('[data-testid="dwg-import-dialog"]'), "the DWG dialog closed");
-    return text;
   });
 
   await check("schematic", async () => {

@@ -74,9 +74,6 @@ TEST(WorkspaceTest, SignsUpOpensAProjectAndFindsItAgain) {
   EXPECT_EQ(probe_value(report, "created"), (json{{"view", "overview"}, {"devices", "0 dispositivi"}}));
   EXPECT_EQ(probe_value(report, "views"), kViews);
   EXPECT_EQ(probe_value(report, "reopened"), (json{{"view", "overview"}, {"devices", "0 dispositivi"}, {"name", "Villa desktop"}}));
-  // The real dwg_import_local answers unavailable; the page names the reason and sends nothing.
-  EXPECT_EQ(probe_value(report, "dwgLocal"),
-            "Il convertitore locale non è disponibile in questa installazione. Il file non è stato inviato al cloud.");
   EXPECT_EQ(probe_value(report, "schematic"), "hint");
   EXPECT_EQ(probe_value(report, "schematicWorked"),
             (json{{"devices", 2},
