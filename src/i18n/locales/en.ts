@@ -1375,6 +1375,8 @@ const en: TranslationTable = {
   "Conflitti con il cloud": "Conflicts with the cloud",
   "Connessione al momento dell’invio": "Connection when sent",
   "Confronto non riuscito.": "Comparison failed.",
+  "Confronto…": "Comparing…",
+  "Confronta versione locale e cloud": "Compare local and cloud versions",
   "contenitore": "container",
   "Consenti agli agenti locali di leggere i progetti": "Allow local agents to read projects",
   "Contenuto cassetti": "Drawer contents",
