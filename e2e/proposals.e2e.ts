@@ -78,6 +78,9 @@ describe("change proposals between a technician and an editor", () => {
     contexts.push(context);
     const page = await context.newPage();
     page.on("pageerror", (error) => errors.push(error.message));
+    page.on("console", (message) => {
+      if (message.type() === "error") errors.push(message.text());
+    });
     await page.goto(site.url);
     const form = page.locator('[data-form="signIn"]');
     await form.getByLabel("Email").fill(user.email);
@@ -194,8 +197,12 @@ describe("change proposals between a technician and an editor", () => {
 
     await card(page, `Cavo ${A.code as string}:`).getByRole("button", { name: "Approva" }).click();
     await until(() => panel(page).locator(".proposal-card").count(), (count) => count === 3, "A approved");
-    await openCable(page, A.code as string);
-    expect(await page.locator("tr.cable-row", { hasText: A.code as string }).first().textContent()).toContain("Posato");
+    await page.locator('[data-view-id="cableList"]').click();
+    // An editor's row holds its values in fields.
+    const row = page.locator(`tr.cable-row:has(input[value="${A.code as string}"])`).first();
+    await row.waitFor();
+    const shown = [...(await row.locator("select").evaluateAll((fields) => fields.map((field) => (field as HTMLSelectElement).value))), (await row.textContent()) ?? ""];
+    expect(shown.some((value) => value === "posato" || value.includes("Posato"))).toBe(true);
 
     await openProposals(page);
     await card(page, `Cavo ${B.code as string}:`).getByRole("button", { name: "Rifiuta" }).click();
