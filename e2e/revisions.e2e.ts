@@ -117,6 +117,19 @@ describe("revisions and the lifecycle of a linked project", () => {
     await saveScreenshot(page, "revisions");
     await comparison.getByRole("button", { name: /^Cavi e collegamenti/ }).click();
     expect(await comparison.textContent()).toContain("C1");
+    // A deleted cable has nowhere to go; the renamed device opens on the schematic.
+    expect(await comparison.locator('[data-kind="removed"] [data-role="comparison-goto"]').count()).toBe(0);
+    await comparison.getByRole("button", { name: /^Dispositivi/ }).click();
+    await comparison.locator('[data-kind="changed"]', { hasText: "Camera rinominata" }).locator('[data-role="comparison-goto"]').click();
+    await page.locator('[data-view-id="schematic"][aria-current="page"]').waitFor();
+
+    // Once both edits are in the cloud, this device and the cloud copy agree.
+    await until(() => call(page, "syncState"), (s) => s.status === "synced", "the edits saved");
+    await page.locator('[data-view-id="history"]').click();
+    await page.locator('[data-role="cloud-comparison"]').getByRole("button", { name: "Confronta versione locale e cloud" }).click();
+    const cloud = page.locator('[data-role="cloud-comparison"] [data-role="comparison"]');
+    await cloud.waitFor();
+    expect(await cloud.textContent()).toBe("Questo dispositivo rispetto al cloud: +0 · −0 · ~0Nessuna differenza di ingegneria.");
   });
 
   it("restores R1 behind the checkpoint R2; undo changes nothing", async () => {

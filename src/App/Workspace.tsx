@@ -18,6 +18,8 @@ import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Sidebar } from "../components/Sidebar/Sidebar";
 import { GovernanceUpload } from "../components/History/GovernanceUpload";
 import { HistoryView } from "../components/History/HistoryView";
+import { ProposalsPanel } from "../components/Proposals/ProposalsPanel";
+import { useCloudProjectId } from "../components/Proposals/useCloudProjectId";
 import { Placeholder } from "../components/Placeholder";
 import { OverviewCards } from "../components/ProjectOverview/OverviewCards";
 import { SidePanel } from "../components/SidePanel/SidePanel";
@@ -73,7 +75,6 @@ export function presentDocument(): ProjectBundle | null {
 
 // Agent proposals: desktop build only, loaded on demand.
 const AgentProposalsNotice = lazy(() => import("../components/Dashboard/AgentProposals").then((module) => ({ default: module.AgentProposalsNotice })));
-const AgentProposalsInline = lazy(() => import("../components/Dashboard/AgentProposals").then((module) => ({ default: module.AgentProposalsInline })));
 
 // The frame's pending request of each kind; the kinds without one (the current view) go straight on.
 const SLOT_OF: Partial<Record<ScopeKind, PrintSlot>> = {
@@ -116,6 +117,7 @@ function viewLabel(view: ViewId): string {
 export function Workspace({ projectId, projectName, view, onViewChange, onExit, closing, closeError, requestPrint, framePrinting = false }: WorkspaceProps) {
   const project = useProject();
   useOpenProjectSaving(projectId, projectName);
+  const cloudLinked = useCloudProjectId(projectId) !== null;
   useProjectHistoryShortcuts();
   const [paletteOpen, setPaletteOpen] = useState(false);
   const { navigation, propertiesSignal } = useWorkspaceNavigationState(view, onViewChange);
@@ -233,7 +235,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   return (
     <WorkspaceContexts controls={controls} navigation={navigation} projectId={projectId}>
       <div className="workspace" data-role="workspace" data-view={view} data-project-id={projectId}>
-        <ViewSwitch view={view} onViewChange={onViewChange} onExit={exit} closing={closing} onSearch={() => setPaletteOpen(true)} />
+        <ViewSwitch view={view} onViewChange={onViewChange} onExit={exit} closing={closing} onSearch={() => setPaletteOpen(true)} cloudLinked={cloudLinked} />
         <div className="workspace-main">
           <Toolbar
             view={view}
@@ -315,10 +317,12 @@ interface ViewSwitchProps {
   onExit(): void;
   closing: boolean;
   onSearch(): void;
+  /** The proposals are offered only for a cloud-linked project. */
+  cloudLinked: boolean;
 }
 
 /** Stands in for the project navigation: a plain list of the views. */
-function ViewSwitch({ view, onViewChange, onExit, closing, onSearch }: ViewSwitchProps) {
+function ViewSwitch({ view, onViewChange, onExit, closing, onSearch, cloudLinked }: ViewSwitchProps) {
   const shortcut = paletteShortcutLabel(coarsePlatform());
   return (
     <nav className="view-switch" aria-label={translate("Viste del progetto")} data-role="view-switch">
@@ -329,7 +333,7 @@ function ViewSwitch({ view, onViewChange, onExit, closing, onSearch }: ViewSwitc
         {translate("Cerca")} <kbd>{shortcut}</kbd>
       </button>
       <ul>
-        {VIEW_IDS.map((id) => (
+        {VIEW_IDS.filter((id) => id !== "proposals" || cloudLinked).map((id) => (
           <li key={id}>
             <button type="button" data-view-id={id} aria-current={id === view ? "page" : undefined} onClick={() => onViewChange(id)}>
               {viewLabel(id)}
@@ -418,19 +422,15 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
       </div>
     );
   }
-  if (view === "proposals") {
-    return (
-      <>
-        {isDesktop() && (
-          <Suspense fallback={null}>
-            <AgentProposalsInline projectId={projectId} />
-          </Suspense>
-        )}
-        <Placeholder name={viewLabel(view)} />
-      </>
-    );
-  }
+  if (view === "proposals") return <ProposalsView projectId={projectId} />;
   return <Placeholder name={viewLabel(view)} />;
+}
+
+/** The proposals of a cloud-linked project; a local one has none (its view switch does not offer them). */
+function ProposalsView({ projectId }: { projectId: string }) {
+  const cloudProjectId = useCloudProjectId(projectId);
+  if (!cloudProjectId) return <Placeholder name={viewLabel("proposals")} />;
+  return <ProposalsPanel projectId={projectId} cloudProjectId={cloudProjectId} />;
 }
 
 /** Until the project overview exists: what the project holds, so the user sees it is the right one. */

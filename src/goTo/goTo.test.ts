@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Connection, Device } from "../model/records";
 import { NO_ZONE_KEY } from "../utils/zones";
 import { fieldRouteOf, HOME_ROUTE, HOME_STACK, navigateStack, routeKey, type FieldRoute, type FieldStack, type NavigateKind } from "./fieldRoutes";
+import { historyDestination } from "./historyTargets";
 import { nextSeq, planReveal, widenedZoneFilter } from "./reveal";
 import { createGoToLookup, goToActions, goToViewLabel, GO_TO_VIEWS, type GoToDocument, type GoToTarget } from "./targets";
 
@@ -235,5 +236,23 @@ describe("revealing an object", () => {
     expect(nextSeq(1000, 1000)).toBe(1001);
     expect(nextSeq(1001, 1000)).toBe(1002);
     expect(nextSeq(1002, 5000)).toBe(5000);
+  });
+});
+
+describe("a comparison item's destination", () => {
+  const doc = { devices: [device("d1")], connections: [cable("k1", "d1", "d1")] };
+  it.each<[string, string, string, ReturnType<typeof historyDestination>]>([
+    ["a device that exists", "device", "d1", { view: "schematic", target: { type: "device", id: "d1" } }],
+    ["a device deleted since", "device", "gone", null],
+    ["a cable that exists", "connection", "k1", { view: "schematic", target: { type: "connection", id: "k1" } }],
+    ["a cable deleted since", "connection", "gone", null],
+    ["an issue, even one deleted", "issue", "i9", { view: "commissioning", target: { type: "issue", id: "i9" } }],
+    ["a subnet", "subnet", "s1", { view: "network", target: { type: "subnet", id: "s1" } }],
+    ["a switch port", "switch_port", "sw:1", { view: "network", target: null }],
+    ["a network interface", "network_interface", "n1", { view: "network", target: null }],
+    ["the project block", "project", "project", null],
+    ["a layout record", "drawings", "x", null],
+  ])("%s", (_, targetType, id, expected) => {
+    expect(historyDestination({ targetType, id }, doc)).toEqual(expected);
   });
 });

@@ -93,6 +93,13 @@ export function useProject(): ProjectValue {
   return value;
 }
 
+/** The open project's state as it is at the call, not as of the last render (between dispatches in one handler). */
+export function useProjectStateReader(): () => ProjectState {
+  const session = useContext(SessionContext);
+  if (!session) throw new Error("useProjectStateReader must be used within a ProjectProvider");
+  return session.store.getState;
+}
+
 /**
  * Local saving of the open project for as long as the calling component is mounted inside its
  * provider: the frame's part of the scheduler's contract (see `bindOpenProjectSaving`), and the

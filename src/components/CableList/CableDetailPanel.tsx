@@ -51,7 +51,7 @@ export function CableDetailPanel({ row, canEdit, proposeFor = null, onClose, onF
           </p>
           <EndLine title={translate("Da")} end={row.from} />
           <EndLine title={translateInContext("cable-end", "A")} end={row.to} />
-          {proposeFor && !row.isBranchRow && <ProposeRepatchControl key={proposeFor.id} connection={proposeFor} />}
+          {proposeFor && !row.isBranchRow && <ProposeRepatchControl key={`repatch:${proposeFor.id}`} connection={proposeFor} />}
           <div className="inline-field">
             <button type="button" data-role="open-schematic" onClick={() => onOpenSchematic(row)}>
               {translate("→ Apri in System Schematic")}
@@ -88,7 +88,7 @@ export function CableDetailPanel({ row, canEdit, proposeFor = null, onClose, onF
             onCommit={(value) => onField(row, "route", value)}
           />
           {proposeFor ? (
-            <ProposeChangeControl key={proposeFor.id} connection={proposeFor} />
+            <ProposeChangeControl key={`status:${proposeFor.id}`} connection={proposeFor} />
           ) : (
             <StageSelect label={translate("Stato posa")} field="installStatus" row={row} disabled={!canEdit} onField={onField} />
           )}

@@ -4,24 +4,25 @@ import { translate } from "../../i18n";
 import type { CompareItem, SnapshotComparison } from "../../revisions/compare";
 
 const MARKS = { added: "+", removed: "−", changed: "~" } as const;
-const NAVIGABLE = new Set(["device", "connection", "issue", "network_interface", "subnet", "switch_port", "vlan"]);
 
 interface Props {
+  /** Replaces "A → B" before the totals (the cloud comparison's own title). */
+  title?: string;
   labelA: string;
   labelB: string;
   comparison: SnapshotComparison;
-  /** Where the view can take the user to a record; absent, no "Vai →". */
-  onNavigate?: (item: CompareItem) => void;
+  /** What "Vai →" does for an item; null (or no function) shows no button. */
+  navigationOf?: (item: CompareItem) => (() => void) | null;
 }
 
-export function ComparisonView({ labelA, labelB, comparison, onNavigate }: Props) {
+export function ComparisonView({ title, labelA, labelB, comparison, navigationOf }: Props) {
   const [open, setOpen] = useState<string | null>(null);
   const { totals } = comparison;
   const empty = totals.added + totals.removed + totals.changed === 0;
   return (
     <section className="comparison" data-role="comparison">
       <h3>
-        {labelA} → {labelB}: +{totals.added} · −{totals.removed} · ~{totals.changed}
+        {title ?? `${labelA} → ${labelB}`}: +{totals.added} · −{totals.removed} · ~{totals.changed}
       </h3>
       {empty && <p>{translate("Nessuna differenza di ingegneria.")}</p>}
       {comparison.groups
@@ -47,11 +48,7 @@ export function ComparisonView({ labelA, labelB, comparison, onNavigate }: Props
                           ))}
                         </ul>
                       )}
-                      {kind !== "removed" && onNavigate && NAVIGABLE.has(item.targetType) && (
-                        <button type="button" className="link" onClick={() => onNavigate(item)}>
-                          {translate("Vai →")}
-                        </button>
-                      )}
+                      {kind !== "removed" && <GoButton action={navigationOf?.(item) ?? null} />}
                     </li>
                   )),
                 )}
@@ -60,5 +57,14 @@ export function ComparisonView({ labelA, labelB, comparison, onNavigate }: Props
           </div>
         ))}
     </section>
+  );
+}
+
+function GoButton({ action }: { action: (() => void) | null }) {
+  if (!action) return null;
+  return (
+    <button type="button" className="link" data-role="comparison-goto" onClick={action}>
+      {translate("Vai →")}
+    </button>
   );
 }

@@ -25,7 +25,7 @@ const readSharingVersion = () => sharingVersion;
 interface Props {
   projectId: string;
   cloudProjectId: string | null;
-  onNavigate?: (item: CompareItem) => void;
+  navigationOf?: (item: CompareItem) => (() => void) | null;
 }
 
 const currentDocument = () => {
@@ -41,7 +41,7 @@ const sharingLabel = (state: keyof typeof SHARING_LABELS) =>
 const creatorName = (revision: AnyRecord) => (isRecord(revision.createdBy) ? storedText(revision.createdBy.name) : "");
 const messageOf = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : fallback);
 
-export function RevisionsTab({ projectId, cloudProjectId, onNavigate }: Props) {
+export function RevisionsTab({ projectId, cloudProjectId, navigationOf }: Props) {
   const project = useProject();
   useSyncExternalStore(subscribeSharingStates, readSharingVersion);
   const [serverRows, setServerRows] = useState<AnyRecord[]>([]);
@@ -165,7 +165,7 @@ export function RevisionsTab({ projectId, cloudProjectId, onNavigate }: Props) {
           {error}
         </p>
       )}
-      {comparison && <ComparisonView labelA={labelOf(comparison.a)} labelB={labelOf(comparison.b)} comparison={comparison.result} onNavigate={onNavigate} />}
+      {comparison && <ComparisonView labelA={labelOf(comparison.a)} labelB={labelOf(comparison.b)} comparison={comparison.result} navigationOf={navigationOf} />}
       <h3>{translate("Revisioni ({0})", [String(revisions.length)])}</h3>
       {revisions.length === 0 && <p>{translate("Nessuna revisione — crea la prima per fissare uno stato del progetto.")}</p>}
       <ul className="revision-list" data-role="revision-list">

@@ -5,8 +5,10 @@ import { translate } from "../../i18n";
 import type { Connection } from "../../model/records";
 import { stageLabel, stageOptions } from "../../utils/workStages";
 import { sendFailureText, sendProposal, statusProposal } from "./proposals";
+import { useOpenCloudProjectId } from "./useCloudProjectId";
 
 export function ProposeChangeControl({ connection }: { connection: Connection }) {
+  const cloudProjectId = useOpenCloudProjectId();
   const current = typeof connection.installStatus === "string" ? connection.installStatus : "";
   const [open, setOpen] = useState(false);
   const [value, setValue] = useState(current);
@@ -16,7 +18,7 @@ export function ProposeChangeControl({ connection }: { connection: Connection })
   const send = () => {
     setSending(true);
     setError(null);
-    sendProposal(statusProposal(connection, value)).then(
+    sendProposal(cloudProjectId, statusProposal(connection, value)).then(
       () => {
         setSending(false);
         setOpen(false);

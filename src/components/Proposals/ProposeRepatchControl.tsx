@@ -8,11 +8,13 @@ import { useProject } from "../../provider/ProjectProvider";
 import { useFloors, useZones } from "../../stores/hooks";
 import { groupRowsByFloor, zoneRowsWithDevices } from "../../utils/zones";
 import { portLabelOf, repatchPorts, repatchProposal, sendFailureText, sendProposal } from "./proposals";
+import { useOpenCloudProjectId } from "./useCloudProjectId";
 
 const portsOf = (device: Device) => getEffectiveDeviceTypeCached(device).ports ?? [];
 
 export function ProposeRepatchControl({ connection }: { connection: Connection }) {
   const project = useProject();
+  const cloudProjectId = useOpenCloudProjectId();
   const zones = useZones();
   const floors = useFloors();
   const [open, setOpen] = useState(false);
@@ -52,7 +54,7 @@ export function ProposeRepatchControl({ connection }: { connection: Connection }
     );
     setSending(true);
     setError(null);
-    sendProposal(proposal).then(
+    sendProposal(cloudProjectId, proposal).then(
       () => {
         setSending(false);
         setOpen(false);

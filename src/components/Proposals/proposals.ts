@@ -1,6 +1,7 @@
 // Change proposals of users who may only propose: what a cable's status or destination proposal
-// holds, the ports a new destination may take, and the sending, which waits for the proposal inbox.
-// Plain TypeScript. Summaries are stored untranslated, as every reader of the inbox sees them.
+// holds, the ports a new destination may take, and the sending. Plain TypeScript. Summaries are
+// stored untranslated, as every reader of the inbox sees them.
+import { proposeChange } from "../../cloud/changeProposals";
 import { translate } from "../../i18n";
 import { arePortsCompatible } from "../../library/signalTypes";
 import type { Connection, Device, Port } from "../../model/records";
@@ -9,7 +10,7 @@ import { portDisplayNames } from "../../utils/portDisplay";
 import { storedStageLabel } from "../../utils/workStages";
 
 export interface ChangeProposal {
-  category: "commissioning" | "connections";
+  category: "commissioning" | "connections" | "racks";
   targetId: string;
   summary: string;
   changes: Record<string, unknown>;
@@ -36,10 +37,12 @@ export interface EndLabel {
 
 export function repatchProposal(connection: Connection, to: { deviceId: string; portId: string }, labels: { from: EndLabel; to: EndLabel }): ChangeProposal {
   const place = (end: EndLabel) => `"${end.deviceLabel} / ${end.portLabel}"`;
+  // The new device by its id when it has no label.
+  const target = { ...labels.to, deviceLabel: labels.to.deviceLabel || to.deviceId };
   return {
     category: "connections",
     targetId: connection.id,
-    summary: `Cavo ${codeOf(connection)}: destinazione ${place(labels.from)} → ${place(labels.to)}`,
+    summary: `Cavo ${codeOf(connection)}: destinazione ${place(labels.from)} → ${place(target)}`,
     changes: {
       end: "to",
       deviceId: { from: connection.toDeviceId ?? null, to: to.deviceId },
@@ -69,12 +72,10 @@ export function portLabelOf(device: Device | undefined, portId: string | null | 
   return (device ? portDisplayNames(portsOf(device)).find((entry) => entry.id === portId)?.display : undefined) ?? portId;
 }
 
-/**
- * Sends a proposal for the cloud project. The proposal inbox (its table and `proposeChange`) has not
- * arrived: the send fails with a message saying so, and nothing is stored.
- */
-export function sendProposal(proposal: ChangeProposal): Promise<{ id: string }> {
-  return Promise.reject(new Error(translate('Le proposte di modifica non sono ancora disponibili: la proposta "{0}" non è stata inviata.', [proposal.summary])));
+/** Sends a proposal for the cloud project; without a linked cloud project it fails with the send's failure text. */
+export function sendProposal(cloudProjectId: string | null, proposal: ChangeProposal): Promise<{ id: string }> {
+  if (!cloudProjectId) return Promise.reject(new Error(""));
+  return proposeChange({ projectId: cloudProjectId, ...proposal, changes: { ...proposal.changes } });
 }
 
 /** What a failed send shows. */

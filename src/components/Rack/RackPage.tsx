@@ -15,6 +15,8 @@ import { deviceRackUnits } from "../../utils/racks";
 import { groupRowsByFloor, zoneRows } from "../../utils/zones";
 import { useConfirm, useNotice } from "../ConfirmProvider";
 import { useRevealIntent } from "../GoTo/useRevealIntent";
+import { sendFailureText, sendProposal } from "../Proposals/proposals";
+import { useOpenCloudProjectId } from "../Proposals/useCloudProjectId";
 import { ArmedNotice, PlacementLayout } from "../SidePanel/PlacementLayout";
 import { useLibraryVersion } from "../useLibrary";
 import { ViewTextSettings } from "../ViewTextSettings/ViewTextSettings";
@@ -42,6 +44,7 @@ export function RackPage({ readOnly = false }: RackPageProps) {
   useLibraryVersion();
   const confirm = useConfirm();
   const notice = useNotice();
+  const cloudProjectId = useOpenCloudProjectId();
   const canEdit = project.canEdit && !readOnly;
   const proposeOnly = !project.canEdit && project.canPropose && !readOnly;
 
@@ -86,8 +89,8 @@ export function RackPage({ readOnly = false }: RackPageProps) {
           project.setDeviceRackSlot(placement.deviceId, placement.rackId, placement.position, placement.column);
           break;
         case "proposal":
-          // Sending proposals arrives with the proposal inbox; the device stays where it is.
-          void notice(translate("Le proposte di modifica non sono ancora disponibili: la proposta \"{0}\" non è stata inviata.", [placement.proposal.summary]), translate("OK"));
+          // The device stays where it is; a failed send is told, or the proposal would vanish unseen.
+          sendProposal(cloudProjectId, placement.proposal).catch((error: unknown) => notice(sendFailureText(error), translate("OK")));
           break;
         case "accessorySlot":
           project.setRackAccessorySlot(placement.id, placement.rackId, placement.position, placement.column);
@@ -97,7 +100,7 @@ export function RackPage({ readOnly = false }: RackPageProps) {
           break;
       }
     },
-    [readOnly, devices, rackAccessories, racks, proposeOnly, project, notice],
+    [readOnly, devices, rackAccessories, racks, proposeOnly, project, notice, cloudProjectId],
   );
 
   const tapRow = useCallback(

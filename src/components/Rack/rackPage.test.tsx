@@ -3,13 +3,18 @@
 // nothing a user can still fire reaches the store (it checks no rights of its own).
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { CloudError } from "../../cloud/cloudError";
 import type { WorkspaceNavigation } from "../GoTo/navigationContext";
 import { WorkspaceNavigationContext } from "../GoTo/navigationContext";
 import { ConfirmProvider } from "../ConfirmProvider";
 import { ProjectProvider } from "../../provider/ProjectProvider";
 import { getRacks, setRacks } from "../../stores/rackStore";
 import { RackPage } from "./RackPage";
+
+const cloud = vi.hoisted(() => ({ proposeChange: vi.fn() }));
+vi.mock("../../cloud/changeProposals", () => cloud);
+vi.mock("../Proposals/useCloudProjectId", () => ({ useOpenCloudProjectId: () => "cloud-1" }));
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 window.matchMedia ??= ((query: string) => ({ matches: false, media: query, addEventListener: () => undefined, removeEventListener: () => undefined })) as unknown as typeof window.matchMedia;
@@ -77,16 +82,42 @@ describe("the rack view without the edit right", () => {
 });
 
 describe("a proposer's drop", () => {
-  it("moves nothing and says that proposals cannot be sent yet", () => {
+  function drop(): HTMLElement {
     act(() => setRacks([{ id: "rack-1", name: "Rack A", totalU: 42, zone: "" }]));
     const host = mount(false, "technician");
     const row = host.querySelector('[data-role="rack-free-row"][data-unit="20"]')!;
-    const drop = new Event("drop", { bubbles: true, cancelable: true });
-    Object.defineProperty(drop, "dataTransfer", { value: { types: ["application/x-project-device-id"], getData: (type: string) => (type === "application/x-project-device-id" ? "d1" : "") } });
+    const event = new Event("drop", { bubbles: true, cancelable: true });
+    Object.defineProperty(event, "dataTransfer", { value: { types: ["application/x-project-device-id"], getData: (type: string) => (type === "application/x-project-device-id" ? "d1" : "") } });
     act(() => {
-      row.dispatchEvent(drop);
+      row.dispatchEvent(event);
+    });
+    return host;
+  }
+  const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+
+  it("sends the proposal for the cloud project and moves nothing", async () => {
+    cloud.proposeChange.mockReset().mockResolvedValue({ id: "p-1" });
+    const host = drop();
+    await settle();
+    expect(cloud.proposeChange).toHaveBeenCalledWith({
+      projectId: "cloud-1",
+      category: "racks",
+      targetId: "d1",
+      summary: 'Mixer: da "Rack A · U5" a "Rack A · U20"',
+      changes: { rackId: { from: "rack-1", to: "rack-1" }, rackPosition: { from: 5, to: 20 }, rackColumn: { from: "full", to: "full" } },
     });
     expect(host.querySelector('[data-role="rack-device-block"][data-id="d1"]')!.getAttribute("data-units")).toBe("5-6");
-    expect(document.querySelector('[role="alertdialog"]')!.textContent).toContain('Le proposte di modifica non sono ancora disponibili: la proposta "Mixer: da "Rack A · U5" a "Rack A · U20"" non è stata inviata.');
+    expect(document.querySelector('[role="alertdialog"]')).toBeNull();
+  });
+
+  it.each([
+    ["its message", new CloudError("Sessione scaduta: accedi di nuovo.", "auth"), "Sessione scaduta: accedi di nuovo."],
+    ["the send's failure text", new CloudError("", "rls"), "Invio proposta non riuscito."],
+  ])("tells a failed send with %s", async (_, error, text) => {
+    cloud.proposeChange.mockReset().mockRejectedValue(error);
+    const host = drop();
+    await settle();
+    expect(document.querySelector('[role="alertdialog"]')!.textContent).toContain(text);
+    expect(host.querySelector('[data-role="rack-device-block"][data-id="d1"]')!.getAttribute("data-units")).toBe("5-6");
   });
 });
