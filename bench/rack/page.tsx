@@ -9,16 +9,20 @@ import { EquipmentSchedulePage, useScheduleRows } from "../../src/components/Equ
 import { stubNavigation, WithNavigation } from "../../src/components/GoTo/navigation.fixture";
 import { RackCard } from "../../src/components/Rack/RackCard";
 import { RackPage } from "../../src/components/Rack/RackPage";
+import { figureRows } from "../../src/components/Rack/RackFigures";
+import { incrementalRackSlices } from "../../src/components/Rack/rackModel";
 import { liveRackUnits } from "../../src/library/deviceLibrary";
 import { splitProjectBundle, type ProjectBundle } from "../../src/model/bundle";
 import type { Rack } from "../../src/model/catalogRecords";
 import { normalizeProjectBundle } from "../../src/model/normalize";
 import type { Device, RackAccessory } from "../../src/model/records";
 import { ProjectProvider, useProject } from "../../src/provider/ProjectProvider";
+import { useViewTypography } from "../../src/provider/useViewTypography";
 import { hydrateCatalogStores } from "../../src/stores/catalogDocument";
 import { beginProjectHydration } from "../../src/stores/projectHydration";
 import { cellText, DEFAULT_VISIBLE_COLUMNS, SCHEDULE_COLUMNS, type ScheduleRow } from "../../src/utils/equipmentSchedule";
 import { RACK_DRAG_TYPES } from "../../src/utils/rackLayout";
+import { rackFigures } from "../../src/utils/rackPower";
 import { generateProject } from "../model/generate";
 
 export interface RackBench {
@@ -136,25 +140,36 @@ function RowsProbe() {
   return null;
 }
 
-/** The first rack's card alone, as the rack view draws it. */
+/** The first rack's card alone, as the rack view draws it: its items, figures and text sizes worked out for it. */
 function FirstCard() {
   const project = useProject();
   const rack = bundle.racks[0]!;
+  const typography = useViewTypography("rack");
+  const slice = incrementalRackSlices()([rack], project.devices, project.rackAccessories).get(rack.id)!;
+  const figures = figureRows(rackFigures(rack, project.devices, project.connections, project.rackAccessories));
   return (
     <RackCard
       rack={rack}
+      slice={slice}
+      figures={figures}
+      labelMode={project.titleBlock.rackLabelMode === "code" ? "code" : "name"}
+      typography={typography}
+      libraryVersion={0}
       canEdit
+      canToggleLabelMode
       readOnly={false}
       armed={false}
       selection={null}
       multi={new Set()}
-      connections={project.connections}
       zoneSelect={null}
+      onToggleLabelMode={() => undefined}
       onFilterZone={() => undefined}
       onDropRow={() => undefined}
       onTapRow={() => undefined}
       onSelect={() => undefined}
       onRemove={() => undefined}
+      onMoveContained={() => undefined}
+      cardRef={() => undefined}
     />
   );
 }

@@ -3,7 +3,7 @@
 import { markForTranslation } from "../i18n";
 import type { Floor, Rack, Zone } from "../model/catalogRecords";
 import type { Device, DeviceType, KitInstance } from "../model/records";
-import { compareNatural } from "./naturalOrder";
+import { compareNatural, compareNaturalKeys, naturalKey } from "./naturalOrder";
 import { checkKits, kitFindingConcerns } from "./kits";
 import { deviceHeat, type HeatLookups } from "./rackPower";
 
@@ -197,7 +197,13 @@ export function compareCells(a: string | number | null | undefined, b: string | 
 }
 
 export function sortScheduleRows(rows: readonly ScheduleRow[], key: ColumnKey, direction: "asc" | "desc"): ScheduleRow[] {
-  const sorted = [...rows].sort((a, b) => compareCells(a[key], b[key]));
+  // Each text split into its runs once, not again in every comparison.
+  const entries = rows.map((row) => {
+    const value = row[key] as string | number | null | undefined;
+    return { row, value, runs: typeof value === "number" ? null : naturalKey(value ?? "") };
+  });
+  entries.sort((a, b) => (a.runs === null || b.runs === null ? compareCells(a.value, b.value) : compareNaturalKeys(a.runs, b.runs)));
+  const sorted = entries.map((entry) => entry.row);
   return direction === "asc" ? sorted : sorted.reverse();
 }
 

@@ -122,7 +122,11 @@ export function analyzePoe({
   }
 
   const links = new Map<string, Link[]>();
-  const addLink = (from: string, link: Link) => links.set(from, [...(links.get(from) ?? []), link]);
+  const addLink = (from: string, link: Link) => {
+    const list = links.get(from);
+    if (list) list.push(link);
+    else links.set(from, [link]);
+  };
   for (const connection of connections) {
     if (Array.isArray(connection.toEndpoints) && connection.toEndpoints.length > 0) continue;
     const { fromDeviceId, fromPortId, toDeviceId, toPortId } = connection;
@@ -157,14 +161,21 @@ export function analyzePoe({
   };
   for (const state of states.values()) if (state.role === "source" || state.role === "passthrough") walk(state, [state.deviceId], state.deviceId);
 
+  // Each source's consumers in project order, gathered in one pass rather than one scan per source.
+  const consumersOf = new Map<string, { deviceId: string; watts: number }[]>();
+  for (const other of states.values()) {
+    if (other.rootSourceId === null) continue;
+    const list = consumersOf.get(other.rootSourceId);
+    const entry = { deviceId: other.deviceId, watts: other.poeReceivedWatts };
+    if (list) list.push(entry);
+    else consumersOf.set(other.rootSourceId, [entry]);
+  }
   const sources: PoeSource[] = [];
   for (const state of states.values()) {
     if (state.role !== "source" && state.role !== "passthrough") continue;
     const allocated = state.poeDeliveredWatts;
     const overBudget = allocated > state.poeSupplyBudgetWatts;
-    const consumers = [...states.values()]
-      .filter((other) => other.rootSourceId === state.deviceId && other !== state)
-      .map((other) => ({ deviceId: other.deviceId, watts: other.poeReceivedWatts }));
+    const consumers = (consumersOf.get(state.deviceId) ?? []).filter((entry) => entry.deviceId !== state.deviceId);
     sources.push({ deviceId: state.deviceId, budgetWatts: state.poeSupplyBudgetWatts, allocatedWatts: allocated, remainingWatts: state.poeSupplyBudgetWatts - allocated, overBudget, consumers });
     if (overBudget) warnings.push({ type: "POE_BUDGET_EXCEEDED", deviceId: state.deviceId, budgetWatts: state.poeSupplyBudgetWatts, allocatedWatts: allocated });
   }

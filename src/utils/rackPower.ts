@@ -123,19 +123,57 @@ const resolved = (device: Device) => {
   return type.unresolved ? null : type;
 };
 
+interface PoeLinks {
+  used: ReadonlySet<string>;
+  /** Per device, its unbranched cables in project order (a branched cable carries no PoE, as in the project's PoE analysis). */
+  byDevice: ReadonlyMap<string, Connection[]>;
+}
+
+const linksCache = new WeakMap<readonly Connection[], PoeLinks>();
+const devicesByIdCache = new WeakMap<readonly Device[], ReadonlyMap<string, Device>>();
+
+// Every rack of a view asks for its budgets after the same change: the cables are indexed once
+// per cable list, not scanned whole per rack and per supplying device.
+function poeLinks(connections: readonly Connection[]): PoeLinks {
+  const cached = linksCache.get(connections);
+  if (cached) return cached;
+  const byDevice = new Map<string, Connection[]>();
+  const add = (id: unknown, connection: Connection) => {
+    if (typeof id !== "string") return;
+    const list = byDevice.get(id);
+    if (list) list.push(connection);
+    else byDevice.set(id, [connection]);
+  };
+  for (const connection of connections) {
+    if (Array.isArray(connection.toEndpoints) && connection.toEndpoints.length > 0) continue;
+    add(connection.fromDeviceId, connection);
+    if (connection.toDeviceId !== connection.fromDeviceId) add(connection.toDeviceId, connection);
+  }
+  const links = { used: usedPortKeys(connections), byDevice };
+  linksCache.set(connections, links);
+  return links;
+}
+
+function devicesById(devices: readonly Device[]): ReadonlyMap<string, Device> {
+  let byId = devicesByIdCache.get(devices);
+  if (!byId) {
+    byId = new Map(devices.map((device) => [device.id, device]));
+    devicesByIdCache.set(devices, byId);
+  }
+  return byId;
+}
+
 /** One budget per device of the rack that supplies PoE: what the devices cabled to it draw. */
 export function rackPoeBudgets(devices: readonly Device[], connections: readonly Connection[], rackId: string): RackPoeBudget[] {
-  const byId = new Map(devices.map((device) => [device.id, device]));
-  const used = usedPortKeys(connections);
+  const byId = devicesById(devices);
+  const { used, byDevice } = poeLinks(connections);
   const budgets: RackPoeBudget[] = [];
   for (const source of rackDevices(devices, rackId)) {
     const supply = resolved(source)?.poeSupplyWatts;
     if (!isNumber(supply)) continue;
     const draws: RackPoeBudget["draws"] = [];
     let usedWatts = 0;
-    for (const connection of connections) {
-      // A branched cable carries no PoE, as in the project's PoE analysis.
-      if (Array.isArray(connection.toEndpoints) && connection.toEndpoints.length > 0) continue;
+    for (const connection of byDevice.get(source.id) ?? []) {
       const peerEnd =
         connection.fromDeviceId === source.id ? { id: connection.toDeviceId, port: connection.toPortId } : connection.toDeviceId === source.id ? { id: connection.fromDeviceId, port: connection.fromPortId } : null;
       const peer = peerEnd && typeof peerEnd.id === "string" ? byId.get(peerEnd.id) : undefined;

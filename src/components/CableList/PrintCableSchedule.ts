@@ -68,6 +68,10 @@ export function printedSchedule(snapshot: ProjectBundle, print: CableListPrint):
     floors: snapshot.floors ?? [],
     physicalCableTypes: snapshot.physicalCableTypes ?? [],
     signalTypes: getPortTypes(),
+    drawings: snapshot.drawings ?? [],
+    layoutRoutes: snapshot.deviceLayoutRoutes ?? [],
+    layoutFloors: snapshot.deviceLayoutFloors ?? [],
+    junctions: snapshot.deviceLayoutJunctions ?? [],
   }).filter((row) => wanted.has(row.id));
   const block = readTitleBlock(snapshot.titleBlock);
   return {

@@ -4,7 +4,10 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, describe, expect, it } from "vitest";
+import { createDrawingRecord } from "../../drawing/drawingRecord";
+import type { CableRoute } from "../../model/catalogRecords";
 import { ProjectProvider } from "../../provider/ProjectProvider";
+import { hydrateCatalogStores } from "../../stores/catalogDocument";
 import { ConfirmProvider } from "../ConfirmProvider";
 import { stubNavigation, WithNavigation } from "../GoTo/navigation.fixture";
 import { CableListPage } from "./CableListPage";
@@ -142,6 +145,29 @@ describe("the cable schedule", () => {
     click(cell(rows(page)[0]!, "signalLabel"));
     click(button(page, "open-schematic"));
     expect(calls).toContainEqual(["openSchematicProperties"]);
+  });
+
+  it("estimates a cable's length on the project's floor plan and copies it into the length", () => {
+    const drawing = { ...createDrawingRecord({ sourceType: "dxf", width: 1000, height: 1000, name: "Piano terra" }), id: "d1", units: "m", scale: 0.01 };
+    const route: CableRoute = { id: "r", drawingId: "d1", name: "Dorsale", points: [{ x: 0, y: 100 }, { x: 300, y: 100 }], fromZone: "Regia", toZone: "Sala", signalTypes: ["lan"] };
+    hydrateCatalogStores({ drawings: [drawing], deviceLayoutRoutes: [route] });
+    try {
+      const placed = {
+        ...PROJECT,
+        devices: [
+          { ...PROJECT.devices[0]!, layoutDrawingId: "d1", layoutX: 0, layoutY: 0 },
+          { ...PROJECT.devices[1]!, layoutDrawingId: "d1", layoutX: 300, layoutY: 400 },
+        ],
+      };
+      const page = mount([], placed);
+      click(cell(rows(page).find((row) => row.dataset.rowId === "c2")!, "signalLabel"));
+      const panel = page.querySelector<HTMLElement>('[data-role="cable-detail"]')!;
+      expect(panel.textContent).toContain("Stima da planimetria: 7.0 m (via Dorsale)");
+      click([...panel.querySelectorAll("button")].find((entry) => entry.textContent === "Usa questo valore")!);
+      expect(input(rows(page).find((row) => row.dataset.rowId === "c2")!, "lengthMeters").value).toBe("7");
+    } finally {
+      hydrateCatalogStores({});
+    }
   });
 
   it("renders a large schedule's rows near the scrolled window only", () => {

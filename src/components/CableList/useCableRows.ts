@@ -1,11 +1,13 @@
 // The open project's cable schedule rows. A cable's rows are built again only when that cable
 // changed (a new record): an edit on one cable of thousands rebuilds its rows alone. Anything else
-// the rows read (devices, zones, racks, floors, cable and signal types) changing rebuilds them all.
+// the rows read (devices, zones, racks, floors, cable and signal types, the floor plans behind the
+// estimated lengths) changing rebuilds them all.
 import { getPortTypes, type PortTypeTable } from "../../library/signalTypes";
-import type { Floor, PhysicalCableType, Rack, Zone } from "../../model/catalogRecords";
+import type { Drawing } from "../../drawing/types";
+import type { CableRoute, Floor, Junction, LayoutFloor, PhysicalCableType, Rack, Zone } from "../../model/catalogRecords";
 import type { Connection, Device } from "../../model/records";
 import { useProject } from "../../provider/ProjectProvider";
-import { useFloors, usePhysicalCableTypes, useRacks, useZones } from "../../stores/hooks";
+import { useCableRoutes, useDrawings, useFloors, useJunctions, useLayoutFloors, usePhysicalCableTypes, useRacks, useZones } from "../../stores/hooks";
 import { buildCableRows, type CableRow } from "./cableColumns";
 
 interface RowCache {
@@ -22,13 +24,18 @@ export interface RowInputs {
   floors: readonly Floor[];
   physicalCableTypes: readonly PhysicalCableType[];
   signalTypes: PortTypeTable;
+  /** The floor plans the estimated lengths are measured on. */
+  drawings: readonly Drawing[];
+  layoutRoutes: readonly CableRoute[];
+  layoutFloors: readonly LayoutFloor[];
+  junctions: readonly Junction[];
 }
 
 /** A row builder that keeps each cable's rows while the cable record and the other inputs stay the same. */
 export function incrementalCableRows(): (connections: readonly Connection[], inputs: RowInputs) => CableRow[] {
   let cache: RowCache | null = null;
   return (connections, inputs) => {
-    const key = [inputs.devices, inputs.zones, inputs.racks, inputs.floors, inputs.physicalCableTypes, inputs.signalTypes];
+    const key = [inputs.devices, inputs.zones, inputs.racks, inputs.floors, inputs.physicalCableTypes, inputs.signalTypes, inputs.drawings, inputs.layoutRoutes, inputs.layoutFloors, inputs.junctions];
     if (!cache || cache.inputs.some((entry, i) => entry !== key[i])) cache = { inputs: key, byCable: new WeakMap(), connections: null, rows: [] };
     if (cache.connections === connections) return cache.rows;
     const { byCable } = cache;
@@ -47,5 +54,16 @@ const rowsOf = incrementalCableRows();
 
 export function useCableRows(): CableRow[] {
   const { devices, connections } = useProject();
-  return rowsOf(connections, { devices, zones: useZones(), racks: useRacks(), floors: useFloors(), physicalCableTypes: usePhysicalCableTypes(), signalTypes: getPortTypes() });
+  return rowsOf(connections, {
+    devices,
+    zones: useZones(),
+    racks: useRacks(),
+    floors: useFloors(),
+    physicalCableTypes: usePhysicalCableTypes(),
+    signalTypes: getPortTypes(),
+    drawings: useDrawings(),
+    layoutRoutes: useCableRoutes(),
+    layoutFloors: useLayoutFloors(),
+    junctions: useJunctions(),
+  });
 }

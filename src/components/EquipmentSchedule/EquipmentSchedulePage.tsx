@@ -60,7 +60,7 @@ export function EquipmentSchedulePage() {
 
   const rows = useMemo(() => sortScheduleRows(filterScheduleRows(allRows, search, filters), sort.key, sort.direction), [allRows, search, filters, sort]);
   const selected = selectedId === null ? null : (allRows.find((row) => row.id === selectedId) ?? null);
-  const columns = order.filter((key) => visible.has(key));
+  const columns = useMemo(() => order.filter((key) => visible.has(key)), [order, visible]);
 
   const open = (row: ScheduleRow) => {
     const id = row.kind === "kit" ? row.firstDeviceId : row.id;

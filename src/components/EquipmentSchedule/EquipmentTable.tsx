@@ -1,6 +1,6 @@
 // The equipment table: visible columns in their order, sortable and draggable headings, a value
 // filter per column, status marks on the label cell, row selection.
-import { useState } from "react";
+import { memo, useState, type MouseEvent } from "react";
 import { translate } from "../../i18n";
 import {
   cellText,
@@ -34,6 +34,29 @@ export function headingOf(key: ColumnKey): string {
   return translate(COLUMN_BY_KEY.get(key)!.heading);
 }
 
+// A truncated cell shows its whole text on hover; set when hovered, not on every cell of every row.
+function showFullText(event: MouseEvent) {
+  const cell = (event.target as Element).closest("td");
+  if (cell && !cell.hasAttribute("title")) cell.setAttribute("title", cell.textContent ?? "");
+}
+
+const EquipmentRow = memo(function EquipmentRow({ row, columns, selected }: { row: ScheduleRow; columns: readonly ColumnKey[]; selected: boolean }) {
+  return (
+    <tr data-row-id={row.id} className={selected ? "selected" : undefined}>
+      {columns.map((key) => (
+        <td key={key} data-column={key}>
+          {key === "label" && row.status !== "ok" && (
+            <span className={row.status === "corrupt" ? "status-corrupt" : "status-incomplete"} title={row.status === "corrupt" ? translate("Relazione kit non valida") : translate("Kit incompleto")}>
+              ⚠{" "}
+            </span>
+          )}
+          {cellText(row, key)}
+        </td>
+      ))}
+    </tr>
+  );
+});
+
 export function EquipmentTable({ rows, allRows, columns, onColumns, filters, onFilters, sort, onSort, selectedId, onSelect }: EquipmentTableProps) {
   const [dragged, setDragged] = useState<ColumnKey | null>(null);
   const [openFilter, setOpenFilter] = useState<ColumnKey | null>(null);
@@ -42,7 +65,8 @@ export function EquipmentTable({ rows, allRows, columns, onColumns, filters, onF
   const clickHeading = (key: ColumnKey) => onSort(sort.key === key ? { key, direction: sort.direction === "asc" ? "desc" : "asc" } : { key, direction: "asc" });
 
   return (
-    <table className="equipment-table" data-role="equipment-table" style={{ tableLayout: "fixed" }}>
+    // Fixed layout needs a width: the columns' own, so thousands of rows are not measured for it.
+    <table className="equipment-table" data-role="equipment-table" style={{ tableLayout: "fixed", width: columns.reduce((sum, key) => sum + COLUMN_BY_KEY.get(key)!.width, 0) }}>
       <colgroup>
         {columns.map((key) => (
           <col key={key} style={{ width: COLUMN_BY_KEY.get(key)!.width }} />
@@ -124,7 +148,13 @@ export function EquipmentTable({ rows, allRows, columns, onColumns, filters, onF
           })}
         </tr>
       </thead>
-      <tbody>
+      <tbody
+        onClick={(event) => {
+          const id = (event.target as Element).closest("tr")?.getAttribute("data-row-id");
+          if (id) onSelect(id);
+        }}
+        onMouseOver={showFullText}
+      >
         {rows.length === 0 ? (
           <tr>
             <td colSpan={columns.length} className="muted" data-role="no-rows">
@@ -132,20 +162,7 @@ export function EquipmentTable({ rows, allRows, columns, onColumns, filters, onF
             </td>
           </tr>
         ) : (
-          rows.map((row) => (
-            <tr key={row.id} data-row-id={row.id} className={row.id === selectedId ? "selected" : undefined} onClick={() => onSelect(row.id)}>
-              {columns.map((key) => (
-                <td key={key} data-column={key} title={cellText(row, key)}>
-                  {key === "label" && row.status !== "ok" && (
-                    <span className={row.status === "corrupt" ? "status-corrupt" : "status-incomplete"} title={row.status === "corrupt" ? translate("Relazione kit non valida") : translate("Kit incompleto")}>
-                      ⚠{" "}
-                    </span>
-                  )}
-                  {cellText(row, key)}
-                </td>
-              ))}
-            </tr>
-          ))
+          rows.map((row) => <EquipmentRow key={row.id} row={row} columns={columns} selected={row.id === selectedId} />)
         )}
       </tbody>
     </table>

@@ -1,54 +1,66 @@
 // One rack: its settings, the schematic elevation, the real-proportion drawing and the figures.
-import { forwardRef, type DragEvent, type ReactNode } from "react";
+import { memo, useCallback, useMemo, type DragEvent, type ReactNode } from "react";
 import { translate } from "../../i18n";
 import { RACK_CAP_STYLES } from "../../data/accessoryCatalogues";
 import { rackCapStyle } from "../../library/accessoryTypes";
 import type { Rack } from "../../model/catalogRecords";
-import type { Connection } from "../../model/records";
-import { useProject } from "../../provider/ProjectProvider";
-import { useViewTypography } from "../../provider/useViewTypography";
 import { renameRack, setRackCapStyle, setRackOutletsPerStrip, setRackTotalU, setRackZone } from "../../stores/rackStore";
-import { buildElevation, conflictCount, type LabelMode } from "../../utils/rackLayout";
+import { buildElevation, type clampedFractions, conflictCount, type LabelMode } from "../../utils/rackLayout";
 import { outletsPerStripOf } from "../../utils/rackPower";
 import { rackConflicts } from "../../utils/racks";
-import type { LocalSelection } from "./rackModel";
-import { RackDrawing } from "./RackDrawing";
-import { RackFigures } from "./RackFigures";
+import type { ResolvedTypography } from "../../utils/viewTypography";
+import type { LocalSelection, RackSlice } from "./rackModel";
+import { RackDrawingView } from "./RackDrawing";
+import { FigureList, type FigureRow } from "./RackFigures";
 import { SchematicElevation } from "./SchematicElevation";
 
 export interface RackCardProps {
   rack: Rack;
+  /** The rack's own items (see `incrementalRackSlices`). */
+  slice: RackSlice;
+  figures: readonly FigureRow[];
+  labelMode: LabelMode;
+  typography: ResolvedTypography;
+  /** Draws the card again when the library's types change. */
+  libraryVersion: number;
   canEdit: boolean;
+  /** The project's edit right, for the label mode stored in the title block. */
+  canToggleLabelMode: boolean;
   readOnly: boolean;
   armed: boolean;
   selection: LocalSelection;
   multi: ReadonlySet<string>;
-  connections: readonly Connection[];
   zoneSelect: ((value: string, onChange: (value: string) => void, empty: string, label: string, useName: boolean, disabled?: boolean) => ReactNode) | null;
+  onToggleLabelMode(): void;
   onFilterZone(zoneName: string): void;
   onDropRow(event: DragEvent, rackId: string, unit: number): void;
   onTapRow(rackId: string, unit: number): void;
   onSelect(selection: LocalSelection, toggle?: boolean): void;
-  onRemove(): void;
+  onRemove(rackId: string): void;
+  onMoveContained(deviceId: string, fractions: ReturnType<typeof clampedFractions>): void;
+  /** The card's element by rack id, for scrolling to it. */
+  cardRef(rackId: string, element: HTMLElement | null): void;
 }
 
-export const RackCard = forwardRef<HTMLElement, RackCardProps>(function RackCard(props, ref) {
-  const { rack, canEdit, readOnly, armed, selection, multi, connections, zoneSelect, onFilterZone, onDropRow, onTapRow, onSelect, onRemove } = props;
-  const project = useProject();
-  const typography = useViewTypography("rack");
-  const labelMode: LabelMode = project.titleBlock.rackLabelMode === "code" ? "code" : "name";
-  const { devices, rackAccessories } = project;
-  const elevation = buildElevation({
-    rack,
-    devices,
-    accessories: rackAccessories,
-    labelMode,
-    labelScale: typography.deviceLabel?.scale ?? 1,
-    contentScale: typography.containerContents?.scale ?? 1,
-  });
-  const conflicts = conflictCount(rackConflicts(devices, rackAccessories, rack.id, rack.totalU));
+// Memoised on its rack's own items and stable handlers: a change in one rack redraws that card alone.
+export const RackCard = memo(function RackCard(props: RackCardProps) {
+  const { rack, slice, figures, labelMode, typography, libraryVersion, canEdit, canToggleLabelMode, readOnly, armed, selection, multi, zoneSelect } = props;
+  const { onToggleLabelMode, onFilterZone, onDropRow, onTapRow, onSelect, onRemove, onMoveContained, cardRef } = props;
+  const { devices, accessories } = slice;
+  const labelScale = typography.deviceLabel?.scale ?? 1;
+  const contentScale = typography.containerContents?.scale ?? 1;
+  const elevation = useMemo(
+    () => buildElevation({ rack, devices, accessories, labelMode, labelScale, contentScale }),
+    // The library version: labels and colours follow type changes.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [rack, devices, accessories, labelMode, labelScale, contentScale, libraryVersion],
+  );
+  const conflicts = useMemo(() => conflictCount(rackConflicts(devices, accessories, rack.id, rack.totalU)), [devices, accessories, rack.id, rack.totalU]);
   const zone = typeof rack.zone === "string" ? rack.zone : "";
   const capStyle = rackCapStyle({ capStyle: rack.capStyle });
+  const ref = useCallback((element: HTMLElement | null) => cardRef(rack.id, element), [cardRef, rack.id]);
+  const dropRow = useCallback((event: DragEvent, unit: number) => onDropRow(event, rack.id, unit), [onDropRow, rack.id]);
+  const tapRow = useCallback((unit: number) => onTapRow(rack.id, unit), [onTapRow, rack.id]);
   // The catalog stores check no rights themselves: without the edit right nothing here writes.
   const edit = (write: () => void) => {
     if (canEdit) write();
@@ -59,7 +71,7 @@ export const RackCard = forwardRef<HTMLElement, RackCardProps>(function RackCard
       <header className="rack-card-head">
         <input className="rack-name" value={rack.name} aria-label={translate("Nome rack")} disabled={!canEdit} onChange={(event) => edit(() => renameRack(rack.id, event.target.value))} />
         {!readOnly && (
-          <button type="button" data-role="remove-rack" disabled={!canEdit} onClick={onRemove}>
+          <button type="button" data-role="remove-rack" disabled={!canEdit} onClick={() => onRemove(rack.id)}>
             {translate("Elimina")}
           </button>
         )}
@@ -136,9 +148,9 @@ export const RackCard = forwardRef<HTMLElement, RackCardProps>(function RackCard
               type="button"
               className="rack-label-mode"
               data-role="label-mode"
-              disabled={!project.canEdit || readOnly}
+              disabled={!canToggleLabelMode || readOnly}
               title={translate("Alterna le etichette tra descrizione e codice univoco del dispositivo")}
-              onClick={() => project.setTitleBlock({ rackLabelMode: labelMode === "code" ? "name" : "code" })}
+              onClick={onToggleLabelMode}
             >
               {labelMode === "code" ? translate("# Codice") : translate("🔤 Descrizione")}
             </button>
@@ -151,26 +163,29 @@ export const RackCard = forwardRef<HTMLElement, RackCardProps>(function RackCard
             armed={armed}
             selection={selection}
             canDrag={canEdit}
-            onDropRow={(event, unit) => onDropRow(event, rack.id, unit)}
-            onTapRow={(unit) => onTapRow(rack.id, unit)}
+            onDropRow={dropRow}
+            onTapRow={tapRow}
             onSelect={onSelect}
           />
         </section>
         <section>
           <h5>{translate("CAD · proporzioni reali (1U = 44,45mm)")}</h5>
-          <RackDrawing
+          <RackDrawingView
             rack={rack}
             medium="screen"
+            devices={devices}
+            accessories={accessories}
             selection={selection}
             multi={multi}
             canEdit={canEdit}
             onSelect={onSelect}
             armed={armed}
-            onDropRow={(event, unit) => onDropRow(event, rack.id, unit)}
-            onTapRow={(unit) => onTapRow(rack.id, unit)}
+            onDropRow={dropRow}
+            onTapRow={tapRow}
+            onMoveContained={onMoveContained}
           />
         </section>
-        <RackFigures rack={rack} devices={devices} connections={connections} accessories={rackAccessories} />
+        <FigureList rows={figures} />
       </div>
     </article>
   );

@@ -53,11 +53,24 @@ const slotX = (column: RackColumn) => RACK_MM.railWidth + (column === "right" ? 
 const slotWidth = (column: RackColumn) => (column === "full" ? RACK_MM.usableWidth : RACK_MM.halfWidth);
 const columnOf = (column: unknown): RackColumn => (column === "left" || column === "right" ? column : "full");
 
-export function RackDrawing({ rack, medium, selection = null, multi, canEdit = false, onSelect, devices: ownDevices, accessories: ownAccessories, armed = false, onDropRow, onTapRow }: RackDrawingProps) {
+export function RackDrawing(props: RackDrawingProps) {
   const project = useProject();
+  return <RackDrawingView {...props} devices={props.devices ?? project.devices} accessories={props.accessories ?? project.rackAccessories} onMoveContained={project.setDeviceStyle} />;
+}
+
+export interface RackDrawingViewProps extends RackDrawingProps {
+  devices: readonly Device[];
+  accessories: readonly RackAccessory[];
+  /** Stores a contained device's new place in its box, once on release. */
+  onMoveContained(deviceId: string, fractions: ReturnType<typeof clampedFractions>): void;
+}
+
+/**
+ * The drawing from its own devices and accessories, without the project: the rack view gives each
+ * card its rack's items, so a change in one rack redraws that rack alone.
+ */
+export const RackDrawingView = memo(function RackDrawingView({ rack, medium, selection = null, multi, canEdit = false, onSelect, devices, accessories, armed = false, onDropRow, onTapRow, onMoveContained }: RackDrawingViewProps) {
   const signalTypes = usePortTypes();
-  const devices = ownDevices ?? project.devices;
-  const accessories = ownAccessories ?? project.rackAccessories;
   const light = medium === "print" || (typeof document !== "undefined" && document.documentElement.getAttribute("data-theme") === "light");
   const palette = medium === "print" ? PALETTES.print : light ? PALETTES.light : PALETTES.dark;
   const ink = light ? "#0f172a" : "#e2e8f0";
@@ -80,7 +93,7 @@ export function RackDrawing({ rack, medium, selection = null, multi, canEdit = f
     const accessory = rackAccessories.find((entry) => entry.id === drag.accessoryId);
     if (accessory && canEdit && (drag.dxMm !== 0 || drag.dyMm !== 0)) {
       const fractions = clampedFractions(containerBox(accessory), { ...drag.placement, xMm: drag.placement.xMm + drag.dxMm, yMm: drag.placement.yMm + drag.dyMm });
-      project.setDeviceStyle(drag.deviceId, fractions);
+      onMoveContained(drag.deviceId, fractions);
     }
     setDrag(null);
   };
@@ -215,7 +228,7 @@ export function RackDrawing({ rack, medium, selection = null, multi, canEdit = f
       ))}
     </svg>
   );
-}
+});
 
 /** The rails' unit ticks and holes: thousands of marks over a project's racks, drawn again only for another height or ink. */
 const RailMarks = memo(function RailMarks({ totalU, ink }: { totalU: number; ink: string }) {

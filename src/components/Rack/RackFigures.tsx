@@ -1,5 +1,6 @@
 // The figures panel of a rack: power, heat, outlets, strips and the PoE budget of each supplying
 // device. The rows are shared by the screen and the rack sheet.
+import { memo } from "react";
 import { formatNumber, translate, translatePlural } from "../../i18n";
 import type { Rack } from "../../model/catalogRecords";
 import type { Connection, Device, RackAccessory } from "../../model/records";
@@ -69,7 +70,10 @@ export function figureRows(figures: Figures): FigureRow[] {
 }
 
 export function RackFigures({ rack, devices, connections, accessories }: { rack: Rack; devices: readonly Device[]; connections: readonly Connection[]; accessories: readonly RackAccessory[] }) {
-  const rows = figureRows(rackFigures(rack, devices, connections, accessories));
+  return <FigureList rows={figureRows(rackFigures(rack, devices, connections, accessories))} />;
+}
+
+export const FigureList = memo(function FigureList({ rows }: { rows: readonly FigureRow[] }) {
   return (
     <dl className="rack-figures" data-role="rack-figures">
       {rows.map((row) => (
@@ -80,4 +84,4 @@ export function RackFigures({ rack, devices, connections, accessories }: { rack:
       ))}
     </dl>
   );
-}
+});

@@ -1,16 +1,18 @@
 // The rack layout view: racks made and equipped by dragging or tapping devices and accessories onto
 // rack rows, each rack shown as a schematic elevation and in real proportions with its figures.
 // The rules (columns, placing, rows, drawer arrangement) live in src/utils/rackLayout.ts.
-import { useCallback, useMemo, useRef, useState, type DragEvent } from "react";
+import { useCallback, useLayoutEffect, useMemo, useRef, useState, type DragEvent } from "react";
 import { translate, translatePlural } from "../../i18n";
 import { getRackAccessoryTypes, rackAccessoryPalette, type RackAccessoryPaletteEntry } from "../../library/accessoryTypes";
 import type { Rack } from "../../model/catalogRecords";
 import type { Device } from "../../model/records";
 import { useProject } from "../../provider/ProjectProvider";
+import { useViewTypography } from "../../provider/useViewTypography";
 import { useFloors, useRacks, useZones } from "../../stores/hooks";
 import { addRack, removeRack } from "../../stores/rackStore";
 import { alignShifts, distributeShifts, type AlignMode, type DistributeAxis } from "../../utils/alignDistribute";
-import { arrangeInContainers, clampedFractions, containedPlacements, containerBox, planPlacement, RACK_DRAG_TYPES, readRackPayload, type RackPayload } from "../../utils/rackLayout";
+import { arrangeInContainers, clampedFractions, containedPlacements, containerBox, planPlacement, RACK_DRAG_TYPES, readRackPayload, type LabelMode, type RackPayload } from "../../utils/rackLayout";
+import { rackFigures } from "../../utils/rackPower";
 import { deviceRackUnits } from "../../utils/racks";
 import { groupRowsByFloor, zoneRows } from "../../utils/zones";
 import { useConfirm, useNotice } from "../ConfirmProvider";
@@ -22,7 +24,8 @@ import { useLibraryVersion } from "../useLibrary";
 import { ViewTextSettings } from "../ViewTextSettings/ViewTextSettings";
 import { RackCard } from "./RackCard";
 import { RackDetails } from "./RackDetails";
-import { rackLists, splitByZone, type ArmedItem, type LocalSelection } from "./rackModel";
+import { figureRows, type FigureRow } from "./RackFigures";
+import { incrementalRackSlices, rackLists, splitByZone, stableValues, type ArmedItem, type LocalSelection } from "./rackModel";
 import "./rack.css";
 
 export interface RackPageProps {
@@ -41,7 +44,7 @@ export function RackPage({ readOnly = false }: RackPageProps) {
   const racks = useRacks();
   const zones = useZones();
   const floors = useFloors();
-  useLibraryVersion();
+  const libraryVersion = useLibraryVersion();
   const confirm = useConfirm();
   const notice = useNotice();
   const cloudProjectId = useOpenCloudProjectId();
@@ -60,6 +63,17 @@ export function RackPage({ readOnly = false }: RackPageProps) {
 
   const { devices, rackAccessories, connections } = project;
   const lists = useMemo(() => rackLists(devices, rackAccessories, racks), [devices, rackAccessories, racks]);
+  const [slicesOf] = useState(incrementalRackSlices);
+  const slices = useMemo(() => slicesOf(racks, devices, rackAccessories), [slicesOf, racks, devices, rackAccessories]);
+  const [stableFigures] = useState(() => stableValues<FigureRow[]>());
+  const figures = useMemo(
+    () => stableFigures(new Map(racks.map((rack) => [rack.id, figureRows(rackFigures(rack, devices, connections, rackAccessories))]))),
+    // The library version: the figures follow type changes.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [stableFigures, racks, devices, connections, rackAccessories, libraryVersion],
+  );
+  const typography = useViewTypography("rack");
+  const labelMode: LabelMode = project.titleBlock.rackLabelMode === "code" ? "code" : "name";
   const rows = useMemo(() => zoneRows(devices, zones), [devices, zones]);
   const zoneGroups = useMemo(() => groupRowsByFloor(rows.filter((row) => row.id !== null), floors), [rows, floors]);
 
@@ -226,7 +240,8 @@ export function RackPage({ readOnly = false }: RackPageProps) {
 
   const armedNotice = armed && <ArmedNotice className="rack-armed" role="rack-armed" text={translate("📍 {0} — tocca una posizione nel rack", [armed.label])} onCancel={() => setArmed(null)} />;
 
-  const zoneSelect = (value: string, onChange: (value: string) => void, empty: string, label: string, useName: boolean, disabled = false) => (
+  const zoneSelect = useCallback(
+    (value: string, onChange: (value: string) => void, empty: string, label: string, useName: boolean, disabled = false) => (
     <select value={value} aria-label={label} disabled={disabled} onChange={(event) => onChange(event.target.value)}>
       <option value="">{empty}</option>
       {zoneGroups.map((group) => {
@@ -238,6 +253,8 @@ export function RackPage({ readOnly = false }: RackPageProps) {
         return group.label === null ? options : <optgroup key={group.label} label={group.label}>{options}</optgroup>;
       })}
     </select>
+    ),
+    [zoneGroups],
   );
 
   const palette = useMemo(() => rackAccessoryPalette(), []);
@@ -295,6 +312,35 @@ export function RackPage({ readOnly = false }: RackPageProps) {
   const anyContained = devices.some((device) => typeof device.containerId === "string" && device.containerId !== "");
 
   const accessoryTypes = getRackAccessoryTypes();
+
+  // The cards get handlers that stay the same from render to render and call the latest ones.
+  const { setTitleBlock } = project;
+  const latest = useRef({ dropOnRow, tapRow, select, removeRackConfirmed, labelMode, zoneRows: rows, racks });
+  useLayoutEffect(() => {
+    latest.current = { dropOnRow, tapRow, select, removeRackConfirmed, labelMode, zoneRows: rows, racks };
+  });
+  const cardHandlers = useMemo(
+    () => ({
+      onDropRow: (event: DragEvent, rackId: string, unit: number) => latest.current.dropOnRow(event, rackId, unit),
+      onTapRow: (rackId: string, unit: number) => latest.current.tapRow(rackId, unit),
+      onSelect: (next: LocalSelection, toggle?: boolean) => latest.current.select(next, toggle),
+      onRemove: (rackId: string) => {
+        const rack = latest.current.racks.find((entry) => entry.id === rackId);
+        if (rack) void latest.current.removeRackConfirmed(rack);
+      },
+      onFilterZone: (name: string) => {
+        const row = latest.current.zoneRows.find((entry) => entry.name === name && entry.id !== null);
+        setZoneFilter(row?.key ?? name);
+        setTab("devices");
+      },
+      onToggleLabelMode: () => setTitleBlock({ rackLabelMode: latest.current.labelMode === "code" ? "name" : "code" }),
+      cardRef: (rackId: string, element: HTMLElement | null) => {
+        if (element) cards.current.set(rackId, element);
+        else cards.current.delete(rackId);
+      },
+    }),
+    [setTitleBlock],
+  );
 
   const newRackForm = (
     <>
@@ -407,27 +453,21 @@ export function RackPage({ readOnly = false }: RackPageProps) {
           {racks.map((rack) => (
             <RackCard
               key={rack.id}
-              ref={(element) => {
-                if (element) cards.current.set(rack.id, element);
-                else cards.current.delete(rack.id);
-              }}
               rack={rack}
+              slice={slices.get(rack.id)!}
+              figures={figures.get(rack.id)!}
+              labelMode={labelMode}
+              typography={typography}
+              libraryVersion={libraryVersion}
               canEdit={canEdit}
+              canToggleLabelMode={project.canEdit}
               readOnly={readOnly}
               armed={armed !== null}
               selection={selection}
               multi={multi}
-              connections={connections}
               zoneSelect={zones.length > 0 ? zoneSelect : null}
-              onFilterZone={(name) => {
-                const row = rows.find((entry) => entry.name === name && entry.id !== null);
-                setZoneFilter(row?.key ?? name);
-                setTab("devices");
-              }}
-              onDropRow={dropOnRow}
-              onTapRow={tapRow}
-              onSelect={select}
-              onRemove={() => void removeRackConfirmed(rack)}
+              onMoveContained={project.setDeviceStyle}
+              {...cardHandlers}
             />
           ))}
         </div>

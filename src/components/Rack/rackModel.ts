@@ -72,3 +72,55 @@ export function containerCandidates(devices: readonly Device[], zones: readonly 
   for (const [key, list] of byKey) if (!rowKeys.has(key)) groups.push({ key, label: key, devices: list });
   return groups;
 }
+
+/** What one rack card draws: the devices racked in it or held by its containers, and its accessories, in project order. */
+export interface RackSlice {
+  devices: Device[];
+  accessories: RackAccessory[];
+}
+
+const sameItems = <T>(a: readonly T[], b: readonly T[]) => a.length === b.length && a.every((item, i) => item === b[i]);
+
+/**
+ * Per rack its slice, keeping the previous slice object while the rack's items are the same
+ * records: after a change in one rack, the other cards see the same props and are not drawn again.
+ */
+export function incrementalRackSlices(): (racks: readonly Rack[], devices: readonly Device[], accessories: readonly RackAccessory[]) => ReadonlyMap<string, RackSlice> {
+  let previous: ReadonlyMap<string, RackSlice> = new Map();
+  return (racks, devices, accessories) => {
+    const next = new Map<string, RackSlice>(racks.map((rack) => [rack.id, { devices: [], accessories: [] }]));
+    const containerRack = new Map<string, string>();
+    for (const accessory of accessories) {
+      if (typeof accessory.rackId !== "string") continue;
+      next.get(accessory.rackId)?.accessories.push(accessory);
+      containerRack.set(accessory.id, accessory.rackId);
+    }
+    for (const device of devices) {
+      const racked = typeof device.rackId === "string" ? device.rackId : null;
+      const held = typeof device.containerId === "string" ? (containerRack.get(device.containerId) ?? null) : null;
+      if (racked !== null) next.get(racked)?.devices.push(device);
+      if (held !== null && held !== racked) next.get(held)?.devices.push(device);
+    }
+    for (const [rackId, slice] of next) {
+      const was = previous.get(rackId);
+      if (was && sameItems(was.devices, slice.devices) && sameItems(was.accessories, slice.accessories)) next.set(rackId, was);
+    }
+    previous = next;
+    return next;
+  };
+}
+
+/** Keeps the previous value of a key while it serialises the same, so memoised views skip it. */
+export function stableValues<T>(): (values: ReadonlyMap<string, T>) => ReadonlyMap<string, T> {
+  let previous = new Map<string, { json: string; value: T }>();
+  return (values) => {
+    const next = new Map<string, { json: string; value: T }>();
+    for (const [key, value] of values) {
+      const json = JSON.stringify(value);
+      const was = previous.get(key);
+      next.set(key, was && was.json === json ? was : { json, value });
+    }
+    previous = next;
+    return new Map([...next].map(([key, entry]) => [key, entry.value]));
+  };
+}
