@@ -2,7 +2,9 @@
 // the PDF exporter on 50 compact zones (5,000 devices, 10,000 cables) against the export router on
 // the same drawings plus svg2pdf of the same sheet SVGs into a bare jsPDF document, and the time per
 // sheet against 5 zones (500 devices). Each stage's ms is printed; the RESULT lines go to the file
-// the run script prints last. ZUNTA_BENCH_ZONES sets the large project's zones (default 50).
+// the run script prints last. ZUNTA_BENCH_ZONES sets the large project's zones (default 50). jsPDF
+// holds a document in memory, about 2 MB of heap per sheet: 50 zones (some 1,250 sheets) need
+// several GB in the page, for the baseline's document as for the pipeline's.
 import { writeFileSync } from "node:fs";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, bench, describe } from "vitest";
