@@ -141,7 +141,6 @@ window.__schematicPrintBench = {
     // The sheets to draw are made outside the measured time; the baseline routes and draws them.
     const { sheets } = await prepareSchematic(inputs, OPTIONS, layout);
     const settings = { ...svg, titleBlock: readTitleBlock(snapshot.titleBlock) };
-    const markups = sheets.map((sheet) => svgToString(sheetSvg(sheet, settings)));
     const drawings = schematicDrawings({ mode: "automatic", useZoneFilter: false, zoneFilter: null, devices: inputs.devices, connections: inputs.connections, zones: inputs.zones, printAreas: [], projectName: "" });
     const contents = drawings.map((drawing) => drawingContent(drawing, inputs.devices, inputs.connections, inputs.zones));
 
@@ -154,18 +153,24 @@ window.__schematicPrintBench = {
     const host = document.createElement("div");
     host.style.cssText = "position:absolute;left:-10000px;top:0;width:400mm;height:260mm";
     document.body.appendChild(host);
+    // Each sheet's SVG is made as it is drawn, its time left out: all of them at once would hold
+    // hundreds of megabytes of text beside the document on a large project.
+    let making = 0;
     for (let i = 0; i < sheets.length; i++) {
       const sheet = sheets[i]!.sheet;
       if (i > 0) doc.addPage("a3", sheet.orientation);
-      host.innerHTML = markups[i]!;
+      const made = performance.now();
+      const markup = svgToString(sheetSvg(sheets[i]!, settings));
+      making += performance.now() - made;
+      host.innerHTML = markup;
       const element = host.firstElementChild!;
       const r = sheet.drawingRect;
       await svg2pdf(element, doc, { x: r.x, y: r.y, width: r.w, height: r.h });
     }
     host.remove();
-    drawn = performance.now();
+    drawn = performance.now() - making;
     doc.output("blob");
-    const end = performance.now();
+    const end = performance.now() - making;
     return { prepareMs: routed - start, totalMs: end - start, pages: sheets.length, sheets: sheets.length, parts: { routing: routed - start, svg2pdf: drawn - routed, output: end - drawn } };
   },
 };

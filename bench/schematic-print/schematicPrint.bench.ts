@@ -2,9 +2,11 @@
 // the PDF exporter on 50 compact zones (5,000 devices, 10,000 cables) against the export router on
 // the same drawings plus svg2pdf of the same sheet SVGs into a bare jsPDF document, and the time per
 // sheet against 5 zones (500 devices). Each stage's ms is printed; the RESULT lines go to the file
-// the run script prints last. ZUNTA_BENCH_ZONES sets the large project's zones (default 50).
+// the run script prints last. ZUNTA_BENCH_ZONES sets the large project's zones (default 50). jsPDF
+// holds a document in memory, about 2 MB of heap per sheet: 50 zones (some 1,250 sheets) need
+// several GB in the page, for the baseline's document as for the pipeline's.
 import { writeFileSync } from "node:fs";
-import type { Browser, Page } from "playwright-core";
+import type { Browser, CDPSession, Page } from "playwright-core";
 import { afterAll, beforeAll, bench, describe } from "vitest";
 import { appReplacedBy, launchBrowser, rootDir, serveBuild, type StaticServer } from "../../e2e/harness";
 import type { SchematicPrintBench, StageTimes } from "./BenchApp";
@@ -15,9 +17,14 @@ const SMALL = 5;
 let server: StaticServer;
 let browser: Browser;
 let page: Page;
+let cdp: CDPSession;
 
-const call = (name: keyof SchematicPrintBench, zones: number) =>
-  page.evaluate(([method, count]) => (window as unknown as { __schematicPrintBench: Record<string, (zones: number) => Promise<StageTimes>> }).__schematicPrintBench[method]!(count), [name, zones] as const);
+// Each run starts on a collected heap: the document one run leaves behind (hundreds of MB on a
+// large project) is not the next run's garbage to collect.
+const call = async (name: keyof SchematicPrintBench, zones: number) => {
+  await cdp.send("HeapProfiler.collectGarbage");
+  return page.evaluate(([method, count]) => (window as unknown as { __schematicPrintBench: Record<string, (zones: number) => Promise<StageTimes>> }).__schematicPrintBench[method]!(count), [name, zones] as const);
+};
 
 const verdict = (ok: boolean) => (ok ? "met" : "short");
 const stages = (label: string, t: StageTimes) =>
@@ -34,6 +41,7 @@ beforeAll(async () => {
   process.env.NODE_ENV = environment;
   browser = await launchBrowser();
   page = await browser.newPage();
+  cdp = await page.context().newCDPSession(page);
   page.on("pageerror", (error) => console.error("[bench:schematic-print] page error:", error.message));
   await page.goto(server.url);
   await page.getByTestId("schematic-print-bench").waitFor();

@@ -1,7 +1,7 @@
 // The page's way to show a renderer tree: React elements made from the same tree that print and
 // export write out as SVG text.
 import { createElement, type ReactElement } from "react";
-import { attrText, type SvgChild } from "../deviceRenderer/svgTree";
+import { attrText, svgToString, type SvgChild } from "../deviceRenderer/svgTree";
 
 const camel = (name: string) => name.replace(/-([a-z])/g, (_, letter: string) => letter.toUpperCase());
 
@@ -29,4 +29,13 @@ function props(attrs: Readonly<Record<string, unknown>>, key: string | number | 
 export function svgToReact(node: SvgChild, key?: string | number): ReactElement | string {
   if (typeof node === "string") return node;
   return createElement(node.tag, props(node.attrs, key), ...node.children.map((child, index) => svgToReact(child, index)));
+}
+
+/**
+ * A large tree (a printed sheet) as markup for a host element's `dangerouslySetInnerHTML`: the
+ * browser parses it at once instead of React building an element per node. `svgToString` escapes
+ * every text and attribute value.
+ */
+export function svgMarkup(node: SvgChild): { __html: string } {
+  return { __html: svgToString(node) };
 }

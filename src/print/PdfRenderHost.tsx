@@ -51,7 +51,9 @@ export function PdfRenderHost({ wrapper: Wrapper }: PdfRenderHostProps) {
       return new Promise<HTMLElement | null>((resolve, reject) => {
         pending.current?.reject(new Error("replaced by another page"));
         pending.current = { key, resolve, reject };
-        setMounted({ key, descriptor, wrap });
+        // Rendered at once: a page drawn and unmounted within the same task is never laid out or
+        // painted by the browser, which for a large sheet costs more than the drawing.
+        flushSync(() => setMounted({ key, descriptor, wrap }));
       });
     },
     unmount() {

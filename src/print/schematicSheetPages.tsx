@@ -1,5 +1,6 @@
 // The printed schematic's page descriptors: cover and index in front of several sheets, then one
 // mounted page per sheet (the HTML sheet holding its SVG) drawn as vectors.
+import { useMemo } from "react";
 import type { TitleBlock } from "../model/titleBlock";
 import { readTitleBlock } from "../model/titleBlock";
 import type { MountedVectorPage, PageDescriptor } from "../pdf/descriptors";
@@ -11,7 +12,7 @@ import { PLAN_ID_PREFIX, PLAN_SECTION_TITLE, schematicPageList, sheetIndexLabel,
 import { pageSize } from "../sheets/papers";
 import type { Rect } from "../sheets/types";
 import { downloadProjectFileAsDataUrl } from "../cloud/projectFiles";
-import { svgToReact } from "../components/svgToReact";
+import { svgMarkup } from "../components/svgToReact";
 import { coverAndIndexDescriptors } from "./coverIndexPages";
 import { loadLogoFile, type LogoLoader } from "./logos";
 
@@ -20,9 +21,10 @@ export function SchematicSheetHtml({ prepared, settings }: { prepared: PreparedS
   const { sheet } = prepared;
   const size = pageSize(sheet.paper, sheet.orientation);
   const rect = sheet.drawingRect;
+  const markup = useMemo(() => svgMarkup(sheetSvg(prepared, settings)), [prepared, settings]);
   return (
     <div className="print-a3-sheet" data-sheet-id={sheet.id} style={{ position: "relative", width: `${size.width}mm`, height: `${size.height}mm`, background: "#ffffff", overflow: "hidden" }}>
-      <div style={{ position: "absolute", left: `${rect.x}mm`, top: `${rect.y}mm`, width: `${rect.w}mm`, height: `${rect.h}mm` }}>{svgToReact(sheetSvg(prepared, settings))}</div>
+      <div style={{ position: "absolute", left: `${rect.x}mm`, top: `${rect.y}mm`, width: `${rect.w}mm`, height: `${rect.h}mm` }} dangerouslySetInnerHTML={markup} />
     </div>
   );
 }

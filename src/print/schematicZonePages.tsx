@@ -21,7 +21,7 @@ import { planZones, zonePagesWithoutTiles, type ZoneChoices } from "../schematic
 import { sheetGeometry } from "../sheets/geometry";
 import { zoneFilterLabel, type ZoneFilter, type ZoneRow } from "../utils/zones";
 import { downloadProjectFileAsDataUrl } from "../cloud/projectFiles";
-import { svgToReact } from "../components/svgToReact";
+import { svgMarkup } from "../components/svgToReact";
 import { CoverPage } from "./CoverPage";
 import { IndexPage } from "./IndexPage";
 import { loadLogoFile, type LogoLoader } from "./logos";
@@ -90,6 +90,7 @@ export function SchematicSinglePage({ setup, titleBlock, request, title, zoneLab
     return singlePageModel(setup.inputs, content, routes, { area: request.area ?? null, offPage: refs, signalType: setup.signalType, clipId });
   }, [routes, offPage, content, setup, request.area, clipId]);
   const settings = useMemo(() => ({ ...setup.svg, titleBlock }), [setup, titleBlock]);
+  const markup = useMemo(() => (model && !model.empty ? svgMarkup(sheetSvg(model.svg, settings)) : null), [model, settings]);
   const geometry = model?.geometry ?? sheetGeometry({ paper: "A3", orientation: "landscape", variant: setup.inputs.titleBlockVariant });
   const legendHeight = geometry.legend?.rect.h ?? 0;
 
@@ -108,7 +109,7 @@ export function SchematicSinglePage({ setup, titleBlock, request, title, zoneLab
         bodyPaddingBottomMm={3 + legendHeight}
       >
         {model && model.empty ? <div className="print-empty-zone">{translate("Nessun dispositivo in questa zona.")}</div> : null}
-        {model && !model.empty ? <div style={{ width: "100%", height: "100%" }}>{svgToReact(sheetSvg(model.svg, settings))}</div> : null}
+        {markup ? <div style={{ width: "100%", height: "100%" }} dangerouslySetInnerHTML={markup} /> : null}
       </SheetPage>
     </>
   );

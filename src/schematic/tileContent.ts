@@ -3,7 +3,7 @@
 // the branch labels, and the boxes the continuation markers must keep clear of.
 import type { Point } from "../model/records";
 import type { CableRoute, LabelPosition } from "../router/types";
-import { growRect, insetRect, overlapArea, rectContains, type Rect } from "../sheets/types";
+import { growRect, insetRect, overlapArea, rectContains, rectsMeet, unionRect, type Rect } from "../sheets/types";
 import { codeLabelBox } from "../symbols/codeLabel";
 import { codeLabelRect } from "./printRegions";
 
@@ -197,7 +197,12 @@ export function tileContent({ owned, deviceRects, routes, cableTextScale, owns =
   const obstacles: Rect[] = [];
   for (const route of routes) {
     for (const points of pathsOf(route)) {
+      // Only the clip rectangles the path's box meets (a sheet clips by every owned block).
+      const bounds = unionRect([], points);
+      if (!bounds) continue;
+      const near = growRect(bounds, 1e-3);
       for (const clip of clipRects) {
+        if (!rectsMeet(near, clip)) continue;
         for (const run of runsInside(points, clip)) for (const piece of run) obstacles.push(growRect(pieceBox(piece), OBSTACLE_GROWTH));
       }
     }

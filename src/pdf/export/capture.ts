@@ -68,21 +68,26 @@ export function adjustIslandTexts(svg: SVGElement): () => void {
     element.style.setProperty(name, value);
     undo.push(() => (before ? element.style.setProperty(name, before) : element.style.removeProperty(name)));
   };
-  for (const text of Array.from(svg.querySelectorAll<SVGElement>("text, tspan"))) {
+  // Computed styles read before anything is touched: a read after each change would lay out the
+  // whole drawing again for every text.
+  const texts = Array.from(svg.querySelectorAll<SVGElement>("text, tspan")).map((text) => {
     const computed = getComputedStyle(text);
+    return { text, paintOrder: computed.paintOrder ?? "", fontSize: computed.fontSize };
+  });
+  for (const { text, paintOrder: computedPaintOrder, fontSize } of texts) {
     if (text.tagName.toLowerCase() === "text" && !text.getAttribute("font-family") && !text.style.fontFamily) setAttribute(text, "font-family", "Inter");
     // Text halos (a stroke painted first) come out as outlined text.
     const paintOrder = text.getAttribute("paint-order") ?? text.style.getPropertyValue("paint-order");
-    if (/stroke/.test(paintOrder) || /stroke/.test(computed.paintOrder ?? "")) {
+    if (/stroke/.test(paintOrder) || /stroke/.test(computedPaintOrder)) {
       setAttribute(text, "paint-order", null);
       setAttribute(text, "stroke", null);
       setAttribute(text, "stroke-width", null);
       setStyle(text, "stroke", "none");
     }
-    const baseline = text.getAttribute("dominant-baseline") ?? text.style.getPropertyValue("dominant-baseline") ?? computed.dominantBaseline;
+    const baseline = text.getAttribute("dominant-baseline") ?? text.style.getPropertyValue("dominant-baseline");
     const shift = baseline === "central" ? 0.36328125 : baseline === "middle" ? 0.2734375 : 0;
     if (shift) {
-      const size = Number.parseFloat(computed.fontSize) || 16;
+      const size = Number.parseFloat(fontSize) || 16;
       const dy = Number.parseFloat(text.getAttribute("dy") ?? "0") || 0;
       setAttribute(text, "dominant-baseline", null);
       if (text.style.getPropertyValue("dominant-baseline")) setStyle(text, "dominant-baseline", "auto");

@@ -64,9 +64,9 @@ export interface PipelineDeps {
 }
 
 /**
- * Pages drawn as vectors alone take a few milliseconds: waiting for a frame after each would make
- * the wait most of the export. They give the browser its frame once this much time has passed;
- * mounted pages wait for theirs every time.
+ * Pages drawn as vectors take little time each: waiting for a frame after each would make the wait
+ * a large part of the export. They (mounted for their drawing or not, as nothing of them is painted)
+ * give the browser its frame once this much time has passed; captured pages wait for theirs every time.
  */
 export const VECTOR_FRAME_BUDGET_MS = 50;
 
@@ -154,8 +154,7 @@ export function createPdfExporter(deps: PipelineDeps): (options: ExportPdfOption
           options.onPageError(descriptor, error);
         }
         mark(`page ${descriptor.id}`);
-        const mounts = !descriptor.drawVector || descriptor.needsMountForVector;
-        if (mounts || now() - lastFrame >= VECTOR_FRAME_BUDGET_MS) {
+        if (!descriptor.drawVector || now() - lastFrame >= VECTOR_FRAME_BUDGET_MS) {
           await deps.nextFrame();
           lastFrame = now();
         }

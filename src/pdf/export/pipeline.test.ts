@@ -66,7 +66,6 @@ describe("exportPdf", () => {
       "ready",
       "draw b DIV",
       "unmount b",
-      "frame",
       "addPage a3 landscape",
       "mount c",
       "frame",
@@ -79,13 +78,15 @@ describe("exportPdf", () => {
     expect(h.writes).toHaveLength(1);
   });
 
-  it("gives the browser a frame after every mounted page, and after vector pages once 50 ms have passed", async () => {
+  it("gives the browser a frame after every captured page, and after vector pages (mounted or not) once 50 ms have passed", async () => {
     const h = harness();
     let clock = 0;
     h.deps.now = () => clock;
     const page = (id: string): PageDescriptor => ({ id, kind: "sheet", drawVector: () => void ((clock += 20), h.log.push(`draw ${id}`)) });
-    await run(h, { descriptors: [page("a"), page("b"), page("c"), page("d"), page("e")] });
-    expect(h.log.filter((line) => line.startsWith("draw") || line === "frame")).toEqual(["draw a", "draw b", "draw c", "frame", "draw d", "draw e"]);
+    const mounted = (id: string): PageDescriptor => ({ id, kind: "sheet", needsMountForVector: true, render: () => null, drawVector: () => void ((clock += 20), h.log.push(`draw ${id}`)) });
+    const captured = (id: string): PageDescriptor => ({ id, kind: "sheet", render: () => null, drawOverlay: () => void h.log.push(`draw ${id}`) });
+    await run(h, { descriptors: [page("a"), mounted("b"), page("c"), mounted("d"), page("e"), captured("f"), captured("g")] });
+    expect(h.log.filter((line) => line.startsWith("draw") || line === "frame")).toEqual(["draw a", "draw b", "draw c", "frame", "draw d", "draw e", "frame", "draw f", "frame", "frame", "draw g", "frame"]);
   });
 
   it("reports render progress per page, then finalize", async () => {
