@@ -7,6 +7,7 @@ import { filteredGuestZones, zoneRows } from "../../utils/zones";
 import {
   AMBIGUOUS_ZONE_KEY,
   APPEARANCE_MEMBERS,
+  labelOnlyChange,
   libraryTypeFromDevice,
   mountingPatch,
   poePanelOf,
@@ -124,5 +125,18 @@ describe("saving as a library device", () => {
     expect(type).not.toHaveProperty("physicalWidthMm");
     expect(type.ports).toEqual(effective.ports);
     expect(type.ports[0]).not.toBe(effective.ports[0]);
+  });
+});
+
+describe("label-only changes", () => {
+  it.each<[string, (devices: Device[]) => Device[], boolean]>([
+    ["the same list", (devices) => devices, true],
+    ["a renamed device", (devices) => devices.map((entry, i) => (i === 1 ? { ...entry, label: "New" } : entry)), true],
+    ["a moved device", (devices) => devices.map((entry, i) => (i === 1 ? { ...entry, x: 9 } : entry)), false],
+    ["a new member", (devices) => devices.map((entry, i) => (i === 1 ? { ...entry, customPoeDrawWatts: 3 } : entry)), false],
+    ["a removed device", (devices) => devices.slice(1), false],
+  ])("%s", (_name, change, same) => {
+    const devices = [device("a"), device("b"), device("c")];
+    expect(labelOnlyChange(devices, change(devices))).toBe(same);
   });
 });

@@ -164,3 +164,21 @@ export function libraryTypeFromDevice(effective: EffectiveDeviceType, name: stri
   }
   return type;
 }
+
+// Figures that do not depend on labels.
+
+function sameButLabel(a: Device, b: Device): boolean {
+  const keys = Object.keys(b);
+  if (Object.keys(a).length !== keys.length) return false;
+  return keys.every((key) => key === "label" || Object.is(a[key], b[key]));
+}
+
+/** Whether `next` differs from `prev` only in device labels: the PoE walk and the zone rows stay as they are. */
+export function labelOnlyChange(prev: readonly Device[], next: readonly Device[]): boolean {
+  if (prev === next) return true;
+  if (prev.length !== next.length) return false;
+  for (let i = 0; i < next.length; i += 1) {
+    if (prev[i] !== next[i] && !sameButLabel(prev[i]!, next[i]!)) return false;
+  }
+  return true;
+}
