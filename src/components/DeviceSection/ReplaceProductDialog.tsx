@@ -146,7 +146,7 @@ export function ReplaceProductDialog({ device, close, replaced }: ReplaceProduct
                 {plan.rows.map((row) => {
                   const confirmText = rowConfirmText(row);
                   return (
-                    <div key={row.oldPortId} className="replace-row" data-role="replace-row" data-port={row.oldPortId}>
+                    <div key={row.oldPortId} className="replace-row" data-role="replace-row" data-port={row.oldPortId} data-target={row.target ?? ""}>
                       <span>{rowTitle(row)}</span> →{" "}
                       <select
                         aria-label={translate("Destinazione della porta {0}", [row.oldLabel])}
