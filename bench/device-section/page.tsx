@@ -17,7 +17,7 @@ import type { ProjectValue } from "../../src/provider/projectSession";
 import { hydrateCatalogStores } from "../../src/stores/catalogDocument";
 import { beginProjectHydration } from "../../src/stores/projectHydration";
 import { analyzePoe } from "../../src/utils/poe";
-import { planReplacement, type ReplacementRow } from "../../src/utils/typeReplacement";
+import { defaultPortMap, planReplacement, type ReplacementRow } from "../../src/utils/typeReplacement";
 import { zoneRows } from "../../src/utils/zones";
 import { generateProject } from "../model/generate";
 
@@ -224,10 +224,14 @@ const bench: SectionBench = {
   },
 
   baselinePlan(step) {
-    const portMap = { "lan-1": NEW_PORTS[step % NEW_PORTS.length]! };
+    // The request the dialog sends after the same change: same-id rows pre-mapped, the first moved.
+    const request = { deviceId: subject.id, fromTypeId: subject.typeId, newTypeId: NEW_TYPE };
+    const rows = planReplacement(planState(), request).rows;
+    const portMap = defaultPortMap(rows);
+    if (rows[0]) portMap[rows[0].oldPortId] = NEW_PORTS[step % NEW_PORTS.length]!;
     return timed(
       () => {
-        const plan = planReplacement(planState(), { deviceId: subject.id, fromTypeId: subject.typeId, newTypeId: NEW_TYPE, portMap });
+        const plan = planReplacement(planState(), { ...request, portMap });
         flushSync(() => root.render(<PlainRows rows={plan.rows} />));
       },
       () => container.querySelector('[data-role="plain-rows"]') !== null,

@@ -8,11 +8,11 @@ import { renderIcon } from "../../deviceRenderer/iconSvg";
 import { PALETTES } from "../../deviceRenderer/palette";
 import type { GoToTarget } from "../../goTo/targets";
 import type { ViewId } from "../../goTo/views";
-import { getDeviceType, getEffectiveDeviceTypeCached, rearImageAvailable } from "../../library/deviceLibrary";
+import { getDeviceType, getEffectiveDeviceTypeCached, rearImageAvailable, type EffectiveDeviceType } from "../../library/deviceLibrary";
 import { provenanceLine } from "../../library/deviceDrawing";
 import { ICON_IDS } from "../../library/deviceIcons";
 import { BORDER_WIDTH, borderColorOf, commitBlockSize, commitBorderWidth, commitMeasure, fillColor, pickIcon, shownPhysicalFields, type PhysicalField } from "../../library/typeFieldRules";
-import type { Device } from "../../model/records";
+import type { Device, Port } from "../../model/records";
 import { useProject } from "../../provider/ProjectProvider";
 import { useZones } from "../../stores/hooks";
 import { analyzePoeOnce } from "../../utils/poe";
@@ -57,6 +57,38 @@ function useLabelStable(devices: readonly Device[]): readonly Device[] {
   setKept(devices);
   return devices;
 }
+
+const iconPictures = new Map<string, ReactNode>();
+
+/** The icon grid's pictures, drawn once per page. */
+function iconPicture(id: string): ReactNode {
+  let picture = iconPictures.get(id);
+  if (picture === undefined) {
+    const icon = renderIcon(id, 18);
+    picture = icon ? svgToReact(icon) : id;
+    iconPictures.set(id, picture);
+  }
+  return picture;
+}
+
+/** Front, rear and top pictures, drawn again only when what they show changes (not on a rename). */
+function usePreviews(effective: EffectiveDeviceType, ru: number, portRows: number | undefined) {
+  const signalTypes = usePortTypes();
+  const { physicalWidthMm, physicalHeightMm, color, drawing, rear, drawingTop, width, height } = effective;
+  const ports = effective.ports ?? NO_PORTS;
+  return useMemo(() => {
+    const picture = (preview: ReturnType<typeof drawingPreview>) => ({ svg: preview.svg ? svgToReact(preview.svg) : null, hint: preview.hint });
+    const rack = (shown: unknown, withPorts: readonly Port[]) =>
+      picture(drawingPreview({ mode: "rack", ru, width: physicalWidthMm, height: physicalHeightMm, color, drawing: shown, ports: withPorts, portRows, signalTypes, palette: PALETTES.light }));
+    return {
+      front: rack(drawing, ports),
+      rear: rear ? rack(rear, NO_PORTS) : null,
+      top: picture(drawingPreview({ mode: "top", width, height, color, drawing: drawingTop, ports: NO_PORTS, signalTypes, palette: PALETTES.light })),
+    };
+  }, [ru, physicalWidthMm, physicalHeightMm, color, drawing, rear, drawingTop, width, height, ports, portRows, signalTypes]);
+}
+
+const NO_PORTS: readonly Port[] = [];
 
 function Field({ label, title, children }: { label: string; title?: string; children: ReactNode }) {
   return (
@@ -114,23 +146,9 @@ export function DeviceSection({ device, navigateToDevice, currentView = "schemat
   };
   const physical = shownPhysicalFields(ru);
 
-  const front = drawingPreview({
-    mode: "rack",
-    ru,
-    width: effective.physicalWidthMm,
-    height: effective.physicalHeightMm,
-    color: effective.color,
-    drawing: effective.drawing,
-    ports: effective.ports ?? [],
-    portRows: type.portRows,
-    signalTypes,
-    palette: PALETTES.light,
-  });
+  const previews = usePreviews(effective, ru, type.portRows);
+  const { front, rear, top } = previews;
   const provenance = provenanceLine(effective.drawing);
-  const rear = effective.rear
-    ? drawingPreview({ mode: "rack", ru, width: effective.physicalWidthMm, height: effective.physicalHeightMm, color: effective.color, drawing: effective.rear, ports: [], signalTypes, palette: PALETTES.light })
-    : null;
-  const top = drawingPreview({ mode: "top", width: effective.width, height: effective.height, color: effective.color, drawing: effective.drawingTop, ports: [], signalTypes, palette: PALETTES.light });
   const textAuto = typeof device.customTextColor !== "string";
 
   return (
@@ -341,7 +359,7 @@ export function DeviceSection({ device, navigateToDevice, currentView = "schemat
           </p>
           <p className="device-subtitle">{translate("Fronte")}</p>
           <div className="device-preview" data-role="device-front-preview">
-            {front.svg ? svgToReact(front.svg) : <p className="device-note">{front.hint}</p>}
+            {front.svg ?? <p className="device-note">{front.hint}</p>}
             {provenance && <small className={provenance.legacy ? "warn" : undefined}>{provenance.text}</small>}
           </div>
           <OwnDrawingNotice device={device} face="front" faceName={translate("frontale")} />
@@ -351,7 +369,7 @@ export function DeviceSection({ device, navigateToDevice, currentView = "schemat
           {rear && (
             <>
               <p className="device-subtitle">{translate("Retro")}</p>
-              <div className="device-preview">{rear.svg ? svgToReact(rear.svg) : <p className="device-note">{rear.hint}</p>}</div>
+              <div className="device-preview">{rear.svg ?? <p className="device-note">{rear.hint}</p>}</div>
             </>
           )}
           <div className="device-row" role="radiogroup" data-role="device-mounting">
@@ -408,7 +426,7 @@ export function DeviceSection({ device, navigateToDevice, currentView = "schemat
               "Disegno visto dall'alto, usato al posto del blocco colorato quando questo dispositivo è posizionato su una planimetria in Device Layout. Facoltativo — senza disegno resta il blocco colorato.",
             )}
           </p>
-          <div className="device-preview">{top.svg ? svgToReact(top.svg) : <p className="device-note">{top.hint}</p>}</div>
+          <div className="device-preview">{top.svg ?? <p className="device-note">{top.hint}</p>}</div>
           <OwnDrawingNotice device={device} face="top" faceName={translate("dall'alto")} />
           <button type="button" onClick={() => project.setDrawingEditorTarget({ kind: "device", id: device.id, view: "top" })}>
             {translate("✎ Apri editor vista superiore")}
@@ -449,22 +467,19 @@ export function DeviceSection({ device, navigateToDevice, currentView = "schemat
             </Field>
           </div>
           <div className="type-editor-icons" data-role="device-icons">
-            {ICON_IDS.map((id) => {
-              const icon = renderIcon(id, 18);
-              return (
-                <button
-                  key={id}
-                  type="button"
-                  title={id}
-                  data-icon={id}
-                  aria-pressed={effective.icon === id}
-                  className={effective.icon === id ? "type-editor-icon selected" : "type-editor-icon"}
-                  onClick={() => style({ customIcon: pickIcon(device.customIcon, id) })}
-                >
-                  {icon ? svgToReact(icon) : id}
-                </button>
-              );
-            })}
+            {ICON_IDS.map((id) => (
+              <button
+                key={id}
+                type="button"
+                title={id}
+                data-icon={id}
+                aria-pressed={effective.icon === id}
+                className={effective.icon === id ? "type-editor-icon selected" : "type-editor-icon"}
+                onClick={() => style({ customIcon: pickIcon(device.customIcon, id) })}
+              >
+                {iconPicture(id)}
+              </button>
+            ))}
           </div>
           <button type="button" data-role="device-restore-appearance" onClick={() => style(removalPatch(APPEARANCE_MEMBERS))}>
             {translate("↺ Ripristina aspetto predefinito")}
