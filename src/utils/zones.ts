@@ -250,6 +250,14 @@ export function isGuestOnly(device: Device, filter: ZoneFilter): boolean {
   return guestZones(device).some((key) => filter.includes(key));
 }
 
+/** The filtered zones where the device is a guest, not in its own zone: the placements a "remove from here" ends. */
+export function filteredGuestZones(device: Device, filter: ZoneFilter): string[] {
+  if (!filter || filter.length === 0) return [];
+  const own = devicePrimaryZoneKeys(device);
+  const guests = guestZones(device);
+  return filter.filter((key) => guests.includes(key) && !own.includes(key));
+}
+
 /** In the filter, and on the schematic or shown there as a guest. */
 export function isVisibleInZoneFilter(device: Device, filter: ZoneFilter): boolean {
   return isInZoneFilter(device, filter) && (device.onSchematic !== false || isGuestOnly(device, filter));

@@ -34,6 +34,7 @@ import { DeviceTypeImages } from "../library/DeviceTypeImages";
 import { svgToReact } from "../svgToReact";
 import { usePortTypes } from "../useLibrary";
 import { CommitField } from "./CommitField";
+import { KitComposition } from "./KitComposition";
 import { catalogueRestoreQuestion } from "./libraryTypeHost";
 import { PortListEditor } from "./PortListEditor";
 import "./deviceTypeEditor.css";
@@ -143,6 +144,12 @@ export function DeviceTypeEditor(props: DeviceTypeEditorProps) {
         }}
       />
     </Labelled>
+  );
+
+  const kit = (
+    <Section key="kit" title={translate("Composizione kit")} role="type-section-kit" initiallyOpen={Array.isArray(type.compositeComponents)}>
+      <KitComposition typeId={typeId} type={type} allTypes={props.allTypes} updateType={updateType} />
+    </Section>
   );
 
   const dimensions = (
@@ -356,6 +363,7 @@ export function DeviceTypeEditor(props: DeviceTypeEditorProps) {
           <Section title={translate("Informazioni generali")} role="type-section-general">
             {general}
           </Section>
+          {kit}
           {installation}
           {appearance}
           {topView}
@@ -373,6 +381,7 @@ export function DeviceTypeEditor(props: DeviceTypeEditorProps) {
   return (
     <div className="device-type-editor panel" data-role="device-type-editor" data-layout="panel">
       {general}
+      {kit}
       {dimensions}
       {installation}
       {appearance}

@@ -7,7 +7,10 @@ import { getLiveDeviceType, isLibraryTypeId, listCustomDeviceTypes, DEVICE_LIBRA
 import { flushTypeVersion } from "../../library/libraryWrites";
 import { useProject } from "../../provider/ProjectProvider";
 import { useZones } from "../../stores/hooks";
-import { useNotice } from "../ConfirmProvider";
+import { isRecord } from "../../model/records";
+import { knownLibraryTypes, validateCompositeTypeStrict, type CompositeIssue } from "../../utils/kits";
+import { blockingIssueLines, kitAddQuestion, kitAddRefusal } from "../../utils/kitTexts";
+import { useConfirm, useNotice } from "../ConfirmProvider";
 import { addLibraryTypeToProject } from "../library/addLibraryType";
 import { useOpenProjectId } from "../openProject";
 import { useLibraryVersion } from "../useLibrary";
@@ -19,6 +22,7 @@ export function LibraryTypeSection({ typeId }: { typeId: string }) {
   const project = useProject();
   const zones = useZones();
   const notice = useNotice();
+  const confirm = useConfirm();
   const projectId = useOpenProjectId();
   useEffect(() => () => flushTypeVersion(typeId), [typeId]);
   const type = getLiveDeviceType(typeId);
@@ -30,14 +34,29 @@ export function LibraryTypeSection({ typeId }: { typeId: string }) {
     );
   }
   const isKit = Array.isArray(type.compositeComponents) && type.compositeComponents.length > 0;
-  const add = () => {
-    if (!addLibraryTypeToProject(project, zones, typeId)) {
-      void notice(translate("Impossibile aggiungere il kit: la definizione dei componenti non è valida. Apri il tipo in libreria per vedere il dettaglio."), translate("OK"));
+  const components = type.compositeComponents ?? [];
+  const kitCheck = isKit ? validateCompositeTypeStrict(type, knownLibraryTypes()) : null;
+  const add = async () => {
+    if (isKit && (await confirm(kitAddQuestion(type))) !== true) return;
+    const answer = addLibraryTypeToProject(project, zones, typeId);
+    if (!answer.ok) {
+      const issues = answer.issues.filter((issue): issue is CompositeIssue => isRecord(issue) && typeof issue.type === "string");
+      void notice(kitAddRefusal(issues, components), translate("OK"));
     }
   };
   return (
     <div className="properties-library-type" data-role="properties-library-type">
-      <button type="button" className="primary" data-role="library-type-add" disabled={!project.canEdit} onClick={add}>
+      {kitCheck && !kitCheck.valid && (
+        <div className="kit-unavailable" data-role="kit-unavailable">
+          <strong>{translate("Kit non disponibile")}</strong>
+          <ul>
+            {blockingIssueLines(kitCheck.issues, components).map((line) => (
+              <li key={line}>{line}</li>
+            ))}
+          </ul>
+        </div>
+      )}
+      <button type="button" className="primary" data-role="library-type-add" disabled={!project.canEdit || (kitCheck !== null && !kitCheck.valid)} onClick={() => void add()}>
         {isKit ? translate("+ Aggiungi kit") : translate("+ Aggiungi al progetto")}
       </button>
       <DeviceTypeEditor

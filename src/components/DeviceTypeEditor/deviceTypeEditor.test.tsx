@@ -22,6 +22,7 @@ describe("the type editor's sections", () => {
   it("follows the panel's order, and the page's cards, with the catalogue block last", () => {
     expect(sections(render({ layout: "panel" }))).toEqual([
       "type-general",
+      "type-section-kit",
       "type-section-dimensions",
       "type-section-installation",
       "type-section-appearance",
@@ -34,6 +35,7 @@ describe("the type editor's sections", () => {
     expect(sections(render({ layout: "page" }))).toEqual([
       "type-section-general",
       "type-general",
+      "type-section-kit",
       "type-section-installation",
       "type-section-appearance",
       "type-section-top",
@@ -55,5 +57,36 @@ describe("the type editor's sections", () => {
     expect(render({ type })).toMatch(/<button[^>]*data-role="type-restore-catalogue"(?![^>]*disabled)/);
     expect(render({ type, canonicalActionsLocked: true })).toMatch(/disabled=""[^>]*title="Salva o annulla prima le modifiche in corso"/);
     expect(render({ type: { ...type, images: { front: { assetId: "a".repeat(32) } } } })).toMatch(/data-role="type-section-photos" data-open="true"/);
+  });
+});
+
+describe("kit composition", () => {
+  const plain = (id: string) => ({ id, name: id.toUpperCase(), ports: [] });
+  const kit = (deviceTypeIds: string[]) => ({
+    id: "custom-kit",
+    name: "Kit",
+    ports: [],
+    compositeComponents: deviceTypeIds.map((deviceTypeId, i) => ({ role: `R${i + 1}`, deviceTypeId })),
+  });
+  const renderKit = (type: ReturnType<typeof kit>) =>
+    render({ typeId: type.id, type, isCustom: true, allTypes: [plain("tx"), plain("rx"), type, { ...kit(["tx", "rx"]), id: "other-kit" }] });
+
+  it("confirms a valid definition and offers neither the kit itself nor other kits as components", () => {
+    const html = renderKit(kit(["tx", "rx"]));
+    expect(html).toContain("✓ Definizione kit valida.");
+    expect(html).not.toMatch(/<option value="(custom-kit|other-kit)"/);
+  });
+
+  it("keeps a deleted component type as unavailable, a warning only", () => {
+    const html = renderKit(kit(["tx", "gone"]));
+    expect(html).toContain("⚠ Tipo non disponibile (gone)");
+    expect(html).toMatch(/class="type-editor-warning">Tipo non disponibile: gone/);
+    expect(html).toContain("✓ Definizione kit valida.");
+  });
+
+  it("lists card issues and whole-kit issues", () => {
+    const html = renderKit(kit(["tx"]));
+    expect(html).toContain("Servono almeno 2 componenti (attualmente 1).");
+    expect(html).not.toContain("✓ Definizione kit valida.");
   });
 });

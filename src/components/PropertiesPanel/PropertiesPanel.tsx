@@ -6,7 +6,7 @@ import { LibraryTypeSection } from "../DeviceTypeEditor/LibraryTypeSection";
 import { useProject } from "../../provider/ProjectProvider";
 import { GoToRow } from "../GoTo/GoToRow";
 import { CableSection } from "./CableSection";
-import { Placeholder } from "../Placeholder";
+import { DeviceSection } from "../DeviceSection/DeviceSection";
 import { usePanelWidth } from "../panelWidth";
 import { propertiesWidth } from "./panelWidth";
 import { chooseSection, rearImageToggle, type PropertiesSection } from "./sectionChoice";
@@ -30,12 +30,7 @@ function SectionView({ section }: { section: PropertiesSection }) {
     case "multi":
       return <MultiSelectionSection deviceIds={section.deviceIds} />;
     case "device":
-      return (
-        <>
-          <GoToRow target={{ type: "device", id: section.device.id }} currentView="schematic" />
-          <Placeholder name={translate("Sezione del dispositivo")} />
-        </>
-      );
+      return <DeviceSection device={section.device} currentView="schematic" />;
     case "connection":
       return (
         <>

@@ -46,7 +46,7 @@ export function LibraryTab() {
   }, [page.hidden]);
 
   const add = (type: DeviceType) => {
-    if (!addLibraryTypeToProject(project, zones, type.id)) {
+    if (!addLibraryTypeToProject(project, zones, type.id).ok) {
       void notice(translate("Impossibile aggiungere il kit: la definizione dei componenti non è valida. Apri il tipo in libreria per vedere il dettaglio."), translate("OK"));
     }
   };

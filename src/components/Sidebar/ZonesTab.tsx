@@ -14,7 +14,7 @@ import { allZoneKeys } from "../../schematic/view";
 import { useFloors, useZones } from "../../stores/hooks";
 import { addZone, removeZone, updateZone, zoneColorOf } from "../../stores/zoneStore";
 import { compareNatural } from "../../utils/naturalOrder";
-import { groupRowsByFloor, resolveZoneKey, zoneRowsWithDevices, type ZoneRow, type ZoneRowMember } from "../../utils/zones";
+import { filteredGuestZones, groupRowsByFloor, resolveZoneKey, zoneRowsWithDevices, type ZoneRow, type ZoneRowMember } from "../../utils/zones";
 import { PROJECT_DEVICE_MIME } from "../Canvas/SchematicCanvas";
 import { useConfirm, useNotice } from "../ConfirmProvider";
 import { WiringCopyPanel } from "./WiringCopyPanel";
@@ -241,7 +241,7 @@ function ZoneRowView({ row, rows, members, borrowed, expanded, onToggle, confirm
             title={pinned(device) ? translate("Rimuovi da questa vista") : translate("Aggiungi a questa vista")}
             onClick={(event) => {
               event.stopPropagation();
-              if (pinned(device)) for (const key of filter) project.unpinDeviceFromZone(device.id, key);
+              if (pinned(device)) for (const key of filteredGuestZones(device, filter)) project.unpinDeviceFromZone(device.id, key);
               else for (const key of filter) project.pinDeviceToZone(device.id, key);
             }}
           >
