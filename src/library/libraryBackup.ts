@@ -479,3 +479,64 @@ export function writeBackupImport(plan: Pick<ImportPlan, "entries" | "attachment
   if (items.length > 0) library.putMany(items);
   return true;
 }
+
+// --- the two actions as the library list runs them ---------------------------------------------
+
+export interface BackupActions {
+  library: BackupLibrary;
+  photos: BackupPhotos | null;
+  say(text: string): Promise<void>;
+  confirm(text: string): Promise<boolean>;
+  /** Saves through the file bridge; null when the user cancelled the dialog. */
+  save(blob: Blob, name: string): Promise<unknown>;
+  /** Resolves once the library's storage has written everything. */
+  whenStored(): Promise<void>;
+  /** The library's storage error, if writing failed. */
+  storeError(): unknown;
+  reload(): void;
+  now?(): Date;
+  limits?: BackupLimits;
+}
+
+export async function exportLibraryBackup(actions: BackupActions, includeImages: boolean): Promise<{ missingImages: number }> {
+  const now = actions.now?.() ?? new Date();
+  const built = await buildLibraryBackup(actions.library, actions.photos, { includeImages, now, limits: actions.limits });
+  const saved = await actions.save(new Blob([built.text], { type: "application/json" }), backupFileName(now.toISOString()));
+  if (saved !== null && built.missingImages > 0) await actions.say(missingImagesMessage(built.missingImages));
+  return { missingImages: built.missingImages };
+}
+
+export type ImportResult = "refused" | "nothing" | "cancelled" | "changed" | "written" | "not-stored";
+
+/** Reads a picked or dropped file and restores what the library lacks (the page reloads at the end). */
+export async function importLibraryBackup(file: Pick<File, "size" | "text">, actions: BackupActions, progress?: (state: { done: number; total: number }) => void): Promise<ImportResult> {
+  const limits = actions.limits ?? BACKUP_LIMITS;
+  if (file.size > limits.fileBytes) {
+    await actions.say(tooLargeMessage());
+    return "refused";
+  }
+  const read = readBackupText(await file.text(), file.size, limits);
+  if (!read.ok) {
+    await actions.say(read.message);
+    return "refused";
+  }
+  const plan = planBackupImport(read.backup, actions.library, limits);
+  if (planIsEmpty(plan.counts)) {
+    await actions.say(nothingMissingMessage(plan.counts));
+    return "nothing";
+  }
+  if (!(await actions.confirm(importQuestion(plan.counts)))) return "cancelled";
+  const outcome = await restoreBackupPhotos(plan, actions.library, actions.photos, progress);
+  const message = photoOutcomeMessage(outcome);
+  if (message !== "") await actions.say(message);
+  if (!writeBackupImport(plan, outcome, actions.library)) {
+    await actions.say(libraryChangedMessage());
+    return "changed";
+  }
+  // Reloading before the storage has written would lose the restored entries; a failed write is
+  // left on screen (the sync panel shows it) instead of reloading.
+  await actions.whenStored();
+  if (actions.storeError()) return "not-stored";
+  actions.reload();
+  return "written";
+}
