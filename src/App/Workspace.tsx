@@ -47,6 +47,7 @@ import { OpenProjectIdContext } from "../components/openProject";
 import { useWorkspaceNavigationState, WorkspaceContext, type WorkspaceControls } from "./workspaceContext";
 import { VIEW_IDS, VIEW_LABELS, type ViewId } from "../goTo/views";
 import { ProjectDrawingEditor } from "../views/drawing-editor/ProjectDrawingEditor";
+import { LibraryModal } from "../components/LibraryModal/LibraryModal";
 import { PortShapeEditor } from "../views/port-shape-editor/PortShapeEditor";
 
 export interface WorkspaceProps {
@@ -116,6 +117,8 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   useOpenProjectSaving(projectId, projectName);
   useProjectHistoryShortcuts();
   const [paletteOpen, setPaletteOpen] = useState(false);
+  const [libraryOpen, setLibraryOpen] = useState(false);
+  const closeLibrary = useCallback(() => setLibraryOpen(false), []);
   const { navigation, propertiesSignal } = useWorkspaceNavigationState(view, onViewChange);
   const drawingEditorShown = project.drawingEditorTarget !== null && project.drawingEditorTarget !== undefined;
   const portShapeEditorShown = project.portShapeEditorTypeId !== null;
@@ -231,7 +234,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   return (
     <WorkspaceContexts controls={controls} navigation={navigation} projectId={projectId}>
       <div className="workspace" data-role="workspace" data-view={view} data-project-id={projectId}>
-        <ViewSwitch view={view} onViewChange={onViewChange} onExit={exit} closing={closing} onSearch={() => setPaletteOpen(true)} />
+        <ViewSwitch view={view} onViewChange={onViewChange} onExit={exit} closing={closing} onSearch={() => setPaletteOpen(true)} onLibrary={() => setLibraryOpen(true)} />
         <div className="workspace-main">
           <Toolbar
             view={view}
@@ -276,6 +279,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
           </div>
         )}
         {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
+        {libraryOpen && <LibraryModal onClose={closeLibrary} />}
         <GovernanceUpload projectId={projectId} />
         <LibrarySyncPanel />
         {isDesktop() && (
@@ -311,10 +315,11 @@ interface ViewSwitchProps {
   onExit(): void;
   closing: boolean;
   onSearch(): void;
+  onLibrary(): void;
 }
 
 /** Stands in for the project navigation: a plain list of the views. */
-function ViewSwitch({ view, onViewChange, onExit, closing, onSearch }: ViewSwitchProps) {
+function ViewSwitch({ view, onViewChange, onExit, closing, onSearch, onLibrary }: ViewSwitchProps) {
   const shortcut = paletteShortcutLabel(coarsePlatform());
   return (
     <nav className="view-switch" aria-label={translate("Viste del progetto")} data-role="view-switch">
@@ -323,6 +328,9 @@ function ViewSwitch({ view, onViewChange, onExit, closing, onSearch }: ViewSwitc
       </button>
       <button type="button" title={translate("Cerca e vai a… ({0})", [shortcut])} onClick={onSearch}>
         {translate("Cerca")} <kbd>{shortcut}</kbd>
+      </button>
+      <button type="button" data-role="open-library" title={translate("Libreria dispositivi")} onClick={onLibrary}>
+        {translate("Libreria")}
       </button>
       <ul>
         {VIEW_IDS.map((id) => (

@@ -224,7 +224,7 @@ export function readBackupText(text: string, sizeBytes: number, limits: BackupLi
     return { ok: false, message: translate("Il file scelto non è un backup libreria valido (JSON non leggibile).") };
   }
   // Any other JSON would read as a library with nothing missing: a failure shown as success.
-  if (!isRecord(parsed) || Array.isArray(parsed) || !LIBRARY_KINDS.some((kind) => hasShape(kind, parseKind(section(parsed as AnyRecord)[LIBRARY_STORAGE_KEYS[kind]])))) {
+  if (!isRecord(parsed) || Array.isArray(parsed) || !LIBRARY_KINDS.some((kind) => hasShape(kind, parseKind(section(parsed)[LIBRARY_STORAGE_KEYS[kind]])))) {
     return { ok: false, message: translate("Il file scelto non è un backup libreria valido.") };
   }
   return { ok: true, backup: parsed };

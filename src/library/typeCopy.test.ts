@@ -63,7 +63,7 @@ describe("copy plan", () => {
     ["kit source", { ...SOURCE, compositeComponents: [{ role: "a", deviceTypeId: "x" }] }, TARGET, "source-composite", "Un prodotto composito (kit) non può ricevere né fornire porte e misure."],
     ["kit target", SOURCE, { ...TARGET, compositeComponents: [{ role: "a", deviceTypeId: "x" }] }, "target-composite", "Un prodotto composito (kit) non può ricevere né fornire porte e misure."],
   ])("blocked: %s", (_, source, target, reason, message) => {
-    const plan = copyPlan(source as DeviceType | null, target as DeviceType | null, ALL);
+    const plan = copyPlan(source, target, ALL);
     expect(plan.blocked).toBe(reason);
     if (message) expect(copyPreviewLines(plan, ALL)).toEqual([message]);
   });

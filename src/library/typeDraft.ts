@@ -17,7 +17,7 @@ export interface TypeDraft {
   portBase: Port[] | null;
 }
 
-export const EMPTY_DRAFT: TypeDraft = Object.freeze({ fields: Object.freeze({}), intents: [], portBase: null }) as TypeDraft;
+export const EMPTY_DRAFT: TypeDraft = Object.freeze({ fields: Object.freeze({}), intents: [], portBase: null });
 
 export const draftHasChanges = (draft: TypeDraft): boolean => Object.keys(draft.fields).length > 0;
 

@@ -39,7 +39,7 @@ describe("restoring a version", () => {
     const builtIn = getLiveDeviceType(id)!;
     libraryStore.put("device_type_override", id, { name: "Changed", portRows: 3 });
     const snapshot = { ...builtIn, name: "Older" };
-    restoreTypeVersion(id, false, snapshot as TypeHistoryEntry["snapshot"]);
+    restoreTypeVersion(id, false, snapshot);
     expect(getLiveDeviceType(id)).toMatchObject({ name: "Older", portRows: 3 });
   });
 

@@ -101,7 +101,8 @@ export function diffFieldLabel(field: string): string {
 
 /** "label: before → after", "—" for none. */
 export function fieldChangeLine(change: FieldChange): string {
-  const shown = (value: unknown) => (value === null || value === undefined || value === "" ? "—" : String(value));
+  const shown = (value: unknown) =>
+    value === null || value === undefined || value === "" ? "—" : typeof value === "object" ? JSON.stringify(value) : String(value);
   return `${diffFieldLabel(change.field)}: ${shown(change.before)} → ${shown(change.after)}`;
 }
 
@@ -125,7 +126,7 @@ export function restoreQuestion(typeId: string, entry: TypeHistoryEntry, project
   if (devices + kits === 0) usage = translate("Nessun dispositivo nel progetto usa attualmente questo tipo.");
   else {
     const deviceText = translatePlural(devices, "{n} dispositivo", "{n} dispositivi");
-    const kitText = kits > 0 ? ` ${translate("e {n} kit", { n: kits })}` : "";
+    const kitText = kits > 0 ? ` ${translatePlural(kits, "e {n} kit", "e {n} kit")}` : "";
     usage = translatePlural(devices + kits, "{0}{1} nel progetto usa questo tipo.", "{0}{1} nel progetto usano questo tipo.", [deviceText, kitText]);
   }
   const ports = Array.isArray(entry.snapshot.ports) ? entry.snapshot.ports : [];
@@ -169,7 +170,7 @@ export function recordImportedTypes(types: readonly DeviceType[], scope: string 
   const items = fresh.flatMap((type) => {
     const entry: TypeHistoryEntry = { id: newId("deviceTypeHistory"), deviceTypeId: type.id, version: 1, createdAt, createdBy, snapshot: historySnapshot(type) };
     return [
-      { kind: "custom_device" as const, id: type.id, data: structuredClone(type) as Record<string, unknown> },
+      { kind: "custom_device" as const, id: type.id, data: structuredClone(type) },
       { kind: "device_type_history" as const, id: entry.id, data: entry as unknown as Record<string, unknown> },
     ];
   });
