@@ -131,7 +131,7 @@ export function copyPlan(source: DeviceType | null | undefined, target: DeviceTy
 export const planChangesSomething = (plan: CopyPlan): boolean => plan.blocked === null && Object.keys(plan.patch).length > 0;
 
 const portName = (port: Port) => (typeof port.label === "string" && port.label !== "" && port.label !== port.id ? `${port.label} (${port.id})` : port.id);
-const shownValue = (value: unknown) => (value === undefined || value === null ? translate("non impostato") : typeof value === "object" ? JSON.stringify(value) : String(value));
+const shownValue = (value: unknown) => (value === undefined || value === null ? translate("non impostato") : typeof value === "string" ? value : JSON.stringify(value));
 
 /** The preview's lines, in the order the section shows them. */
 export function copyPreviewLines(plan: CopyPlan, groups: readonly CopyGroup[]): string[] {
