@@ -102,7 +102,7 @@ export function diffFieldLabel(field: string): string {
 /** "label: before → after", "—" for none. */
 export function fieldChangeLine(change: FieldChange): string {
   const shown = (value: unknown) =>
-    value === null || value === undefined || value === "" ? "—" : typeof value === "object" ? JSON.stringify(value) : String(value);
+    value === null || value === undefined || value === "" ? "—" : typeof value === "string" ? value : JSON.stringify(value);
   return `${diffFieldLabel(change.field)}: ${shown(change.before)} → ${shown(change.after)}`;
 }
 
