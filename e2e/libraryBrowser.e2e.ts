@@ -112,16 +112,18 @@ describe("the library page, type history and library backup against the stand-in
 
   it("searches, filters by brand, pages, and creates a type with the quick form", async () => {
     await openLibrary(page);
-    await expect.poll(() => list(page).locator('[data-library-type="custom-e2e-cam"]').count(), { timeout: 30_000 }).toBe(1);
+    await expect.poll(() => list(page).locator('[data-library-type="custom-e2e-bulk-000"]').count(), { timeout: 30_000 }).toBe(1);
     await expect.poll(() => list(page).locator("[data-library-type]").count()).toBe(120);
-    await list(page).locator('[data-role="library-more"]').click();
-    await expect.poll(() => list(page).locator("[data-library-type]").count()).toBeGreaterThan(140);
+    expect(await list(page).locator('[data-role="library-more"]').textContent()).toBe("Mostra altri (30)");
+    // Scrolled near the end, the list adds the next page by itself.
+    await list(page).locator('[data-role="library-more"]').scrollIntoViewIfNeeded();
+    await expect.poll(() => list(page).locator("[data-library-type]").count()).toBe(150);
+    expect(await list(page).locator('[data-library-type="custom-e2e-cam"]').count()).toBe(1);
 
     await list(page).locator('[data-role="library-manufacturer"]').selectOption(BRAND);
     await expect.poll(() => list(page).locator("[data-library-type]").count()).toBe(3);
     await list(page).getByLabel("Cerca dispositivo...").fill("telecamera");
     await expect.poll(() => list(page).locator("[data-library-type]").count()).toBe(1);
-    await list(page).locator('[data-role="library-manufacturer"]').selectOption("");
     await list(page).getByLabel("Cerca dispositivo...").fill("e2e");
     await expect.poll(() => list(page).locator('[data-library-type="custom-e2e-cam"] img').count(), { timeout: 20_000 }).toBe(1);
     await saveScreenshot(page, "library-browser");
@@ -132,6 +134,8 @@ describe("the library page, type history and library backup against the stand-in
     await form.locator('[data-role="quick-name"]').fill("Sala 1 / TX e2e");
     await form.locator('[data-role="quick-name"]').press("Enter");
     await form.waitFor({ state: "detached" });
+    await list(page).locator('[data-role="library-manufacturer"]').selectOption("");
+    await list(page).getByLabel("Cerca dispositivo...").fill("Sala 1");
     await expect.poll(() => list(page).locator('[data-library-type^="custom-sala-1-tx-e2e-"]').count()).toBe(1);
   });
 
@@ -155,6 +159,7 @@ describe("the library page, type history and library backup against the stand-in
     await copy.locator(".type-editor-section-title").click();
     await copy.locator('[data-role="type-copy-search"]').fill("sorgente e2e");
     await copy.locator('[data-source-id="custom-e2e-src"]').click();
+    await copy.locator('input[data-group="dimensions"]').uncheck();
     await expect.poll(() => copy.locator('[data-role="type-copy-preview"]').textContent()).toContain("Porte aggiunte: Uplink (s2)");
     await copy.locator('[data-role="type-copy-apply"]').click();
     await copy.getByText("Copia preparata nella bozza: premi Salva per confermarla.").waitFor();
@@ -181,7 +186,7 @@ describe("the library page, type history and library backup against the stand-in
     await typePage(page).locator('[data-role="type-page-back"]').click();
     await typePage(page).waitFor({ state: "detached" });
     expect(await list(page).getByLabel("Cerca dispositivo...").inputValue()).toBe("Telecamera E2E");
-    await expect.poll(async () => (await rowsOf(a)).filter((row) => row.entry_kind === "device_type_history").length, { timeout: 20_000 }).toBe(4);
+    await expect.poll(async () => (await rowsOf(a)).filter((row) => row.entry_kind === "device_type_history" && row.data.deviceTypeId === "custom-e2e-cam").length, { timeout: 20_000 }).toBe(4);
   });
 
   it("exports with photos; B restores it into an empty library, equal record for record", async () => {
@@ -239,6 +244,9 @@ describe("the library page, type history and library backup against the stand-in
   });
 
   it("in a project, Libreria opens the modal: + adds a device and a card opens the drawing editor", async () => {
+    await page.reload();
+    await dashboard(page).waitFor();
+    if ((await page.getByLabel("Nome del nuovo progetto").count()) === 0) await page.locator(".dashboard-brand").click({ force: true });
     await page.getByLabel("Nome del nuovo progetto").fill("Progetto libreria");
     await page.getByRole("button", { name: "Nuovo progetto" }).click();
     await page.locator('[data-role="workspace"]').waitFor();
@@ -247,6 +255,8 @@ describe("the library page, type history and library backup against the stand-in
     await modal.waitFor();
     await modal.getByLabel("Cerca dispositivo...").fill("Telecamera E2E");
     await modal.locator('[data-library-type="custom-e2e-cam"] .library-card-add').click();
+    await modal.locator('[data-role="library-modal-close"]').click();
+    await modal.waitFor({ state: "detached" });
     await page.locator('[data-view-id="overview"]').click();
     await expect.poll(() => page.locator('[data-count="devices"]').textContent()).toBe("1 dispositivo");
     await page.locator('[data-role="open-library"]').click();
