@@ -62,7 +62,7 @@ describe("restoring a backup's photos under the upload limit", () => {
     };
     const run = async () => {
       const plan = planBackupImport(backup, library);
-      const outcome = await restoreBackupPhotos(plan, library, { read: () => Promise.resolve(null), upload: (at, file) => images.upload(at, file) });
+      const outcome = await restoreBackupPhotos(plan, library, { upload: (at, file) => images.upload(at, file) });
       expect(writeBackupImport(plan, outcome, library)).toBe(true);
       expect((await store.sync()).skipped).toBe(false);
       return outcome;
