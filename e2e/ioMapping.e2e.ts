@@ -1,11 +1,12 @@
 // The I/O mapping view in Chromium against the backend stand-in, over a small project seeded in the
 // local projects database: a connected jack dragged onto a free one moves only that cable end, a
 // release on empty space opens the picker, which makes a cable, "Scollega" fills "Rimossi", and a
-// VLAN made in the editor is assigned to three ports at once and undone in one step. Keeps
-// test-artifacts/io-mapping.png and the status sub-view.
+// VLAN made in the editor is assigned to three ports at once and undone in one step; the switch's
+// page prints (PDF and the browser's print) in the view's label mode with real text. Keeps
+// test-artifacts/io-mapping.png, the printed page and the status sub-view.
 import { copyFile, readFile } from "node:fs/promises";
 import type { BrowserContext, Page } from "playwright-core";
-import { readBack } from "../src/pdf/testing/readBack";
+import { readBack, strings } from "../src/pdf/testing/readBack";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openSeededProject } from "./seededProject";
 import { artifactsDir, saveScreenshot, type StaticServer } from "./harness";
@@ -110,15 +111,40 @@ describe("the I/O mapping view", () => {
     await expect.poll(fills).toEqual(["rgba(0, 0, 0, 0)", "rgba(0, 0, 0, 0)", "rgba(0, 0, 0, 0)"]);
   });
 
-  it("exports the switch's printable page as a PDF", async () => {
+  it("exports the switch's page as a PDF in the view's label mode, its texts searchable", async () => {
+    // The jacks carry their connector's icon.
+    expect(await page.locator('[data-role="io-panel"] [data-role="io-jack"] [data-role="io-jack-icon"]').count()).toBeGreaterThan(20);
+    await page.locator('[data-role="io-label-mode"]').selectOption("cable");
+    await expect.poll(() => peerOf(page, "lan-5")).toBe("C1");
     const menu = page.locator('[data-role="export-menu"]');
     await menu.getByRole("button", { name: "🖨 Esporta / Stampa" }).click();
     await menu.getByRole("menu").waitFor();
+    expect(await menu.locator('[data-row="switch-current"]').count()).toBe(1);
     const [download] = await Promise.all([page.waitForEvent("download", { timeout: 60_000 }), menu.locator('[data-row="switches"]').getByTitle("Esporta PDF: tutti gli switch").click()]);
     await copyFile(await download.path(), `${artifactsDir}/io-mapping-print.pdf`);
     const pages = await readBack(await readFile(await download.path()));
     // One switch: one A3 landscape page, without cover or index.
     expect(pages.map((read) => [Math.round(read.width), Math.round(read.height)])).toEqual([[1191, 842]]);
+    // The panel is drawn as vectors: port numbers and the cable code are text in the file.
+    expect(strings(pages[0]!)).toEqual(expect.arrayContaining(["C1", "5", "24", "SFP1"]));
+    expect(strings(pages[0]!)).not.toContain("Telecamera");
+  });
+
+  it("prints its own page of the selected switch through the browser's print", async () => {
+    const printOnly = page.locator('.print-only[data-role="io-print-sheets"]');
+    expect(await printOnly.count()).toBe(0);
+    await page.evaluate(() => window.dispatchEvent(new Event("beforeprint")));
+    await expect.poll(() => printOnly.locator('[data-role="io-print-panel"][data-device-id="sw"]').count()).toBe(1);
+    expect(await printOnly.locator('[data-role="io-print-jack"][data-port-id="lan-5"] text').first().textContent()).toBe("C1");
+    await page.emulateMedia({ media: "print" });
+    await saveScreenshot(page, "io-mapping-printed-page");
+    const printed = await readBack(await page.pdf({ width: "420mm", height: "297mm", printBackground: true }));
+    await page.emulateMedia({ media: "screen" });
+    expect(printed).toHaveLength(1);
+    expect(strings(printed[0]!)).toEqual(expect.arrayContaining(["C1", "SFP1"]));
+    await page.evaluate(() => window.dispatchEvent(new Event("afterprint")));
+    await expect.poll(() => printOnly.count()).toBe(0);
+    await page.locator('[data-role="io-label-mode"]').selectOption("name");
   });
 
   it("shows the port status sub-view", async () => {

@@ -11,6 +11,8 @@ import { ProjectProvider } from "../../src/provider/ProjectProvider";
 import { hydrateCatalogStores } from "../../src/stores/catalogDocument";
 import { beginProjectHydration } from "../../src/stores/projectHydration";
 import { buildPortModel } from "../../src/components/FrontPanel/portModel";
+import { freeLanPorts } from "../../src/components/FrontPanel/SwitchList";
+import { translatePlural } from "../../src/i18n";
 import { pickerRows } from "../../src/utils/ioMapping";
 import { generateProject } from "../model/generate";
 
@@ -96,9 +98,17 @@ const bench: IoBench = {
       () => show(<FrontPanelPage />),
       () => container.querySelector('[data-role="io-switch-list"]') !== null && container.querySelector('[data-role="io-panel"]') !== null,
     );
-    // One row per switch card and per jack, list and panel alike.
-    firstTexts = [...texts('[data-role="io-switch-card"] .io-switch-head'), ...texts('[data-role="io-jack"]')];
-    bench.size.switches = container.querySelectorAll('[data-role="io-switch-card"]').length;
+    // One row per switch card and per jack, list and panel alike. The list draws only the cards near
+    // the viewport: the baseline's rows are every switch's and every free jack's, taken from the
+    // project, and the panel's jacks as drawn.
+    const model = buildPortModel(bundle.devices, bundle.connections);
+    const listed = model.switches.flatMap((device) => {
+      const ports = model.portsOf(device).filter((port) => port.type !== "power");
+      const code = device.uniqueCode || model.typeOf(device).partNumber || "";
+      return [`${device.label}${code}${translatePlural(ports.length, "{n} porta", "{n} porte")}`, ...freeLanPorts(device, model).map((port) => port.label)];
+    });
+    firstTexts = [...listed, ...texts('[data-role="io-panel"] [data-role="io-jack"]')];
+    bench.size.switches = model.switches.length;
     return time;
   },
 

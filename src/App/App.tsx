@@ -30,6 +30,7 @@ import { CableListPrintPages } from "./CableListPrintPages";
 import { CommissioningPrintPages } from "./CommissioningPrintPages";
 import { RackPrintPages } from "./RackPrintPages";
 import { DinPanelPrintPages } from "./DinPanelPrintPages";
+import { framePrinting, FrontPanelPrintPages } from "./FrontPanelPrintPages";
 import { clearGeometryCache } from "../drawing/geometryCache";
 import { pdfJobs } from "./pdfJobs";
 import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
@@ -182,6 +183,7 @@ export function App() {
           closing={closing}
           closeError={closeError}
           requestPrint={requestPrint}
+          framePrinting={framePrinting(printRequests)}
         />
         <PdfRenderHost />
         <SchematicPrintPages requests={printRequests} view={view} />
@@ -189,6 +191,7 @@ export function App() {
         <RackPrintPages requests={printRequests} view={view} />
         <CableListPrintPages requests={printRequests} />
         <DinPanelPrintPages requests={printRequests} view={view} />
+        <FrontPanelPrintPages requests={printRequests} />
       </ProjectProvider>
       <PrintJobsIndicator queue={pdfJobs} />
       {PRINT_SLOTS.map((slot) => {

@@ -1,9 +1,8 @@
 // The schematic's print-only pages the frame mounts for the browser's print: the zone print block
 // of an all-zones print request, the page of a print area's request, and, while the browser prints
 // the schematic view, the current view's page. They lay out at once, before the print starts.
-import { useEffect, useState } from "react";
-import { flushSync } from "react-dom";
 import { pageTextMeasure } from "../components/Canvas/textMeasure";
+import { useBrowserPrinting } from "../print/useBrowserPrinting";
 import type { ViewId } from "../goTo/views";
 import { presentProjectState } from "../provider/ProjectProvider";
 import { schematicPrintSetup } from "../print/schematicPlanBuilder";
@@ -16,22 +15,7 @@ import { presentDocument } from "./Workspace";
 
 const FULL_TITLE = "System Schematic";
 
-/** True while the browser prints the page (between `beforeprint` and `afterprint`). */
-export function useBrowserPrinting(): boolean {
-  const [printing, setPrinting] = useState(false);
-  useEffect(() => {
-    // Rendered synchronously as printing starts, so the print sees the pages.
-    const before = () => flushSync(() => setPrinting(true));
-    const after = () => setPrinting(false);
-    window.addEventListener("beforeprint", before);
-    window.addEventListener("afterprint", after);
-    return () => {
-      window.removeEventListener("beforeprint", before);
-      window.removeEventListener("afterprint", after);
-    };
-  }, []);
-  return printing;
-}
+export { useBrowserPrinting };
 
 const scopeOf = (request: PrintRequests[keyof PrintRequests]) => (request?.format === "print" && request.scope && typeof request.scope === "object" ? (request.scope as Record<string, unknown>) : null);
 

@@ -62,6 +62,8 @@ export interface WorkspaceProps {
   /** Why the last attempt to close failed; the project stayed open. */
   closeError: string | null;
   requestPrint(slot: PrintSlot, request: PrintRequest | null): void;
+  /** The frame renders the print-only pages of a print request: views leave their own out. */
+  framePrinting?: boolean;
 }
 
 /** The open project's document as it is now, for a final save (null when no provider is mounted). */
@@ -112,7 +114,7 @@ function viewLabel(view: ViewId): string {
   return asWritten ? label : translate(label);
 }
 
-export function Workspace({ projectId, projectName, view, onViewChange, onExit, closing, closeError, requestPrint }: WorkspaceProps) {
+export function Workspace({ projectId, projectName, view, onViewChange, onExit, closing, closeError, requestPrint, framePrinting = false }: WorkspaceProps) {
   const project = useProject();
   useOpenProjectSaving(projectId, projectName);
   useProjectHistoryShortcuts();
@@ -269,6 +271,8 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
                 propertiesSignal={propertiesSignal}
                 focusSelectionSignal={navigation.schematicFocusSignal}
                 onOpenInField={openSelectionInField}
+                onExit={exit}
+                framePrinting={framePrinting}
               />
             </ExportHostContext.Provider>
           </div>
@@ -383,9 +387,12 @@ interface ViewContentProps {
   /** For the schematic canvas: bring the selection into view when it changes. */
   focusSelectionSignal: number | null;
   onOpenInField(): void;
+  /** Leaves the project after its local save (the device layout's save to the cloud goes this way). */
+  onExit(): void;
+  framePrinting: boolean;
 }
 
-function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, onOpenInField }: ViewContentProps) {
+function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, onOpenInField, onExit, framePrinting }: ViewContentProps) {
   if (view === "overview") {
     return (
       <>
@@ -401,9 +408,9 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
   if (view === "network") return <NetworkPage />;
   if (view === "rack") return <RackPage />;
   if (view === "dinPanels") return <DinPanelPage />;
-  if (view === "frontPanel") return <FrontPanelPage />;
+  if (view === "frontPanel") return <FrontPanelPage suppressOwnPrint={framePrinting} />;
   if (view === "equipmentSchedule") return <EquipmentSchedulePage />;
-  if (view === "deviceLayout") return <DeviceLayoutPage />;
+  if (view === "deviceLayout") return <DeviceLayoutPage onRequestCloudSave={onExit} />;
   if (view === "schematic") {
     return (
       <div className="schematic-layout">

@@ -1,5 +1,5 @@
 // One port face: its layers drawn around the port point at a scale, turned with the port's side.
-import { layerGeometryAt, type LayerGeometry, type PortShapeLayer } from "../library/faceGeometry";
+import { faceBounds, layerGeometryAt, type LayerGeometry, type PortShapeLayer } from "../library/faceGeometry";
 import { formatSvgNumber, svgNode, type SvgAttrValue, type SvgNode } from "./svgTree";
 
 export const FACE_FALLBACK_COLOR = "#94a3b8";
@@ -69,4 +69,20 @@ export function renderPortFace(layers: readonly PortShapeLayer[], face: FaceDraw
   });
   const turn = face.rotation ? `rotate(${formatSvgNumber(face.rotation)} ${formatSvgNumber(face.x)} ${formatSvgNumber(face.y)})` : undefined;
   return svgNode("g", { ...face.attrs, transform: turn }, nodes);
+}
+
+/** A face fitted into a box, centred and as large as the box allows (a jack's connector icon); null without a drawable face. */
+export function renderFittedPortFace(layers: readonly PortShapeLayer[], box: { x: number; y: number; width: number; height: number }, signalColor?: string): SvgNode | null {
+  const bounds = faceBounds(layers);
+  const width = bounds.right - bounds.left;
+  const height = bounds.bottom - bounds.top;
+  if (!(width > 0) || !(height > 0)) return null;
+  const unitsPerMm = Math.min(box.width / width, box.height / height);
+  return renderPortFace(layers, {
+    x: box.x + box.width / 2 - ((bounds.left + bounds.right) / 2) * unitsPerMm,
+    y: box.y + box.height / 2 - ((bounds.top + bounds.bottom) / 2) * unitsPerMm,
+    unitsPerMm,
+    signalColor,
+    minimumSizes: false,
+  });
 }

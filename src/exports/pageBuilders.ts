@@ -83,8 +83,14 @@ export async function buildPages(scope: PdfScope, context: BuildContext): Promis
     for (const section of FULL_PROJECT_SECTIONS) {
       const builder = builders.get(section);
       if (!builder) continue;
-      // Every section at its widest: all zones (with the readability choices), all racks, panels and switches.
-      const sectionScope: PdfScope = section === "schematicAllZones" ? { kind: section, zoneKeys: null, choices: scope.choices ?? null } : { kind: section, scope: null };
+      // Every section at its widest: all zones (with the readability choices), all racks, panels and
+      // switches (in the I/O mapping's sub-view and label mode the request carries).
+      const sectionScope: PdfScope =
+        section === "schematicAllZones"
+          ? { kind: section, zoneKeys: null, choices: scope.choices ?? null }
+          : section === "frontPanel"
+            ? { kind: section, scope: null, subView: scope.subView, portLabelMode: scope.portLabelMode }
+            : { kind: section, scope: null };
       pages.push(...(await builder(sectionScope, context)));
       if (context.callbacks.shouldCancel()) break;
     }

@@ -6,6 +6,7 @@ import type { SaveTarget } from "../platform/fileBridge";
 import { buildPages, hasPageBuilder, registerPageBuilder, type PageBuilder } from "./pageBuilders";
 import { createPrintJobQueue, indicatorModel, PdfJobError, type QueueDeps } from "./printJobs";
 import { registerViewExportActions, subscribeViewExportActions, viewExportActions } from "./viewExportActions";
+import { publishViewExportScope, subscribeViewExportScope, viewExportScope, withPublishedChoices } from "./viewExportScope";
 
 const page = (id: string): PageDescriptor => ({ id, kind: "test", drawVector: () => {} });
 const snapshot = emptyProjectBundle();
@@ -168,11 +169,11 @@ describe("page builders", () => {
     removers.push(registerPageBuilder("frontPanel", fake("io")), registerPageBuilder("rack", fake("rack")), registerPageBuilder("schematicAllZones", fake("zones")));
     expect(hasPageBuilder("fullProject")).toBe(true);
     expect(hasPageBuilder("dinPanel")).toBe(false);
-    const pages = await buildPages({ kind: "fullProject", choices: { z: { mode: "page" } } }, context);
+    const pages = await buildPages({ kind: "fullProject", choices: { z: { mode: "page" } }, subView: "panel", portLabelMode: "cable" }, context);
     expect(pages!.map((entry) => entry.id)).toEqual([
       'zones:{"kind":"schematicAllZones","zoneKeys":null,"choices":{"z":{"mode":"page"}}}',
       'rack:{"kind":"rack","scope":null}',
-      'io:{"kind":"frontPanel","scope":null}',
+      'io:{"kind":"frontPanel","scope":null,"subView":"panel","portLabelMode":"cable"}',
     ]);
     expect(await buildPages({ kind: "dinPanel" }, context)).toBeNull();
   });
@@ -205,5 +206,27 @@ describe("the view export actions", () => {
     listed[0]!.run();
     expect(calls).toEqual(["second"]);
     unsubscribe();
+  });
+});
+
+describe("the choices a view publishes for its exports", () => {
+  it("travel with the I/O mapping's and the whole project's requests while the view is shown", () => {
+    const scopes = [{ kind: "frontPanel", scope: { kind: "all" } }, { kind: "fullProject", choices: null }, { kind: "rack", scope: null }] as const;
+    expect(scopes.map(withPublishedChoices)).toEqual(scopes);
+    const listener = vi.fn();
+    const unsubscribe = subscribeViewExportScope(listener);
+    const unpublish = publishViewExportScope("frontPanel", { subView: "panel", portLabelMode: "poe", selectedDeviceId: "sw" });
+    // The same choices again change nothing.
+    publishViewExportScope("frontPanel", { subView: "panel", portLabelMode: "poe", selectedDeviceId: "sw" });
+    expect(listener).toHaveBeenCalledTimes(1);
+    expect(scopes.map(withPublishedChoices)).toEqual([
+      { kind: "frontPanel", scope: { kind: "all" }, subView: "panel", portLabelMode: "poe" },
+      { kind: "fullProject", choices: null, subView: "panel", portLabelMode: "poe" },
+      { kind: "rack", scope: null },
+    ]);
+    unpublish();
+    unsubscribe();
+    expect(viewExportScope("frontPanel")).toBeNull();
+    expect(withPublishedChoices(scopes[0])).toEqual(scopes[0]);
   });
 });

@@ -25,7 +25,7 @@ import {
 import { groupRowsByFloor, zoneRows } from "../../utils/zones";
 import { useConfirm } from "../ConfirmProvider";
 import { splitByZone } from "../Rack/rackModel";
-import { SidePanel } from "../SidePanel/SidePanel";
+import { ArmedNotice, PlacementLayout } from "../SidePanel/PlacementLayout";
 import { ViewTextSettings } from "../ViewTextSettings/ViewTextSettings";
 import { DinPanelDetails } from "./DinPanelDetails";
 import { unplacedDinDevices, type DinArmedItem, type DinSelection } from "./dinPanelModel";
@@ -114,14 +114,7 @@ export function DinPanelPage() {
     </select>
   );
 
-  const armedNotice = armed && (
-    <p className="din-armed" data-role="din-armed">
-      {translate("📍 {0} — tocca una fila in un quadro", [armed.label])}{" "}
-      <button type="button" onClick={() => setArmed(null)}>
-        {translate("Annulla")}
-      </button>
-    </p>
-  );
+  const armedNotice = armed && <ArmedNotice className="din-armed" role="din-armed" text={translate("📍 {0} — tocca una fila in un quadro", [armed.label])} onCancel={() => setArmed(null)} />;
 
   const deviceEntry = (device: Device) => {
     const isArmed = armed?.kind === "device" && armed.deviceId === device.id;
@@ -166,174 +159,176 @@ export function DinPanelPage() {
     );
   };
 
-  return (
-    <div className="din-layout" data-role="din-page">
-      <SidePanel label={translate("Quadri e dispositivi")} side="left" desktopCollapsible className="din-left">
-        <h3>{translate("Electrical Panel Layout")}</h3>
-        <fieldset className="din-new" disabled={!canEdit} data-role="din-new-panel">
-          <input
-            value={form.name}
-            placeholder={translate("Nome nuovo quadro")}
-            aria-label={translate("Nome nuovo quadro")}
-            data-role="din-new-name"
-            onChange={(event) => setForm({ ...form, name: event.target.value })}
-            onKeyDown={(event) => {
-              if (event.key === "Enter") submitNewPanel();
-            }}
-          />
-          <p className="muted">{translate("Esempio: QE Piano 1")}</p>
-          <span className="din-field-label">{translate("Installazione")}</span>
-          <span className="din-toggles">
-            {Object.entries(MOUNTING_LABELS).map(([value, label]) => (
-              <button key={value} type="button" aria-pressed={form.mounting === value} data-role="din-new-mounting" data-value={value} onClick={() => setForm({ ...form, mounting: value })}>
-                {
-                  // i18n-marked: MOUNTING_LABELS
-                  translate(label)
-                }
-              </button>
-            ))}
-          </span>
-          <label className="din-field">
-            <span>{translate("File DIN")}</span>
-            <select value={form.rows} data-role="din-new-rows" onChange={(event) => setForm({ ...form, rows: Number(event.target.value) })}>
-              {DIN_ROW_CHOICES.map((count) => (
-                <option key={count} value={count}>
-                  {count}
-                </option>
-              ))}
-            </select>
-          </label>
-          <label className="din-field">
-            <span>{translate("Moduli per fila")}</span>
-            <select value={form.modulesPerRow} data-role="din-new-modules" onChange={(event) => setForm({ ...form, modulesPerRow: Number(event.target.value) })}>
-              {DIN_MODULE_CHOICES.map((count) => (
-                <option key={count} value={count}>
-                  {count}
-                </option>
-              ))}
-            </select>
-          </label>
+  const newPanelForm = (
+    <fieldset className="din-new" disabled={!canEdit} data-role="din-new-panel">
+      <input
+        value={form.name}
+        placeholder={translate("Nome nuovo quadro")}
+        aria-label={translate("Nome nuovo quadro")}
+        data-role="din-new-name"
+        onChange={(event) => setForm({ ...form, name: event.target.value })}
+        onKeyDown={(event) => {
+          if (event.key === "Enter") submitNewPanel();
+        }}
+      />
+      <p className="muted">{translate("Esempio: QE Piano 1")}</p>
+      <span className="din-field-label">{translate("Installazione")}</span>
+      <span className="din-toggles">
+        {Object.entries(MOUNTING_LABELS).map(([value, label]) => (
+          <button key={value} type="button" aria-pressed={form.mounting === value} data-role="din-new-mounting" data-value={value} onClick={() => setForm({ ...form, mounting: value })}>
+            {
+              // i18n-marked: MOUNTING_LABELS
+              translate(label)
+            }
+          </button>
+        ))}
+      </span>
+      <label className="din-field">
+        <span>{translate("File DIN")}</span>
+        <select value={form.rows} data-role="din-new-rows" onChange={(event) => setForm({ ...form, rows: Number(event.target.value) })}>
+          {DIN_ROW_CHOICES.map((count) => (
+            <option key={count} value={count}>
+              {count}
+            </option>
+          ))}
+        </select>
+      </label>
+      <label className="din-field">
+        <span>{translate("Moduli per fila")}</span>
+        <select value={form.modulesPerRow} data-role="din-new-modules" onChange={(event) => setForm({ ...form, modulesPerRow: Number(event.target.value) })}>
+          {DIN_MODULE_CHOICES.map((count) => (
+            <option key={count} value={count}>
+              {count}
+            </option>
+          ))}
+        </select>
+      </label>
+      {zones.length > 0 && (
+        <label className="din-field">
+          <span>{translate("Zona")}</span>
+          {zoneSelect(form.zone, (zone) => setForm({ ...form, zone }), translate("— nessuna —"), translate("Zona"), true)}
+        </label>
+      )}
+      <p data-role="din-capacity">
+        {translate("Capacità:")} {modulesText(form.rows * form.modulesPerRow)} ({form.rows} × {form.modulesPerRow})
+      </p>
+      <button type="button" data-role="din-add-panel" onClick={submitNewPanel}>
+        {translate("+ Aggiungi")}
+      </button>
+    </fieldset>
+  );
+
+  const tabBody = (
+    <>
+      {armedNotice}
+      {tab === "devices" ? (
+        <div className="din-tab" data-role="din-devices-tab">
+          <p className="muted">{translate("Solo i dispositivi di progetto marcati \"Montabile su barra DIN\" (dalle loro Proprietà) compaiono qui — non l'intera libreria.")}</p>
           {zones.length > 0 && (
             <label className="din-field">
-              <span>{translate("Zona")}</span>
-              {zoneSelect(form.zone, (zone) => setForm({ ...form, zone }), translate("— nessuna —"), translate("Zona"), true)}
+              <span>{translate("Filtra per zona")}</span>
+              {zoneSelect(zoneFilter, setZoneFilter, translate("Tutte le zone"), translate("Filtra per zona"), false)}
             </label>
           )}
-          <p data-role="din-capacity">
-            {translate("Capacità:")} {modulesText(form.rows * form.modulesPerRow)} ({form.rows} × {form.modulesPerRow})
-          </p>
-          <button type="button" data-role="din-add-panel" onClick={submitNewPanel}>
-            {translate("+ Aggiungi")}
-          </button>
-        </fieldset>
-        <div className="din-tabs" role="tablist">
-          <button type="button" role="tab" aria-selected={tab === "devices"} onClick={() => setTab("devices")}>
-            {translate("Dispositivi")}
-          </button>
-          <button type="button" role="tab" aria-selected={tab === "accessories"} onClick={() => setTab("accessories")}>
-            {translate("Accessori")}
-          </button>
+          {deviceList()}
         </div>
-        {armedNotice}
-        {tab === "devices" ? (
-          <div className="din-tab" data-role="din-devices-tab">
-            <p className="muted">{translate("Solo i dispositivi di progetto marcati \"Montabile su barra DIN\" (dalle loro Proprietà) compaiono qui — non l'intera libreria.")}</p>
-            {zones.length > 0 && (
-              <label className="din-field">
-                <span>{translate("Filtra per zona")}</span>
-                {zoneSelect(zoneFilter, setZoneFilter, translate("Tutte le zone"), translate("Filtra per zona"), false)}
-              </label>
-            )}
-            {deviceList()}
-          </div>
-        ) : (
-          <div className="din-tab" data-role="din-accessories-tab">
-            <p className="muted">{translate("Trascina un accessorio su una fila di un quadro per aggiungerlo, oppure toccalo e poi tocca la fila.")}</p>
-            <ul className="din-list">
-              {DIN_ACCESSORY_TYPES.map((type) => {
-                const isArmed = armed?.kind === "accessoryType" && armed.typeId === type.id;
-                return (
-                  <li key={type.id}>
-                    <button
-                      type="button"
-                      className={isArmed ? "din-entry din-accessory armed" : "din-entry din-accessory"}
-                      data-role="din-accessory-entry"
-                      data-type-id={type.id}
-                      draggable={canEdit}
-                      disabled={!canEdit}
-                      title={translatePlural(type.moduleWidth, "Trascina, oppure tocca per posizionare: {0} ({n} modulo)", "Trascina, oppure tocca per posizionare: {0} ({n} moduli)", [type.name])}
-                      onDragStart={(event) => {
-                        event.dataTransfer.setData(DIN_DRAG_TYPES.accessoryType, type.id);
-                        event.dataTransfer.effectAllowed = "copy";
-                      }}
-                      onClick={() => setArmed(isArmed ? null : { kind: "accessoryType", typeId: type.id, label: type.name })}
-                    >
-                      <span className="din-dot" style={{ background: type.color }} />
-                      <span className="din-entry-name">{type.name}</span>
-                      <span className="din-badge">{type.moduleWidth}m</span>
-                    </button>
-                  </li>
-                );
-              })}
-            </ul>
-          </div>
-        )}
-      </SidePanel>
+      ) : (
+        <div className="din-tab" data-role="din-accessories-tab">
+          <p className="muted">{translate("Trascina un accessorio su una fila di un quadro per aggiungerlo, oppure toccalo e poi tocca la fila.")}</p>
+          <ul className="din-list">
+            {DIN_ACCESSORY_TYPES.map((type) => {
+              const isArmed = armed?.kind === "accessoryType" && armed.typeId === type.id;
+              return (
+                <li key={type.id}>
+                  <button
+                    type="button"
+                    className={isArmed ? "din-entry din-accessory armed" : "din-entry din-accessory"}
+                    data-role="din-accessory-entry"
+                    data-type-id={type.id}
+                    draggable={canEdit}
+                    disabled={!canEdit}
+                    title={translatePlural(type.moduleWidth, "Trascina, oppure tocca per posizionare: {0} ({n} modulo)", "Trascina, oppure tocca per posizionare: {0} ({n} moduli)", [type.name])}
+                    onDragStart={(event) => {
+                      event.dataTransfer.setData(DIN_DRAG_TYPES.accessoryType, type.id);
+                      event.dataTransfer.effectAllowed = "copy";
+                    }}
+                    onClick={() => setArmed(isArmed ? null : { kind: "accessoryType", typeId: type.id, label: type.name })}
+                  >
+                    <span className="din-dot" style={{ background: type.color }} />
+                    <span className="din-entry-name">{type.name}</span>
+                    <span className="din-badge">{type.moduleWidth}m</span>
+                  </button>
+                </li>
+              );
+            })}
+          </ul>
+        </div>
+      )}
+    </>
+  );
 
-      <div className="din-centre">
-        {panels.length === 0 ? (
-          <p className="muted din-empty" data-role="din-empty">
-            {translate(
-              "Nessun quadro creato ancora. Crea un quadro dalla colonna a sinistra scegliendo installazione, numero di file DIN e moduli per fila — la capacità e il disegno si aggiornano automaticamente.",
-            )}
-          </p>
-        ) : (
+  return (
+    <PlacementLayout
+      prefix="din"
+      role="din-page"
+      left={{ label: translate("Quadri e dispositivi"), heading: translate("Electrical Panel Layout"), form: newPanelForm, tab, onTab: setTab, body: tabBody }}
+      right={{
+        label: translate("Dettagli quadro"),
+        body: (
           <>
-            <div className="din-zoom" data-role="din-zoom">
-              <span>{translate("Zoom")}</span>
-              <button type="button" aria-label={translate("Riduci")} onClick={() => setZoom((was) => steppedZoom(was, -1))}>
-                −
-              </button>
-              <span data-role="din-zoom-value">{Math.round(zoom * 100)}%</span>
-              <button type="button" aria-label={translate("Ingrandisci")} onClick={() => setZoom((was) => steppedZoom(was, 1))}>
-                +
-              </button>
-              {zoom !== DIN_DEFAULT_ZOOM && (
-                <button type="button" onClick={() => setZoom(DIN_DEFAULT_ZOOM)}>
-                  {translate("Ripristina")}
-                </button>
-              )}
-              <ViewTextSettings viewKey="dinPanel" variant="toolbar" />
-            </div>
-            <div className="din-cards">
-              {panels.map((panel) => (
-                <PanelCard
-                  key={panel.id}
-                  panel={panel}
-                  canEdit={canEdit}
-                  zoom={zoom}
-                  armed={armed !== null}
-                  selection={selection}
-                  zoneSelect={zones.length > 0 ? zoneSelect : null}
-                  onFilterZone={(name) => {
-                    const matches = zones.filter((zone) => zone.name === name);
-                    setZoneFilter(matches.length === 1 ? matches[0]!.id : name);
-                    setTab("devices");
-                  }}
-                  onDrop={drop}
-                  onTap={tap}
-                  onSelect={setSelection}
-                />
-              ))}
-            </div>
+            <h4>{translate("Dettagli")}</h4>
+            <DinPanelDetails selection={selection} canEdit={canEdit} onDelete={(panel) => void deletePanel(panel)} />
           </>
-        )}
-      </div>
-
-      <SidePanel label={translate("Dettagli quadro")} side="right" desktopCollapsible className="din-right">
-        <h4>{translate("Dettagli")}</h4>
-        <DinPanelDetails selection={selection} canEdit={canEdit} onDelete={(panel) => void deletePanel(panel)} />
-      </SidePanel>
-    </div>
+        ),
+      }}
+    >
+      {panels.length === 0 ? (
+        <p className="muted din-empty" data-role="din-empty">
+          {translate(
+            "Nessun quadro creato ancora. Crea un quadro dalla colonna a sinistra scegliendo installazione, numero di file DIN e moduli per fila — la capacità e il disegno si aggiornano automaticamente.",
+          )}
+        </p>
+      ) : (
+        <>
+          <div className="din-zoom" data-role="din-zoom">
+            <span>{translate("Zoom")}</span>
+            <button type="button" aria-label={translate("Riduci")} onClick={() => setZoom((was) => steppedZoom(was, -1))}>
+              −
+            </button>
+            <span data-role="din-zoom-value">{Math.round(zoom * 100)}%</span>
+            <button type="button" aria-label={translate("Ingrandisci")} onClick={() => setZoom((was) => steppedZoom(was, 1))}>
+              +
+            </button>
+            {zoom !== DIN_DEFAULT_ZOOM && (
+              <button type="button" onClick={() => setZoom(DIN_DEFAULT_ZOOM)}>
+                {translate("Ripristina")}
+              </button>
+            )}
+            <ViewTextSettings viewKey="dinPanel" variant="toolbar" />
+          </div>
+          <div className="din-cards">
+            {panels.map((panel) => (
+              <PanelCard
+                key={panel.id}
+                panel={panel}
+                canEdit={canEdit}
+                zoom={zoom}
+                armed={armed !== null}
+                selection={selection}
+                zoneSelect={zones.length > 0 ? zoneSelect : null}
+                onFilterZone={(name) => {
+                  const matches = zones.filter((zone) => zone.name === name);
+                  setZoneFilter(matches.length === 1 ? matches[0]!.id : name);
+                  setTab("devices");
+                }}
+                onDrop={drop}
+                onTap={tap}
+                onSelect={setSelection}
+              />
+            ))}
+          </div>
+        </>
+      )}
+    </PlacementLayout>
   );
 }

@@ -18,6 +18,7 @@ import { hasPageBuilder, pageBuildersVersion, subscribePageBuilders, type PdfSco
 import { planPreviewerFor, planPreviewersVersion, subscribePlanPreviewers, type PlanVariant } from "../../exports/planPreviews";
 import { readabilityAnalysisFor } from "../../exports/zoneReadability";
 import { subscribeViewExportActions, viewExportActions } from "../../exports/viewExportActions";
+import { subscribeViewExportScope, viewExportScope, withPublishedChoices } from "../../exports/viewExportScope";
 import { isSwitchType } from "../../utils/switchPorts";
 import { resolvedDeviceZoneKey, zoneFilterLabel, zoneRows } from "../../utils/zones";
 import { exportFileName } from "../../exports/fileNames";
@@ -40,7 +41,9 @@ export interface ExportMenuProps {
   selectedSwitchId?: string | null;
 }
 
-export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
+const publishedSwitch = () => viewExportScope("frontPanel")?.selectedDeviceId ?? null;
+
+export function ExportMenu({ view, selectedSwitchId: givenSwitchId = null }: ExportMenuProps) {
   const [open, setOpen] = useState(false);
   const [picking, setPicking] = useState(false);
   const [planning, setPlanning] = useState<PlanVariant | null>(null);
@@ -58,6 +61,8 @@ export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
   const actions = useSyncExternalStore(subscribeViewExportActions, viewExportActions, viewExportActions);
   const builders = useSyncExternalStore(subscribePageBuilders, pageBuildersVersion, pageBuildersVersion);
   const planners = useSyncExternalStore(subscribePlanPreviewers, planPreviewersVersion, planPreviewersVersion);
+  const shownSwitchId = useSyncExternalStore(subscribeViewExportScope, publishedSwitch, publishedSwitch);
+  const selectedSwitchId = givenSwitchId ?? shownSwitchId;
   const titleBlock = readTitleBlock(project.titleBlock);
 
   useEffect(() => {
@@ -147,7 +152,9 @@ export function ExportMenu({ view, selectedSwitchId = null }: ExportMenuProps) {
       window.alert(translate("Esportazione non riuscita: {0}", [errorMessage(error)]));
     }
   };
-  const send = (scope: PdfScope, filename: string, format: "print" | "pdf") => {
+  const send = (asked: PdfScope, filename: string, format: "print" | "pdf") => {
+    // What the I/O mapping view shows now travels with its pages' requests.
+    const scope = withPublishedChoices(asked);
     if (format === "pdf") host?.exportPdf(scope, filename);
     else host?.print(scope, filename);
   };

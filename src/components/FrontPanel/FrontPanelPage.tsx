@@ -2,11 +2,15 @@
 // status or access VLAN; cables are connected, re-patched and unplugged by dragging between jacks,
 // VLANs assigned to switch ports (several at once in multi-select) and defined in the editor.
 // The rules live in src/utils/ioMapping.ts and src/utils/switchPorts.ts.
-import { useCallback, useMemo, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { useCallback, useEffect, useMemo, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { createPortal } from "react-dom";
 import { translate, translatePlural } from "../../i18n";
 import { frontPanelGroups, portBlocks, portRowsOf } from "../../library/deviceDrawing";
 import type { Device, Port } from "../../model/records";
-import { useProject } from "../../provider/ProjectProvider";
+import { publishViewExportScope } from "../../exports/viewExportScope";
+import { buildProjectBundle } from "../../provider/projectBundle";
+import { presentProjectState, useProject } from "../../provider/ProjectProvider";
+import { useBrowserPrinting } from "../../print/useBrowserPrinting";
 import { useViewTypography } from "../../provider/useViewTypography";
 import { useFloors, useVlans, useZones } from "../../stores/hooks";
 import {
@@ -34,15 +38,22 @@ import { usePortTypes } from "../useLibrary";
 import { ViewTextSettings } from "../ViewTextSettings/ViewTextSettings";
 import { ConnectionPicker } from "./ConnectionPicker";
 import { Jack, SIDE_NAMES, type JackRing } from "./Jack";
+import { JackIcon } from "./jackIcon";
 import { buildPortModel } from "./portModel";
-import { FreeJacks, freeLanPorts, groupByZone, SwitchList } from "./SwitchList";
+import { FrontPanelPrintSheets } from "./PrintFrontPanels";
+import { DeviceGroupList, FreeJacks, freeLanPorts, groupByZone, SwitchList } from "./SwitchList";
 import { useCableDrag } from "./useCableDrag";
 import { VlanTypesPanel } from "./VlanTypesPanel";
 import "./frontPanel.css";
 
 type Tab = "switches" | "unassigned" | "removed" | "vlans";
 
-export function FrontPanelPage() {
+export interface FrontPanelPageProps {
+  /** Another print job renders the I/O mapping's pages: the view leaves its own print page out. */
+  suppressOwnPrint?: boolean;
+}
+
+export function FrontPanelPage({ suppressOwnPrint = false }: FrontPanelPageProps) {
   const project = useProject();
   const zones = useZones();
   const floors = useFloors();
@@ -74,6 +85,10 @@ export function FrontPanelPage() {
     () => unplugged.map((entry) => model.byId.get(entry.deviceId)).filter((device): device is Device => device !== undefined && freeLanPorts(device, model).length > 0),
     [unplugged, model],
   );
+  const selectedSwitchId = selectedSwitch?.id ?? null;
+  // The export menu prints what the view shows: "Switch corrente", its sub-view and label mode.
+  useEffect(() => publishViewExportScope("frontPanel", { subView, portLabelMode: labelMode, selectedDeviceId: selectedSwitchId }), [subView, labelMode, selectedSwitchId]);
+  const browserPrinting = useBrowserPrinting();
   const recordOf = useCallback((deviceId: string, portId: string) => switchPorts.find((record) => record.deviceId === deviceId && record.portId === portId) ?? null, [switchPorts]);
 
   const connect = useCallback(
@@ -175,6 +190,7 @@ export function FrontPanelPage() {
         peer={{ text: peerText(labelMode, peer), placement }}
         title={title}
         ring={ringOf(jack)}
+        icon={<JackIcon signalTypes={signalTypes} port={port} />}
         labelStyle={{ fontSize: typography.portNumber?.size, color: typography.portNumber?.color ?? undefined }}
         peerStyle={{ fontSize: typography.portLabel?.size, color: typography.portLabel?.color ?? undefined }}
         onPress={onPress}
@@ -389,18 +405,12 @@ export function FrontPanelPage() {
       </>
     );
 
-  const deviceGroups = (groups: ReturnType<typeof groupByZone>) =>
-    groups.map((group) => (
-      <section key={group.key}>
-        <h5>{group.title}</h5>
-        {group.devices.map((device) => (
-          <div key={device.id} className="io-device-card" data-role="io-device-card" data-device-id={device.id}>
-            <strong>{device.label}</strong>
-            <FreeJacks device={device} ports={freeLanPorts(device, model)} model={model} light={light} onPress={onPress} />
-          </div>
-        ))}
-      </section>
-    ));
+  const deviceCard = (device: Device) => (
+    <div className="io-device-card" data-role="io-device-card" data-device-id={device.id}>
+      <strong>{device.label}</strong>
+      <FreeJacks device={device} ports={freeLanPorts(device, model)} model={model} light={light} onPress={onPress} />
+    </div>
+  );
 
   return (
     <div className="io-layout" data-role="io-page">
@@ -429,17 +439,14 @@ export function FrontPanelPage() {
             onPress={onPress}
           />
         )}
-        {tab === "unassigned" && (others.length === 0 ? <p className="muted">{translate("Nessun dispositivo con porte libere collegabili.")}</p> : <div data-role="io-unassigned">{deviceGroups(otherGroups)}</div>)}
+        {tab === "unassigned" && (others.length === 0 ? <p className="muted">{translate("Nessun dispositivo con porte libere collegabili.")}</p> : <DeviceGroupList groups={otherGroups} role="io-unassigned" card={deviceCard} />)}
         {tab === "removed" &&
           (removed.length === 0 ? (
             <p className="muted">{translate("Nessun dispositivo scollegato in questa sessione.")}</p>
           ) : (
             <div data-role="io-removed">
               {removed.map((device) => (
-                <div key={device.id} className="io-device-card" data-role="io-device-card" data-device-id={device.id}>
-                  <strong>{device.label}</strong>
-                  <FreeJacks device={device} ports={freeLanPorts(device, model)} model={model} light={light} onPress={onPress} />
-                </div>
+                <div key={device.id}>{deviceCard(device)}</div>
               ))}
             </div>
           ))}
@@ -521,6 +528,8 @@ export function FrontPanelPage() {
         {details()}
       </SidePanel>
 
+      {browserPrinting && !suppressOwnPrint && selectedSwitchId && <OwnPrintPage switchId={selectedSwitchId} subView={subView} portLabelMode={labelMode} />}
+
       {drag && (
         <svg className="io-drag-line" aria-hidden="true">
           <line
@@ -536,4 +545,14 @@ export function FrontPanelPage() {
       )}
     </div>
   );
+}
+
+/**
+ * The selected switch's printable page, for the browser's print while the view is open; outside the
+ * workspace, which the print leaves out.
+ */
+function OwnPrintPage({ switchId, subView, portLabelMode }: { switchId: string; subView: IoSubView; portLabelMode: PortLabelMode }) {
+  const state = presentProjectState();
+  if (!state) return null;
+  return createPortal(<FrontPanelPrintSheets snapshot={buildProjectBundle(state)} scope={{ kind: "switch", id: switchId }} choices={{ subView, portLabelMode }} />, document.body);
 }

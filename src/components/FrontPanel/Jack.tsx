@@ -1,7 +1,7 @@
-// One port drawn as a jack: its box filled by status or access VLAN, the ring of a highlight, the
-// port label, and the peer text above or below it. Carries its port in data attributes so that a
-// drag finds it under the pointer.
-import type { PointerEvent as ReactPointerEvent } from "react";
+// One port drawn as a jack: its box filled by status or access VLAN with the connector's icon, the
+// ring of a highlight, the port label, and the peer text above or below it. Carries its port in
+// data attributes so that a drag finds it under the pointer.
+import type { PointerEvent as ReactPointerEvent, ReactNode } from "react";
 import { markForTranslation } from "../../i18n";
 import type { JackRef } from "../../utils/ioMapping";
 import { PORT_STATUS_STYLES, type PortStatus } from "../../utils/switchPorts";
@@ -23,13 +23,15 @@ export interface JackProps {
   peer?: { text: string; placement: "above" | "below" | null };
   title: string;
   ring: JackRing;
+  /** The connector's icon, drawn inside the box. */
+  icon?: ReactNode;
   labelStyle?: { fontSize?: number; color?: string };
   peerStyle?: { fontSize?: number; color?: string };
   /** None on printed pages. */
   onPress?(event: ReactPointerEvent, jack: JackRef): void;
 }
 
-export function Jack({ jack, label, status, light, vlanColor, peer, title, ring, labelStyle, peerStyle, onPress }: JackProps) {
+export function Jack({ jack, label, status, light, vlanColor, peer, title, ring, icon, labelStyle, peerStyle, onPress }: JackProps) {
   const style = PORT_STATUS_STYLES[status];
   const statusFill = light && style.lightFill ? style.lightFill : style.fill;
   const fill = vlanColor === undefined ? statusFill : vlanColor || "transparent";
@@ -54,6 +56,7 @@ export function Jack({ jack, label, status, light, vlanColor, peer, title, ring,
     >
       {peer?.placement === "above" && peerText}
       <span className="io-jack-box" style={{ background: fill, borderColor: border, borderWidth: ring === "selected" ? 2.5 : 2 }}>
+        {icon}
         {vlanColor !== undefined && <span className="io-jack-dot" style={{ background: statusFill }} />}
       </span>
       <span className="io-jack-label" style={labelStyle}>

@@ -1,6 +1,6 @@
 // The left panel's device lists: the switches by zone with their links and free LAN jacks, the
 // other devices with free LAN ports ("Da assegnare"), and the recently unplugged ones.
-import { memo, type PointerEvent as ReactPointerEvent } from "react";
+import { memo, useMemo, type PointerEvent as ReactPointerEvent, type ReactNode } from "react";
 import { translate, translatePlural } from "../../i18n";
 import { arePortsCompatible } from "../../library/signalTypes";
 import type { Floor, Zone } from "../../model/catalogRecords";
@@ -8,6 +8,7 @@ import type { Device, Port } from "../../model/records";
 import type { JackRef } from "../../utils/ioMapping";
 import { compareNatural } from "../../utils/naturalOrder";
 import { resolvedDeviceZoneKey, zoneRows, type ZoneRow } from "../../utils/zones";
+import { WindowedRows } from "../WindowedRows";
 import { Jack } from "./Jack";
 import type { PortModel } from "./portModel";
 
@@ -84,52 +85,67 @@ export interface SwitchListProps {
   onPress(event: ReactPointerEvent, jack: JackRef): void;
 }
 
-/** Thousands of jacks in a large project: drawn again only when its own inputs change. */
+type ListRow = { kind: "group"; group: DeviceGroup } | { kind: "device"; device: Device };
+
+/** The groups as one list of rows: each group's title, then its devices. */
+function listRows(groups: readonly DeviceGroup[]): ListRow[] {
+  return groups.flatMap((group): ListRow[] => [{ kind: "group", group }, ...group.devices.map((device): ListRow => ({ kind: "device", device }))]);
+}
+
+/**
+ * Devices grouped by zone, one card each. A large project lists hundreds of switches with thousands
+ * of free jacks: only the cards near the viewport are drawn.
+ */
+export function DeviceGroupList({ groups, role, card }: { groups: readonly DeviceGroup[]; role: string; card(device: Device): ReactNode }) {
+  const rows = useMemo(() => listRows(groups), [groups]);
+  return (
+    <table className="io-device-list" data-role={role}>
+      <WindowedRows
+        rows={rows}
+        columns={1}
+        rowHeightGuess={120}
+        render={(row) => (
+          <tr key={row.kind === "group" ? `group:${row.group.key}` : row.device.id}>
+            <td>{row.kind === "group" ? <h5>{row.group.title}</h5> : card(row.device)}</td>
+          </tr>
+        )}
+      />
+    </table>
+  );
+}
+
+/** Drawn again only when its own inputs change. */
 export const SwitchList = memo(function SwitchList({ groups, model, selectedId, light, onSelect, onPress }: SwitchListProps) {
   if (groups.length === 0) {
     return <p className="muted">{translate("Nessun dispositivo di rete nel progetto. Aggiungine uno dalla libreria nella vista System Schematic (categoria \"Rete\").")}</p>;
   }
-  return (
-    <div data-role="io-switch-list">
-      {groups.map((group) => (
-        <section key={group.key}>
-          <h5>{group.title}</h5>
-          {group.devices.map((device) => {
-            const type = model.typeOf(device);
-            const ports = model.portsOf(device).filter((port) => port.type !== "power");
-            const code = (typeof device.uniqueCode === "string" && device.uniqueCode) || type.partNumber || "";
-            const linked = new Map<string, number>();
-            for (const port of ports) {
-              const peerId = model.linkAt(device.id, port.id)?.peerDeviceId;
-              const peer = peerId ? model.byId.get(peerId) : undefined;
-              if (peer && peer.id !== device.id && model.switchIds.has(peer.id)) linked.set(peer.label, (linked.get(peer.label) ?? 0) + 1);
-            }
-            return (
-              <div
-                key={device.id}
-                className={`io-switch-card${device.id === selectedId ? " selected" : ""}`}
-                data-role="io-switch-card"
-                data-device-id={device.id}
-                onClick={() => onSelect(device.id)}
-              >
-                <div className="io-switch-head">
-                  <span className="io-dot" style={{ background: type.color ?? "#334155" }} />
-                  <strong>{device.label}</strong>
-                  {code && <span className="muted">{code}</span>}
-                  <span className="muted">{translatePlural(ports.length, "{n} porta", "{n} porte")}</span>
-                </div>
-                {[...linked].map(([label, count]) => (
-                  <div key={label} className="muted">
-                    ⇄ {label}
-                    {count > 1 ? ` ×${count}` : ""}
-                  </div>
-                ))}
-                <FreeJacks device={device} ports={freeLanPorts(device, model)} model={model} light={light} onPress={onPress} />
-              </div>
-            );
-          })}
-        </section>
-      ))}
-    </div>
-  );
+  const card = (device: Device) => {
+    const type = model.typeOf(device);
+    const ports = model.portsOf(device).filter((port) => port.type !== "power");
+    const code = (typeof device.uniqueCode === "string" && device.uniqueCode) || type.partNumber || "";
+    const linked = new Map<string, number>();
+    for (const port of ports) {
+      const peerId = model.linkAt(device.id, port.id)?.peerDeviceId;
+      const peer = peerId ? model.byId.get(peerId) : undefined;
+      if (peer && peer.id !== device.id && model.switchIds.has(peer.id)) linked.set(peer.label, (linked.get(peer.label) ?? 0) + 1);
+    }
+    return (
+      <div className={`io-switch-card${device.id === selectedId ? " selected" : ""}`} data-role="io-switch-card" data-device-id={device.id} onClick={() => onSelect(device.id)}>
+        <div className="io-switch-head">
+          <span className="io-dot" style={{ background: type.color ?? "#334155" }} />
+          <strong>{device.label}</strong>
+          {code && <span className="muted">{code}</span>}
+          <span className="muted">{translatePlural(ports.length, "{n} porta", "{n} porte")}</span>
+        </div>
+        {[...linked].map(([label, count]) => (
+          <div key={label} className="muted">
+            ⇄ {label}
+            {count > 1 ? ` ×${count}` : ""}
+          </div>
+        ))}
+        <FreeJacks device={device} ports={freeLanPorts(device, model)} model={model} light={light} onPress={onPress} />
+      </div>
+    );
+  };
+  return <DeviceGroupList groups={groups} role="io-switch-list" card={card} />;
 });

@@ -15,7 +15,7 @@ import { deviceRackUnits } from "../../utils/racks";
 import { groupRowsByFloor, zoneRows } from "../../utils/zones";
 import { useConfirm, useNotice } from "../ConfirmProvider";
 import { useRevealIntent } from "../GoTo/useRevealIntent";
-import { SidePanel } from "../SidePanel/SidePanel";
+import { ArmedNotice, PlacementLayout } from "../SidePanel/PlacementLayout";
 import { useLibraryVersion } from "../useLibrary";
 import { ViewTextSettings } from "../ViewTextSettings/ViewTextSettings";
 import { RackCard } from "./RackCard";
@@ -221,14 +221,7 @@ export function RackPage({ readOnly = false }: RackPageProps) {
     );
   };
 
-  const armedNotice = armed && (
-    <p className="rack-armed" data-role="rack-armed">
-      {translate("📍 {0} — tocca una posizione nel rack", [armed.label])}{" "}
-      <button type="button" onClick={() => setArmed(null)}>
-        {translate("Annulla")}
-      </button>
-    </p>
-  );
+  const armedNotice = armed && <ArmedNotice className="rack-armed" role="rack-armed" text={translate("📍 {0} — tocca una posizione nel rack", [armed.label])} onCancel={() => setArmed(null)} />;
 
   const zoneSelect = (value: string, onChange: (value: string) => void, empty: string, label: string, useName: boolean, disabled = false) => (
     <select value={value} aria-label={label} disabled={disabled} onChange={(event) => onChange(event.target.value)}>
@@ -300,211 +293,213 @@ export function RackPage({ readOnly = false }: RackPageProps) {
 
   const accessoryTypes = getRackAccessoryTypes();
 
-  return (
-    <div className="rack-layout" data-role="rack-page" data-read-only={readOnly ? "true" : undefined}>
-      <SidePanel label={translate("Rack e dispositivi")} side="left" desktopCollapsible className="rack-left">
-        <h3>{translate("Rack Layout")}</h3>
-        <label className="rack-new">
-          <span>{translate("Nome nuovo rack")}</span>
-          <input
-            value={newName}
-            placeholder={translate("Esempio: Rack A")}
-            disabled={!canEdit}
-            data-role="new-rack-name"
-            onChange={(event) => setNewName(event.target.value)}
-            onKeyDown={(event) => {
-              if (event.key === "Enter") submitNewRack();
-            }}
-          />
-        </label>
-        <button type="button" data-role="add-rack" disabled={!canEdit} onClick={submitNewRack}>
-          {translate("+ Aggiungi")}
-        </button>
-        <div className="rack-tabs" role="tablist">
-          <button type="button" role="tab" aria-selected={tab === "devices"} onClick={() => setTab("devices")}>
-            {translate("Dispositivi")}
-          </button>
-          <button type="button" role="tab" aria-selected={tab === "accessories"} onClick={() => setTab("accessories")}>
-            {translate("Accessori")}
-          </button>
-        </div>
-        {tab === "devices" ? (
-          <div className="rack-tab" data-role="rack-devices-tab" onDragOver={(event) => rackDragAccepts(event) && event.preventDefault()} onDrop={dropOnList}>
-            {zones.length > 0 && (
-              <label className="rack-field">
-                <span>{translate("Filtra per zona")}</span>
-                {zoneSelect(zoneFilter, setZoneFilter, translate("Tutte le zone"), translate("Filtra per zona"), false)}
-              </label>
-            )}
-            {armedNotice}
-            <h4 data-role="unassigned-heading">{translate("Non assegnati ({0})", [String(lists.unassigned.length)])}</h4>
-            {lists.unassigned.length === 0 ? (
-              <p className="muted">{translate("Nessun dispositivo a rack da assegnare. Trascina un blocco di un rack qui per liberarlo.")}</p>
-            ) : (
-              <div data-role="unassigned-list">{deviceList(lists.unassigned, (device) => `${deviceRackUnits(device).ru}U`)}</div>
-            )}
-            <h4>{translate("Installazione libera ({0})", [String(lists.free.length)])}</h4>
-            <p className="muted">
-              {lists.free.length === 0
-                ? translate("Nessun dispositivo libero da inserire. Trascina un dispositivo fuori da un cassetto/mensola qui per rimuoverlo.")
-                : translate("Trascina su un cassetto/mensola per inserirlo.")}
-            </p>
-            <div data-role="free-list">{deviceList(lists.free, () => translate("Libero"))}</div>
-            {lists.unavailable.length > 0 && (
-              <>
-                <h4>{translate("Assegnati — tipo non disponibile ({0})", [String(lists.unavailable.length)])}</h4>
-                <ul className="rack-list" data-role="unavailable-list">
-                  {lists.unavailable.map((device) => (
-                    <li key={device.id} className="rack-entry">
-                      <button type="button" className="link" onClick={() => select({ kind: "device", id: device.id })}>
-                        {device.label}
-                      </button>
-                      {lists.conflicted.has(`device:${device.id}`) && <span className="rack-badge warning">{translate("Conflitto")}</span>}
-                      <span className="muted">
-                        {racks.find((rack) => rack.id === device.rackId)?.name ?? "?"} · U{String(device.rackPosition ?? "?")}
-                      </span>
-                      <span className="muted">{translate("Tipo non disponibile: {0}", [device.typeId])}</span>
-                      {canEdit && (
-                        <button type="button" onClick={() => project.setDeviceRackSlot(device.id, null)}>
-                          {translate("Rimuovi dal rack")}
-                        </button>
-                      )}
-                    </li>
-                  ))}
-                </ul>
-              </>
-            )}
-          </div>
-        ) : (
-          <div className="rack-tab" data-role="rack-accessories-tab">
-            <p className="muted">{translate("Trascina un accessorio nell'elevazione di un rack per aggiungerlo, oppure toccalo per armarlo e poi tocca una posizione.")}</p>
-            {armedNotice}
-            {accessoryTypes.map((type) => (
-              <div key={type.id} className="rack-accessory-type">
-                <span>{type.name}</span>
-                <span className="rack-chips">{palette.filter((entry) => entry.typeId === type.id).map(accessoryChip)}</span>
-              </div>
-            ))}
-          </div>
-        )}
-      </SidePanel>
+  const newRackForm = (
+    <>
+      <label className="rack-new">
+        <span>{translate("Nome nuovo rack")}</span>
+        <input
+          value={newName}
+          placeholder={translate("Esempio: Rack A")}
+          disabled={!canEdit}
+          data-role="new-rack-name"
+          onChange={(event) => setNewName(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key === "Enter") submitNewRack();
+          }}
+        />
+      </label>
+      <button type="button" data-role="add-rack" disabled={!canEdit} onClick={submitNewRack}>
+        {translate("+ Aggiungi")}
+      </button>
+    </>
+  );
 
-      <div className="rack-centre">
-        {racks.length === 0 ? (
-          <p className="muted rack-empty" data-role="rack-empty">
-            {translate(
-              "Nessun rack creato ancora. Crea un rack dalla colonna a sinistra, poi trascina qui i dispositivi con RU > 0 (switch, matrici, amplificatori...) o gli accessori (cassetti, pannelli...) per posizionarli.",
-            )}
-          </p>
-        ) : (
-          <div className="rack-cards">
-            {racks.map((rack) => (
-              <RackCard
-                key={rack.id}
-                ref={(element) => {
-                  if (element) cards.current.set(rack.id, element);
-                  else cards.current.delete(rack.id);
-                }}
-                rack={rack}
-                canEdit={canEdit}
-                readOnly={readOnly}
-                armed={armed !== null}
-                selection={selection}
-                multi={multi}
-                connections={connections}
-                zoneSelect={zones.length > 0 ? zoneSelect : null}
-                onFilterZone={(name) => {
-                  const row = rows.find((entry) => entry.name === name && entry.id !== null);
-                  setZoneFilter(row?.key ?? name);
-                  setTab("devices");
-                }}
-                onDropRow={dropOnRow}
-                onTapRow={tapRow}
-                onSelect={select}
-                onRemove={() => void removeRackConfirmed(rack)}
-              />
-            ))}
-          </div>
+  const tabBody =
+    tab === "devices" ? (
+      <div className="rack-tab" data-role="rack-devices-tab" onDragOver={(event) => rackDragAccepts(event) && event.preventDefault()} onDrop={dropOnList}>
+        {zones.length > 0 && (
+          <label className="rack-field">
+            <span>{translate("Filtra per zona")}</span>
+            {zoneSelect(zoneFilter, setZoneFilter, translate("Tutte le zone"), translate("Filtra per zona"), false)}
+          </label>
         )}
-        {!readOnly && (
-          <section className="rack-arrange" data-role="rack-arrange" aria-label={translate("Disposizione")}>
-            <h4 title={translate("Disposizione dispositivi nei contenitori — allinea, distribuisci, disponi nei cassetti")}>{translate("Disposizione")}</h4>
-            <p className="muted" data-role="arrange-target">
-              {!target
-                ? translate("Seleziona un dispositivo in un cassetto/mensola (o il contenitore) per allinearlo o distribuirlo.")
-                : target.chosen
-                  ? translatePlural(count, "{n} dispositivo selezionato in {0}", "{n} dispositivi selezionati in {0}", [targetName])
-                  : translate("Tutti i dispositivi di {0} ({1})", [targetName, String(count)])}
-            </p>
-            <div className="rack-arrange-buttons">
-              <span>{translate("Allinea")}</span>
-              {(
-                [
-                  ["left", "⇤", translate("Allinea a sinistra")],
-                  ["centerX", "↔", translate("Allinea al centro orizzontale")],
-                  ["right", "⇥", translate("Allinea a destra")],
-                  ["top", "⇡", translate("Allinea in alto")],
-                  ["centerY", "↕", translate("Allinea al centro verticale")],
-                  ["bottom", "⇣", translate("Allinea in basso")],
-                ] as const
-              ).map(([mode, icon, title]) => (
-                <button key={mode} type="button" title={title} aria-label={title} disabled={!canEdit || count < 2} onClick={() => align(mode)}>
-                  {icon}
-                </button>
-              ))}
-              <span>{translate("Distribuisci")}</span>
-              <button type="button" title={translate("Distribuisci orizzontalmente (spazi uguali tra i dispositivi)")} disabled={!canEdit || count < 3} onClick={() => distribute("x")}>
-                ↔
-              </button>
-              <button type="button" title={translate("Distribuisci verticalmente (spazi uguali tra i dispositivi)")} disabled={!canEdit || count < 3} onClick={() => distribute("y")}>
-                ↕
-              </button>
-              <button
-                type="button"
-                aria-pressed={multiSelect}
-                title={translate("Con la selezione multipla attiva, ogni tocco/clic su un dispositivo del cassetto lo aggiunge o lo toglie dalla selezione (in alternativa: Maiusc/Ctrl + clic)")}
-                onClick={() => setMultiSelect((was) => !was)}
-              >
-                {translate("Selezione multipla")}
-              </button>
-            </div>
-            {!canEdit ? (
-              <p className="muted">{translate("Sola lettura")}</p>
-            ) : count < 2 ? (
-              <p className="muted">{translate("Servono almeno 2 dispositivi")}</p>
-            ) : count < 3 ? (
-              <p className="muted">{translate("Distribuisci: servono 3+ dispositivi")}</p>
-            ) : null}
-            <button
-              type="button"
-              data-role="arrange-drawers"
-              disabled={!canEdit || !anyContained}
-              title={translate("In ogni cassetto/mensola di ogni rack: dispositivi in una riga sul bordo superiore, centrati e spaziati uniformemente. Non cambia cassetto, U o dimensioni. Un solo Annulla.")}
-              onClick={arrangeAll}
-            >
-              {translate("Disponi nei cassetti")}
-            </button>
-            {arrangeNotice && (
-              <p data-role="arrange-notice">
-                {arrangeNotice.text}
-                {arrangeNotice.warning && (
-                  <span className="warning" role="alert">
-                    {" "}
-                    {arrangeNotice.warning}
+        {armedNotice}
+        <h4 data-role="unassigned-heading">{translate("Non assegnati ({0})", [String(lists.unassigned.length)])}</h4>
+        {lists.unassigned.length === 0 ? (
+          <p className="muted">{translate("Nessun dispositivo a rack da assegnare. Trascina un blocco di un rack qui per liberarlo.")}</p>
+        ) : (
+          <div data-role="unassigned-list">{deviceList(lists.unassigned, (device) => `${deviceRackUnits(device).ru}U`)}</div>
+        )}
+        <h4>{translate("Installazione libera ({0})", [String(lists.free.length)])}</h4>
+        <p className="muted">
+          {lists.free.length === 0
+            ? translate("Nessun dispositivo libero da inserire. Trascina un dispositivo fuori da un cassetto/mensola qui per rimuoverlo.")
+            : translate("Trascina su un cassetto/mensola per inserirlo.")}
+        </p>
+        <div data-role="free-list">{deviceList(lists.free, () => translate("Libero"))}</div>
+        {lists.unavailable.length > 0 && (
+          <>
+            <h4>{translate("Assegnati — tipo non disponibile ({0})", [String(lists.unavailable.length)])}</h4>
+            <ul className="rack-list" data-role="unavailable-list">
+              {lists.unavailable.map((device) => (
+                <li key={device.id} className="rack-entry">
+                  <button type="button" className="link" onClick={() => select({ kind: "device", id: device.id })}>
+                    {device.label}
+                  </button>
+                  {lists.conflicted.has(`device:${device.id}`) && <span className="rack-badge warning">{translate("Conflitto")}</span>}
+                  <span className="muted">
+                    {racks.find((rack) => rack.id === device.rackId)?.name ?? "?"} · U{String(device.rackPosition ?? "?")}
                   </span>
-                )}
-              </p>
-            )}
-          </section>
+                  <span className="muted">{translate("Tipo non disponibile: {0}", [device.typeId])}</span>
+                  {canEdit && (
+                    <button type="button" onClick={() => project.setDeviceRackSlot(device.id, null)}>
+                      {translate("Rimuovi dal rack")}
+                    </button>
+                  )}
+                </li>
+              ))}
+            </ul>
+          </>
         )}
       </div>
+    ) : (
+      <div className="rack-tab" data-role="rack-accessories-tab">
+        <p className="muted">{translate("Trascina un accessorio nell'elevazione di un rack per aggiungerlo, oppure toccalo per armarlo e poi tocca una posizione.")}</p>
+        {armedNotice}
+        {accessoryTypes.map((type) => (
+          <div key={type.id} className="rack-accessory-type">
+            <span>{type.name}</span>
+            <span className="rack-chips">{palette.filter((entry) => entry.typeId === type.id).map(accessoryChip)}</span>
+          </div>
+        ))}
+      </div>
+    );
 
-      <SidePanel label={translate("Dettagli rack")} side="right" desktopCollapsible className="rack-right">
-        <div className="rack-rail">
-          <ViewTextSettings viewKey="rack" variant="rail" />
+  return (
+    <PlacementLayout
+      prefix="rack"
+      role="rack-page"
+      readOnly={readOnly}
+      left={{ label: translate("Rack e dispositivi"), heading: translate("Rack Layout"), form: newRackForm, tab, onTab: setTab, body: tabBody }}
+      right={{
+        label: translate("Dettagli rack"),
+        body: (
+          <>
+            <div className="rack-rail">
+              <ViewTextSettings viewKey="rack" variant="rail" />
+            </div>
+            <RackDetails selection={selection} canEdit={canEdit} readOnly={readOnly} onSelect={select} />
+          </>
+        ),
+      }}
+    >
+      {racks.length === 0 ? (
+        <p className="muted rack-empty" data-role="rack-empty">
+          {translate(
+            "Nessun rack creato ancora. Crea un rack dalla colonna a sinistra, poi trascina qui i dispositivi con RU > 0 (switch, matrici, amplificatori...) o gli accessori (cassetti, pannelli...) per posizionarli.",
+          )}
+        </p>
+      ) : (
+        <div className="rack-cards">
+          {racks.map((rack) => (
+            <RackCard
+              key={rack.id}
+              ref={(element) => {
+                if (element) cards.current.set(rack.id, element);
+                else cards.current.delete(rack.id);
+              }}
+              rack={rack}
+              canEdit={canEdit}
+              readOnly={readOnly}
+              armed={armed !== null}
+              selection={selection}
+              multi={multi}
+              connections={connections}
+              zoneSelect={zones.length > 0 ? zoneSelect : null}
+              onFilterZone={(name) => {
+                const row = rows.find((entry) => entry.name === name && entry.id !== null);
+                setZoneFilter(row?.key ?? name);
+                setTab("devices");
+              }}
+              onDropRow={dropOnRow}
+              onTapRow={tapRow}
+              onSelect={select}
+              onRemove={() => void removeRackConfirmed(rack)}
+            />
+          ))}
         </div>
-        <RackDetails selection={selection} canEdit={canEdit} readOnly={readOnly} onSelect={select} />
-      </SidePanel>
-    </div>
+      )}
+      {!readOnly && (
+        <section className="rack-arrange" data-role="rack-arrange" aria-label={translate("Disposizione")}>
+          <h4 title={translate("Disposizione dispositivi nei contenitori — allinea, distribuisci, disponi nei cassetti")}>{translate("Disposizione")}</h4>
+          <p className="muted" data-role="arrange-target">
+            {!target
+              ? translate("Seleziona un dispositivo in un cassetto/mensola (o il contenitore) per allinearlo o distribuirlo.")
+              : target.chosen
+                ? translatePlural(count, "{n} dispositivo selezionato in {0}", "{n} dispositivi selezionati in {0}", [targetName])
+                : translate("Tutti i dispositivi di {0} ({1})", [targetName, String(count)])}
+          </p>
+          <div className="rack-arrange-buttons">
+            <span>{translate("Allinea")}</span>
+            {(
+              [
+                ["left", "⇤", translate("Allinea a sinistra")],
+                ["centerX", "↔", translate("Allinea al centro orizzontale")],
+                ["right", "⇥", translate("Allinea a destra")],
+                ["top", "⇡", translate("Allinea in alto")],
+                ["centerY", "↕", translate("Allinea al centro verticale")],
+                ["bottom", "⇣", translate("Allinea in basso")],
+              ] as const
+            ).map(([mode, icon, title]) => (
+              <button key={mode} type="button" title={title} aria-label={title} disabled={!canEdit || count < 2} onClick={() => align(mode)}>
+                {icon}
+              </button>
+            ))}
+            <span>{translate("Distribuisci")}</span>
+            <button type="button" title={translate("Distribuisci orizzontalmente (spazi uguali tra i dispositivi)")} disabled={!canEdit || count < 3} onClick={() => distribute("x")}>
+              ↔
+            </button>
+            <button type="button" title={translate("Distribuisci verticalmente (spazi uguali tra i dispositivi)")} disabled={!canEdit || count < 3} onClick={() => distribute("y")}>
+              ↕
+            </button>
+            <button
+              type="button"
+              aria-pressed={multiSelect}
+              title={translate("Con la selezione multipla attiva, ogni tocco/clic su un dispositivo del cassetto lo aggiunge o lo toglie dalla selezione (in alternativa: Maiusc/Ctrl + clic)")}
+              onClick={() => setMultiSelect((was) => !was)}
+            >
+              {translate("Selezione multipla")}
+            </button>
+          </div>
+          {!canEdit ? (
+            <p className="muted">{translate("Sola lettura")}</p>
+          ) : count < 2 ? (
+            <p className="muted">{translate("Servono almeno 2 dispositivi")}</p>
+          ) : count < 3 ? (
+            <p className="muted">{translate("Distribuisci: servono 3+ dispositivi")}</p>
+          ) : null}
+          <button
+            type="button"
+            data-role="arrange-drawers"
+            disabled={!canEdit || !anyContained}
+            title={translate("In ogni cassetto/mensola di ogni rack: dispositivi in una riga sul bordo superiore, centrati e spaziati uniformemente. Non cambia cassetto, U o dimensioni. Un solo Annulla.")}
+            onClick={arrangeAll}
+          >
+            {translate("Disponi nei cassetti")}
+          </button>
+          {arrangeNotice && (
+            <p data-role="arrange-notice">
+              {arrangeNotice.text}
+              {arrangeNotice.warning && (
+                <span className="warning" role="alert">
+                  {" "}
+                  {arrangeNotice.warning}
+                </span>
+              )}
+            </p>
+          )}
+        </section>
+      )}
+    </PlacementLayout>
   );
 }
