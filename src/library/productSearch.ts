@@ -1,48 +1,45 @@
-// Looking up a product of the library by typed text (copy from another product, product
-// replacement), and the slug that names new custom types after their name.
+// The product search of the copy tool and of product replacement: from two characters, the
+// candidates that are not kits and whose name, manufacturer, model or part number contain the text.
+import { translate } from "../i18n";
 import type { DeviceType } from "../model/records";
 
-export const SEARCH_MIN_CHARS = 2;
-export const SEARCH_MAX_SHOWN = 30;
+export const PRODUCT_SEARCH_MIN_CHARS = 2;
+export const PRODUCT_SEARCH_SHOWN = 30;
 
-/** Lower case, trimmed, runs of anything but a-z and 0-9 as one hyphen, none at either end. */
-export function librarySlug(text: string): string {
-  return text
-    .toLowerCase()
-    .trim()
-    .replace(/[^a-z0-9]+/g, "-")
-    .replace(/^-+|-+$/g, "");
+export type ProductSearchResult =
+  | { kind: "short"; message: string; products: readonly DeviceType[] }
+  | { kind: "none"; message: string; products: readonly DeviceType[] }
+  | { kind: "found"; message: string | null; products: readonly DeviceType[] };
+
+const filled = (value: unknown): value is string => typeof value === "string" && value.trim() !== "";
+
+/** Manufacturer and model (or the name alone when both are missing) joined by " · ". */
+export function productName(type: Pick<DeviceType, "id" | "name" | "manufacturer" | "model">): string {
+  const parts = [type.manufacturer, type.model].filter(filled).map((part) => part.trim());
+  return parts.length > 0 ? parts.join(" · ") : type.name || type.id;
 }
 
-const text = (value: unknown) => (typeof value === "string" ? value : "");
-
-/** Manufacturer and model (or the name) joined by " · ", then the part number; the name alone when both are missing. */
-export function productLabel(type: Pick<DeviceType, "name" | "manufacturer" | "model" | "partNumber">): string {
-  const head = [text(type.manufacturer), text(type.model) || text(type.name)].filter((part) => part !== "");
-  const hasMakeOrModel = text(type.manufacturer) !== "" || text(type.model) !== "";
-  const first = hasMakeOrModel ? head.join(" · ") : text(type.name);
-  return text(type.partNumber) !== "" ? `${first} · ${text(type.partNumber)}` : first;
+/** The product's name and " · " with the part number when it has one. */
+export function productText(type: Pick<DeviceType, "id" | "name" | "manufacturer" | "model" | "partNumber">): string {
+  const name = productName(type);
+  return filled(type.partNumber) ? `${name} · ${type.partNumber.trim()}` : name;
 }
 
-export type ProductSearch =
-  | { state: "short"; results: []; truncated: false }
-  | { state: "none"; results: []; truncated: false }
-  | { state: "found"; results: DeviceType[]; truncated: boolean };
+const isKit = (type: DeviceType) => Array.isArray(type.compositeComponents) && type.compositeComponents.length > 0;
 
-/** The candidates whose name, manufacturer, model or part number (joined, lower-cased) hold the text. */
-export function searchProducts(candidates: readonly DeviceType[], query: string): ProductSearch {
-  const wanted = query.trim().toLowerCase();
-  if (wanted.length < SEARCH_MIN_CHARS) return { state: "short", results: [], truncated: false };
-  const matches: DeviceType[] = [];
-  let truncated = false;
-  for (const type of candidates) {
-    const haystack = [type.name, type.manufacturer, type.model, type.partNumber].map(text).join(" ").toLowerCase();
-    if (!haystack.includes(wanted)) continue;
-    if (matches.length === SEARCH_MAX_SHOWN) {
-      truncated = true;
-      break;
-    }
-    matches.push(type);
+export function searchProducts(candidates: readonly DeviceType[], typed: string): ProductSearchResult {
+  const wanted = typed.trim().toLowerCase();
+  if (wanted.length < PRODUCT_SEARCH_MIN_CHARS) {
+    return { kind: "short", message: translate("Scrivi almeno {0} caratteri per cercare.", [String(PRODUCT_SEARCH_MIN_CHARS)]), products: [] };
   }
-  return matches.length === 0 ? { state: "none", results: [], truncated: false } : { state: "found", results: matches, truncated };
+  const matches = candidates.filter(
+    (type) => type.unresolved !== true && !isKit(type) && [type.name, type.manufacturer, type.model, type.partNumber].filter(filled).join(" ").toLowerCase().includes(wanted),
+  );
+  if (matches.length === 0) return { kind: "none", message: translate("Nessun prodotto trovato."), products: [] };
+  if (matches.length <= PRODUCT_SEARCH_SHOWN) return { kind: "found", message: null, products: matches };
+  return {
+    kind: "found",
+    message: translate("Mostrati i primi {0} risultati: restringi la ricerca.", [String(PRODUCT_SEARCH_SHOWN)]),
+    products: matches.slice(0, PRODUCT_SEARCH_SHOWN),
+  };
 }

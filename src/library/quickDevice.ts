@@ -1,7 +1,7 @@
 // The record of a custom device made with the library list's quick form ("+ Nuovo dispositivo").
 import { translate } from "../i18n";
 import type { DeviceType } from "../model/records";
-import { librarySlug } from "./productSearch";
+import { typeSlug } from "./typeSlug";
 import { saveCustomType } from "./libraryWrites";
 
 export interface QuickDeviceForm {
@@ -46,7 +46,7 @@ export function canCreateQuickDevice(form: Pick<QuickDeviceForm, "name">): boole
 /** The custom type the form describes; `now` and `count` fix the id in tests. */
 export function quickDeviceRecord(form: QuickDeviceForm, now: number = Date.now(), count?: number): DeviceType {
   const number = count ?? (counter += 1);
-  const slug = librarySlug(form.name) || "device";
+  const slug = typeSlug(form.name) || "device";
   const ru = whole(form.ru, 0);
   const type: DeviceType = {
     id: `custom-${slug}-${now.toString(36)}-${number}`,

@@ -4,7 +4,7 @@
 import { useMemo, useState } from "react";
 import { translate } from "../../i18n";
 import { getLiveDeviceType } from "../../library/deviceLibrary";
-import { productLabel, SEARCH_MAX_SHOWN, SEARCH_MIN_CHARS, searchProducts } from "../../library/productSearch";
+import { productText, searchProducts } from "../../library/productSearch";
 import { applyCopy, COPY_GROUPS, copyGroupLabel, copyIntent, copyPlan, copyPreviewLines, DEFAULT_COPY_GROUPS, planChangesSomething, toggleCopyGroup, type CopyGroup, type CopyIntent } from "../../library/typeCopy";
 import { userLibrary } from "../../librarySync/userLibrary";
 import type { DeviceType } from "../../model/records";
@@ -69,11 +69,10 @@ export function TypeCopySection({ target, allTypes, updateType, onCopyPrepared }
                 <span>{translate("Prodotto di origine")}</span>
                 <input type="search" data-role="type-copy-search" placeholder={translate("Cerca per nome, marca, modello o codice")} value={query} onChange={(event) => setQuery(event.target.value)} />
               </label>
-              {search.state === "short" && <p className="type-editor-note">{translate("Scrivi almeno {0} caratteri per cercare.", [SEARCH_MIN_CHARS])}</p>}
-              {search.state === "none" && <p className="type-editor-note">{translate("Nessun prodotto trovato.")}</p>}
-              {search.state === "found" && (
+              {search.kind !== "found" && <p className="type-editor-note">{search.message}</p>}
+              {search.kind === "found" && (
                 <ul className="type-copy-results" data-role="type-copy-results">
-                  {search.results.map((type) => (
+                  {search.products.map((type) => (
                     <li key={type.id}>
                       <button
                         type="button"
@@ -84,16 +83,16 @@ export function TypeCopySection({ target, allTypes, updateType, onCopyPrepared }
                           setMessage(null);
                         }}
                       >
-                        {productLabel(type)}
+                        {productText(type)}
                       </button>
                     </li>
                   ))}
-                  {search.truncated && <li className="type-editor-note">{translate("Mostrati i primi {0} risultati: restringi la ricerca.", [SEARCH_MAX_SHOWN])}</li>}
+                  {search.message && <li className="type-editor-note">{search.message}</li>}
                 </ul>
               )}
               {sourceId !== null && plan && (
                 <div className="type-copy-plan">
-                  <p>{translate("Copia da: {0}", [source ? productLabel(source) : sourceId])}</p>
+                  <p>{translate("Copia da: {0}", [source ? productText(source) : sourceId])}</p>
                   <div className="type-copy-groups">
                     {COPY_GROUPS.map(({ group }) => (
                       <label key={group}>
