@@ -14,7 +14,7 @@ import { ProjectsView } from "../components/Dashboard/ProjectsView";
 import { SupportView } from "../components/Dashboard/SupportView";
 import { UpdateNotices } from "../components/Dashboard/UpdateNotices";
 import { UpdatesView } from "../components/Dashboard/UpdatesView";
-import { Placeholder } from "../components/Placeholder";
+import { LibraryBrowserView } from "../components/LibraryBrowserView/LibraryBrowserView";
 import { translate } from "../i18n";
 import { errorMessage } from "../platform/errorMessage";
 import { pickFiles, saveFileAs } from "../platform/fileBridge";
@@ -24,12 +24,13 @@ import { getLocalDataOwner } from "../storage/localDataOwner";
 import { createProject, deleteProject, listProjects, loadProjectBundle, PROJECT_LIST_CHANGED, sweepUnreferencedAttachments, type ProjectMeta } from "../storage/projectStore";
 import { linkBelongsTo } from "../sync/cloudSession";
 import { BuildInfo, useAppVersion } from "./BuildInfo";
+import { usePersonalLibraryScope, useTypeEditorLeave } from "./dashboardLibrary";
 import type { OpenResult } from "./App";
 
 // New-project proposals of agents: desktop build only, loaded on demand.
 const AgentProposalsNotice = lazy(() => import("../components/Dashboard/AgentProposals").then((module) => ({ default: module.AgentProposalsNotice })));
 
-export type DashboardSection = "projects" | "organizations" | "clients" | "profile" | "preferences" | "support" | "updates" | "about";
+export type DashboardSection = "projects" | "library" | "organizations" | "clients" | "profile" | "preferences" | "support" | "updates" | "about";
 
 /**
  * The sections this build has; the account menu offers only those. Updates only where the program
@@ -37,6 +38,7 @@ export type DashboardSection = "projects" | "organizations" | "clients" | "profi
  */
 export const SECTIONS: ReadonlySet<string> = new Set<DashboardSection>([
   "projects",
+  "library",
   "organizations",
   "clients",
   "profile",
@@ -57,8 +59,12 @@ export interface DashboardProps {
 
 export function Dashboard({ section: asked, onSectionChange, onOpenProject }: DashboardProps) {
   const section = allowedSection(asked);
-  const go = (next: string) => onSectionChange(allowedSection(next));
   const confirm = useConfirm();
+  const leave = useTypeEditorLeave(confirm);
+  const go = (next: string) => {
+    void leave.check().then((ok) => ok && onSectionChange(allowedSection(next)));
+  };
+  usePersonalLibraryScope();
   const showNotice = useNotice();
   const version = useAppVersion();
   const [projects, setProjects] = useState<readonly ProjectMeta[]>([]);
@@ -98,6 +104,7 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
     });
 
   const open = async (id: string) => {
+    if (!(await leave.check())) return;
     setBusyId(id);
     rowError(id, null);
     const result = await onOpenProject(id);
@@ -201,6 +208,9 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
         </button>
         <div className="dashboard-top-actions">
           <UpdateNotices onOpenUpdates={() => go("updates")} />
+          <button type="button" className="link" data-role="open-library" onClick={() => go("library")}>
+            {translate("Libreria dispositivi")}
+          </button>
           <button type="button" className="link" data-role="open-organizations" onClick={() => go("organizations")}>
             {translate("Organizzazione")}
           </button>
@@ -210,11 +220,13 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
           <button type="button" className="link" data-role="open-support" onClick={() => go("support")}>
             {translate("Supporto")}
           </button>
-          <AccountMenu sections={SECTIONS} onOpenSection={go} />
+          <AccountMenu sections={SECTIONS} onOpenSection={go} beforeSignOut={leave.check} />
         </div>
       </header>
       <main className="dashboard-content">
-        {section === "organizations" ? (
+        {section === "library" ? (
+          <LibraryBrowserView onDirtyChange={leave.setDirty} />
+        ) : section === "organizations" ? (
           <OrganizationsView onOpenCloudProject={openCloudProject} />
         ) : section === "clients" ? (
           <ClientsView onOpenCloudProject={openCloudProject} />
@@ -242,7 +254,6 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
               onImport={() => void importFile()}
               onBackup={(project) => void backup(project)}
             />
-            <Placeholder name={translate("Libreria dispositivi")} />
           </>
         )}
       </main>

@@ -49,6 +49,7 @@ import { OpenProjectIdContext } from "../components/openProject";
 import { useWorkspaceNavigationState, WorkspaceContext, type WorkspaceControls } from "./workspaceContext";
 import { VIEW_IDS, VIEW_LABELS, type ViewId } from "../goTo/views";
 import { ProjectDrawingEditor } from "../views/drawing-editor/ProjectDrawingEditor";
+import { LibraryModal } from "../components/LibraryModal/LibraryModal";
 import { PortShapeEditor } from "../views/port-shape-editor/PortShapeEditor";
 
 export interface WorkspaceProps {
@@ -120,6 +121,8 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   const cloudLinked = useCloudProjectId(projectId) !== null;
   useProjectHistoryShortcuts();
   const [paletteOpen, setPaletteOpen] = useState(false);
+  const [libraryOpen, setLibraryOpen] = useState(false);
+  const closeLibrary = useCallback(() => setLibraryOpen(false), []);
   const { navigation, propertiesSignal } = useWorkspaceNavigationState(view, onViewChange);
   const drawingEditorShown = project.drawingEditorTarget !== null && project.drawingEditorTarget !== undefined;
   const portShapeEditorShown = project.portShapeEditorTypeId !== null;
@@ -235,7 +238,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   return (
     <WorkspaceContexts controls={controls} navigation={navigation} projectId={projectId}>
       <div className="workspace" data-role="workspace" data-view={view} data-project-id={projectId}>
-        <ViewSwitch view={view} onViewChange={onViewChange} onExit={exit} closing={closing} onSearch={() => setPaletteOpen(true)} cloudLinked={cloudLinked} />
+        <ViewSwitch view={view} onViewChange={onViewChange} onExit={exit} closing={closing} onSearch={() => setPaletteOpen(true)} cloudLinked={cloudLinked} onLibrary={() => setLibraryOpen(true)} />
         <div className="workspace-main">
           <Toolbar
             view={view}
@@ -282,6 +285,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
           </div>
         )}
         {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
+        {libraryOpen && <LibraryModal onClose={closeLibrary} />}
         <GovernanceUpload projectId={projectId} />
         <LibrarySyncPanel />
         {isDesktop() && (
@@ -319,10 +323,11 @@ interface ViewSwitchProps {
   onSearch(): void;
   /** The proposals are offered only for a cloud-linked project. */
   cloudLinked: boolean;
+  onLibrary(): void;
 }
 
 /** Stands in for the project navigation: a plain list of the views. */
-function ViewSwitch({ view, onViewChange, onExit, closing, onSearch, cloudLinked }: ViewSwitchProps) {
+function ViewSwitch({ view, onViewChange, onExit, closing, onSearch, cloudLinked, onLibrary }: ViewSwitchProps) {
   const shortcut = paletteShortcutLabel(coarsePlatform());
   return (
     <nav className="view-switch" aria-label={translate("Viste del progetto")} data-role="view-switch">
@@ -331,6 +336,9 @@ function ViewSwitch({ view, onViewChange, onExit, closing, onSearch, cloudLinked
       </button>
       <button type="button" title={translate("Cerca e vai a… ({0})", [shortcut])} onClick={onSearch}>
         {translate("Cerca")} <kbd>{shortcut}</kbd>
+      </button>
+      <button type="button" data-role="open-library" title={translate("Libreria dispositivi")} onClick={onLibrary}>
+        {translate("Libreria")}
       </button>
       <ul>
         {VIEW_IDS.filter((id) => id !== "proposals" || cloudLinked).map((id) => (

@@ -13,6 +13,15 @@ export const LIBRARY_KINDS = [
 
 export type LibraryKind = (typeof LIBRARY_KINDS)[number];
 
+/** The keys the older versions kept each kind under; the library backup names its kinds by them. */
+export const LIBRARY_STORAGE_KEYS: Readonly<Record<LibraryKind, string>> = {
+  custom_device: "av-schematic-custom-devices",
+  device_type_override: "av-schematic-device-type-overrides",
+  port_type_override: "av-schematic-port-type-overrides",
+  rack_accessory_type_override: "av-schematic-rack-accessory-type-overrides",
+  device_type_history: "av-schematic-device-type-history",
+};
+
 export interface LibraryListEntry {
   readonly id: string;
   readonly data: AnyRecord;

@@ -4,7 +4,7 @@
 import { canonicalJson } from "../model/canonicalJson";
 import { newId } from "../model/ids";
 import { isRecord, type DeviceType, type TypeSnapshot } from "../model/records";
-import { liveSnapshot } from "../utils/typeSnapshots";
+import { liveSnapshot, SNAPSHOT_FIELDS } from "../utils/typeSnapshots";
 import { normalizeLibraryImages } from "./deviceImages";
 import {
   DEVICE_LIBRARY,
@@ -69,12 +69,30 @@ export function typeHistory(typeId: string): readonly TypeHistoryEntry[] {
       entries.push(data);
       byType.set(data.deviceTypeId, entries);
     }
-    for (const entries of byType.values()) entries.sort((a, b) => a.version - b.version);
+    // Versions made offline in two places can share a number: then by time, then by id.
+    for (const entries of byType.values()) entries.sort(compareVersions);
     indexed = { list, byType };
   }
   return indexed.byType.get(typeId) ?? NO_HISTORY;
 }
 const NO_HISTORY: readonly TypeHistoryEntry[] = Object.freeze([]);
+
+export function compareVersions(a: TypeHistoryEntry, b: TypeHistoryEntry): number {
+  if (a.version !== b.version) return a.version - b.version;
+  const at = String(a.createdAt ?? "");
+  const bt = String(b.createdAt ?? "");
+  if (at !== bt) return at < bt ? -1 : 1;
+  return a.id < b.id ? -1 : a.id > b.id ? 1 : 0;
+}
+
+/** Members of the current record that no version holds (port rows, say): a restore keeps them. */
+function unversionedMembers(current: Partial<DeviceType> | undefined): Partial<DeviceType> {
+  const kept: Partial<DeviceType> = {};
+  if (!current) return kept;
+  const versioned = new Set([...SNAPSHOT_FIELDS, "id", "images"]);
+  for (const [key, value] of Object.entries(current)) if (!versioned.has(key) && value !== undefined) kept[key] = value;
+  return kept;
+}
 
 /** What a version records of a type: its snapshot and its photos, normalised. */
 export function historySnapshot(type: DeviceType): TypeHistoryEntry["snapshot"] {
@@ -196,11 +214,13 @@ export function restoreTypeVersion(typeId: string, isCustom: boolean, snapshot: 
   flushTypeVersion(typeId);
   let saved: boolean;
   if (isCustom) {
-    saved = saveCustomDeviceType({ ...structuredClone(snapshot), id: typeId } as DeviceType);
+    const kept = unversionedMembers(getCustomDeviceType(typeId));
+    saved = saveCustomDeviceType({ ...kept, ...structuredClone(snapshot), id: typeId } as DeviceType);
   } else {
+    const kept = unversionedMembers(getDeviceTypeOverride(typeId));
     removeDeviceTypeOverride(typeId);
     const { id: _id, ...rest } = structuredClone(snapshot);
-    saved = saveDeviceTypeOverride(typeId, rest);
+    saved = saveDeviceTypeOverride(typeId, { ...kept, ...rest });
   }
   if (saved) recordTypeVersion(typeId, getLiveDeviceType(typeId));
   return saved;

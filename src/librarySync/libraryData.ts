@@ -3,7 +3,7 @@
 // keys of the older versions of the program.
 import { canonicalJson } from "../model/canonicalJson";
 import { isRecord, type AnyRecord } from "../model/records";
-import { isValidLibraryEntry, LIBRARY_KINDS, type LibraryKind } from "../library/libraryStore";
+import { isValidLibraryEntry, LIBRARY_KINDS, LIBRARY_STORAGE_KEYS, type LibraryKind } from "../library/libraryStore";
 
 export { LIBRARY_KINDS, type LibraryKind };
 
@@ -344,13 +344,7 @@ export function readMeta(text: string | null): LibraryMeta {
 
 // --- Older versions' keys -------------------------------------------------------------------
 
-export const LEGACY_LIBRARY_KEYS: Readonly<Record<LibraryKind, string>> = {
-  custom_device: "av-schematic-custom-devices",
-  device_type_override: "av-schematic-device-type-overrides",
-  port_type_override: "av-schematic-port-type-overrides",
-  rack_accessory_type_override: "av-schematic-rack-accessory-type-overrides",
-  device_type_history: "av-schematic-device-type-history",
-};
+export const LEGACY_LIBRARY_KEYS: Readonly<Record<LibraryKind, string>> = LIBRARY_STORAGE_KEYS;
 
 const LEGACY_LISTS: ReadonlySet<LibraryKind> = new Set(["custom_device", "device_type_history"]);
 

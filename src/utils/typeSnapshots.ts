@@ -5,7 +5,8 @@
 import { isRecord, type Connection, type Device, type DeviceType, type KitInstance, type Port, type TypeSnapshot } from "../model/records";
 import { connectionEndpoints } from "./endpoints";
 
-const SNAPSHOT_FIELDS = [
+/** The library fields a snapshot (and a history version) holds. */
+export const SNAPSHOT_FIELDS = [
   "name",
   "category",
   "manufacturer",

@@ -85,6 +85,8 @@ Settings parse_settings(const std::string& text, const std::string& source) {
   r.number("maxJsonDepth", s.max_json_depth, 1, 1000);
   r.number("realtimeSilenceSeconds", s.realtime_silence_seconds, 1, 3600);
   r.number("realtimeQueueBytes", s.realtime_queue_bytes, 1024, 1ll << 40);
+  r.number("libraryImageUploadsPerWindow", s.library_image_uploads_per_window, 0, 1000000);
+  r.number("libraryImageUploadWindowSeconds", s.library_image_upload_window_seconds, 1, 7 * 24 * 3600);
 
   if (const json* list = r.find("redirectAllowList")) {
     if (!list->is_array()) r.fail("redirectAllowList", "must be a list of addresses");

@@ -68,6 +68,10 @@ struct Settings {
   // Bytes a socket may have waiting to be written (limits::kRealtimeQueueBytes by default).
   std::int64_t realtime_queue_bytes = 0;
   bool log_requests = false;
+  // Product image uploads each account may make per window (0: no limit); past it, 429
+  // `rate_limited`. The window is a setting so tests need not wait an hour.
+  int library_image_uploads_per_window = 0;
+  int library_image_upload_window_seconds = 3600;
   DwgConverterSettings dwg_converter;
 };
 

@@ -499,11 +499,43 @@ net::awaitable<Response> FileApi::library_image(const Request& request) {
   }
 }
 
+bool FileApi::take_upload_slot(const std::string& account, std::int64_t now) {
+  if (settings_.library_image_uploads_per_window <= 0) return true;
+  std::lock_guard lock(upload_times_mutex_);
+  auto& times = upload_times_[account];
+  while (!times.empty() && times.front() <= now - settings_.library_image_upload_window_seconds) times.pop_front();
+  if (static_cast<int>(times.size()) >= settings_.library_image_uploads_per_window) return false;
+  times.push_back(now);
+  return true;
+}
+
+void FileApi::give_back_upload_slot(const std::string& account, std::int64_t at) {
+  if (settings_.library_image_uploads_per_window <= 0) return;
+  std::lock_guard lock(upload_times_mutex_);
+  auto& times = upload_times_[account];
+  if (const auto found = std::find(times.begin(), times.end(), at); found != times.end()) times.erase(found);
+}
+
 net::awaitable<Response> FileApi::image_upload(const Request& request, const db::Identity& identity) {
   const std::string* scope = http::find_param(request.params, "scope");
   if (!scope || !is_library_scope(*scope)) {
     co_return image_failure(400, "scope deve essere una libreria: acct: o org: seguito da un identificativo.", "bad_request");
   }
+  // Only an upload that is stored counts against the account's limit.
+  const std::string account = identity.user_id.value_or("");
+  const std::int64_t now = auth::unix_now();
+  if (!take_upload_slot(account, now)) {
+    co_return image_failure(429, "Limite orario di caricamento delle immagini raggiunto: riprova più tardi.", "rate_limited");
+  }
+  struct SlotGuard {
+    FileApi* api;
+    const std::string& account;
+    std::int64_t at;
+    bool kept = false;
+    ~SlotGuard() {
+      if (!kept) api->give_back_upload_slot(account, at);
+    }
+  } slot{this, account, now};
   // The kind comes from the bytes, never from what the client says: nothing but a PNG or a JPEG is
   // ever stored, so nothing else is ever served.
   const auto judged = image_header::read(request.body);
@@ -545,6 +577,7 @@ net::awaitable<Response> FileApi::image_upload(const Request& request, const db:
   cleanup.path = target;
   co_await tx.commit();
   cleanup.kept = true;
+  slot.kept = true;
   co_return Response::json(200, {{"assetId", asset_id}, {"widthPx", image.width}, {"heightPx", image.height},
                                  {"mimeType", image_header::mime_type(image.kind)}, {"sizeBytes", request.body.size()}});
 }

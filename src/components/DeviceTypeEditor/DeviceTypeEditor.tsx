@@ -27,6 +27,7 @@ import {
   textColorOf,
   type PhysicalField,
 } from "../../library/typeFieldRules";
+import type { CopyIntent } from "../../library/typeCopy";
 import type { TypeUsageReport } from "../../library/typeUsageScan";
 import type { Connection, Device, DeviceType, KitInstance, Port } from "../../model/records";
 import { useConfirm } from "../ConfirmProvider";
@@ -37,6 +38,8 @@ import { CommitField } from "./CommitField";
 import { KitComposition } from "./KitComposition";
 import { catalogueRestoreQuestion } from "./libraryTypeHost";
 import { PortListEditor } from "./PortListEditor";
+import { TypeCopySection } from "./TypeCopySection";
+import { TypeHistorySection } from "./TypeHistorySection";
 import "./deviceTypeEditor.css";
 
 export interface TypeEditorProject {
@@ -59,7 +62,7 @@ export interface DeviceTypeEditorProps {
   canonicalActionsLocked: boolean;
   layout: "panel" | "page";
   /** The type page's hook for deferred copies. */
-  onCopyPrepared?: (intent: unknown) => void;
+  onCopyPrepared?: (intent: CopyIntent) => void;
 }
 
 
@@ -356,6 +359,9 @@ export function DeviceTypeEditor(props: DeviceTypeEditorProps) {
     </section>
   );
 
+  const copy = <TypeCopySection key="copy" target={type} allTypes={props.allTypes} updateType={updateType} onCopyPrepared={props.onCopyPrepared} />;
+  const history = <TypeHistorySection key="history" typeId={typeId} isCustom={isCustom} project={project} locked={canonicalActionsLocked} />;
+
   if (layout === "page") {
     return (
       <div className="device-type-editor page" data-role="device-type-editor" data-layout="page">
@@ -369,12 +375,14 @@ export function DeviceTypeEditor(props: DeviceTypeEditorProps) {
           {topView}
           {photos}
           {dimensions}
+          {copy}
         </div>
         <div className="type-editor-wide">
           {portList}
           {portRows}
         </div>
         {catalogue && <div className="type-editor-wide">{catalogue}</div>}
+        <div className="type-editor-wide">{history}</div>
       </div>
     );
   }
@@ -387,9 +395,11 @@ export function DeviceTypeEditor(props: DeviceTypeEditorProps) {
       {appearance}
       {topView}
       {photos}
+      {copy}
       {portList}
       {portRows}
       {catalogue}
+      {history}
     </div>
   );
 }
