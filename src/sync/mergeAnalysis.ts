@@ -44,6 +44,7 @@ export function mergeConflictMessage(analysis: { safe?: boolean; valid?: boolean
   if (!analysis || analysis.safe === true || analysis.valid === true) return null;
   const reason = analysis.reason;
   const text = reason !== undefined && Object.hasOwn(MERGE_CONFLICT_MESSAGES, reason) ? MERGE_CONFLICT_MESSAGES[reason as MergeConflictReason] : MERGE_CONFLICT_MESSAGES.other;
+  // i18n-marked: the texts of MERGE_CONFLICT_MESSAGES
   return translate(text);
 }
 
@@ -171,7 +172,7 @@ const deviceIdsOf = (keys: ReadonlySet<string>): Set<string> => {
   return ids;
 };
 
-const typeIdsById = (bundle: AnyRecord): Map<string, unknown> => new Map(list<AnyRecord>(bundle, "devices").filter(isRecord).map((device) => [device.id, device.typeId]));
+const typeIdsById = (bundle: AnyRecord): Map<unknown, unknown> => new Map(list<AnyRecord>(bundle, "devices").filter(isRecord).map((device) => [device.id, device.typeId]));
 
 function refersTo(type: string, record: AnyRecord, deviceId: string): boolean {
   switch (type) {
