@@ -48,6 +48,8 @@ import { useWorkspaceNavigationState, WorkspaceContext, type WorkspaceControls }
 import { VIEW_IDS, VIEW_LABELS, type ViewId } from "../goTo/views";
 import { ProjectDrawingEditor } from "../views/drawing-editor/ProjectDrawingEditor";
 import { PortShapeEditor } from "../views/port-shape-editor/PortShapeEditor";
+import { PresenceList } from "../components/Presence/PresenceList";
+import { setActiveView } from "../sync/realtimeSession";
 
 export interface WorkspaceProps {
   projectId: string;
@@ -137,6 +139,8 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   );
   // The multi-sheet dialog's planner of the schematic (racks and floor plans add theirs).
   useEffect(() => registerPlanPreviewer("schematic", schematicPlanPreviewer(pageTextMeasure)), []);
+  // Peers see which view this page shows.
+  useEffect(() => setActiveView(view), [view]);
 
   // The rack sheets, for the rack view's exports and the whole project, and their planner, which
   // comes with the sheets' module.
@@ -238,7 +242,12 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
           <Toolbar
             view={view}
             onOpenOverview={() => onViewChange("overview")}
-            syncStatus={<LocalSaveProblem />}
+            syncStatus={
+              <>
+                <LocalSaveProblem />
+                <PresenceList />
+              </>
+            }
             exportMenu={
               <ExportHostContext.Provider value={exportHost}>
                 <ExportMenu view={view} />

@@ -12,6 +12,7 @@ import { hydrateCatalogStores } from "../stores/catalogDocument";
 import { guardedBundle } from "../stores/projectHydration";
 import { pendingChanges, startSession, stopSession } from "./engine";
 import { bindMergeEngine, unbindMergeEngine } from "./merge";
+import { startRealtime, stopRealtime } from "./realtimeSession";
 import { dispatchedCount, isRenderSettled } from "./renderCounters";
 
 // Roles that see a cloud project without the edit right.
@@ -40,6 +41,7 @@ export function bindCloudSession(projectId: string, project: OpenProject, deps: 
   let active = true;
   let started = false;
   let merging = false;
+  let listening = false;
   // Marks made while the meta is read are kept and merged with the stored ones.
   pendingChanges.bindChangeCategories(projectId, [], { awaitStored: true });
   pendingChanges.bindEntityTracking(projectId, {}, { awaitStored: true });
@@ -87,6 +89,11 @@ export function bindCloudSession(projectId: string, project: OpenProject, deps: 
         getChangeVersion: getGeneration,
       });
       started = true;
+      // Everyone with the project open hears of newer revisions and is listed, viewers included.
+      if (meta.cloudProjectId && userId) {
+        startRealtime({ localId: projectId, cloudProjectId: meta.cloudProjectId, userId, accessRole: role, canEdit: !READ_ONLY_ROLES.has(role) });
+        listening = true;
+      }
       // Only a role that may edit rebases or fast-forwards; the others only hear of newer revisions.
       if (meta.cloudProjectId && !READ_ONLY_ROLES.has(role)) {
         bindMergeEngine({
@@ -104,6 +111,7 @@ export function bindCloudSession(projectId: string, project: OpenProject, deps: 
   return () => {
     active = false;
     if (merging) unbindMergeEngine();
+    if (listening) stopRealtime();
     if (started) stopSession();
     pendingChanges.unbindChangeCategories();
     pendingChanges.unbindEntityTracking();
