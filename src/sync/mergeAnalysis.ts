@@ -5,7 +5,7 @@
 import { translate, markForTranslation } from "../i18n";
 import { withProjectDeviceTypeFallbacks } from "../library/deviceLibrary";
 import { isRecord, type AnyRecord, type Connection, type Device, type RackAccessory, type TypeSnapshot } from "../model/records";
-import { analyzePoe } from "../utils/poe";
+import { analyzePoeOnce } from "../utils/poe";
 import { outletsPerStripOf, rackOutlets, rackPoeBudgets } from "../utils/rackPower";
 import { DEFAULT_RACK_UNITS, rackCapacity } from "../utils/racks";
 import { hasProjectWideOp, patchesOverlap, splitEntityKey, touchedEntityKeys } from "./patch";
@@ -115,6 +115,36 @@ export type DependencyFigures = Record<FigureKind, Map<string, number>>;
 
 const list = <T>(bundle: AnyRecord, key: string): T[] => (Array.isArray(bundle[key]) ? (bundle[key] as T[]) : []);
 
+const endsOf = (connection: Connection): unknown[] => [connection.fromDeviceId, connection.toDeviceId, ...(Array.isArray(connection.toEndpoints) ? connection.toEndpoints.map((end) => (isRecord(end) ? end.deviceId : null)) : [])];
+
+/** Each device's cables with their index in the list, branch ends included. */
+function cablesByDevice(connections: readonly Connection[]): Map<unknown, number[]> {
+  const index = new Map<unknown, number[]>();
+  connections.forEach((connection, at) => {
+    for (const end of new Set(endsOf(connection))) {
+      if (typeof end !== "string") continue;
+      const list = index.get(end);
+      if (list) list.push(at);
+      else index.set(end, [at]);
+    }
+  });
+  return index;
+}
+
+/**
+ * The cables a rack's PoE budgets can read: those of its devices and of their peers (whose own
+ * power cables decide whether they draw PoE), in list order, so the budgets equal those over all.
+ */
+function rackCables(devices: readonly Device[], rackId: string, cablesOf: Map<unknown, number[]>, connections?: readonly Connection[]): Connection[] {
+  const all = connections ?? [];
+  const inRack = devices.filter((device) => device.rackId === rackId).map((device) => device.id);
+  const picked = new Set<number>();
+  const peers = new Set<unknown>();
+  for (const id of inRack) for (const at of cablesOf.get(id) ?? []) for (const end of endsOf(all[at]!)) peers.add(end);
+  for (const id of [...inRack, ...peers]) for (const at of cablesOf.get(id) ?? []) picked.add(at);
+  return [...picked].sort((a, b) => a - b).map((at) => all[at]!);
+}
+
 /** The figures of a bundle under whatever type snapshots are installed now. */
 function figuresNow(bundle: AnyRecord): DependencyFigures {
   const devices = list<Device>(bundle, "devices");
@@ -122,6 +152,7 @@ function figuresNow(bundle: AnyRecord): DependencyFigures {
   const accessories = list<RackAccessory>(bundle, "rackAccessories");
   const racks = new Map(list<AnyRecord>(bundle, "racks").filter(isRecord).map((rack) => [rack.id, rack]));
   const figures: DependencyFigures = { capacity: new Map(), overlap: new Map(), graphPoe: new Map(), rackPoe: new Map(), outlets: new Map() };
+  const cablesOf = cablesByDevice(connections);
   const rackIds = new Set<string>();
   for (const holder of [...devices, ...accessories]) if (typeof holder.rackId === "string" && holder.rackId !== "") rackIds.add(holder.rackId);
   for (const rackId of rackIds) {
@@ -130,13 +161,14 @@ function figuresNow(bundle: AnyRecord): DependencyFigures {
     const occupancy = rackCapacity(devices, accessories, rackId, totalU);
     for (const [identity, amount] of occupancy.capacity) figures.capacity.set(identity, amount);
     for (const [identity, amount] of occupancy.overlap) figures.overlap.set(identity, amount);
-    for (const budget of rackPoeBudgets(devices, connections, rackId)) {
+    for (const budget of rackPoeBudgets(devices, rackCables(devices, rackId, cablesOf, connections), rackId)) {
       if (budget.usedWatts > budget.supplyWatts) figures.rackPoe.set(`${rackId}|${budget.deviceId}`, budget.usedWatts - budget.supplyWatts);
     }
     const shortfall = rackOutlets(devices, connections, rackId, outletsPerStripOf(rack?.outletsPerStrip), accessories).shortfall;
     if (typeof shortfall === "number" && shortfall > 0) figures.outlets.set(rackId, shortfall);
   }
-  for (const source of analyzePoe({ devices, connections }).sources) {
+  // The same analysis the outlets read, computed once per document.
+  for (const source of analyzePoeOnce(devices, connections).sources) {
     if (source.allocatedWatts > source.budgetWatts) figures.graphPoe.set(source.deviceId, source.allocatedWatts - source.budgetWatts);
   }
   return figures;

@@ -7,7 +7,7 @@ import { translate } from "../i18n";
 import type { ProjectBundle } from "../model/bundle";
 import { isRecord, type AnyRecord } from "../model/records";
 import { analyzeMergeSafety, dependencyCheck, mergeConflictMessage, REPEATED_CONFLICT_MESSAGE, templatesDiffer, validateMergeContext, type DependencyFinding } from "./mergeAnalysis";
-import { applyPatch, buildPatchOperations, type EntityChangesSnapshot } from "./patch";
+import { applyPatch, buildPatchOperations, type EntityChangesSnapshot, type PatchOperation } from "./patch";
 import type { SyncOutcome } from "./syncEngine";
 
 export type MergeState = "idle" | "checking-merge" | "rebasing" | "merge-conflict" | "merge-error";
@@ -67,6 +67,31 @@ interface Bound extends MergeBinding {
 interface Stamp extends EditStamp {
   number: number;
   cloudProjectId: string;
+}
+
+export type MergeDecision = { ok: true; candidate: AnyRecord } | { ok: false; conflict: MergeConflict };
+
+/**
+ * The pure part of one attempt: the context's validity, the keys both sides touched, the cable code
+ * templates, then the candidate (the local patch on the cloud copy) and its dependency check.
+ */
+export function decideMerge(localPatch: PatchOperation[], local: AnyRecord, context: unknown): MergeDecision {
+  const refuse = (reason: string, overlap: string[], dependency?: DependencyFinding): MergeDecision => ({
+    ok: false,
+    conflict: { reason, overlap, message: mergeConflictMessage({ safe: false, reason }) ?? "", ...(dependency ? { dependency } : {}) },
+  });
+  const validation = validateMergeContext(context);
+  if (!validation.valid) return refuse(validation.reason, []);
+  const valid = context as AnyRecord;
+  const remoteBundle = isRecord(valid.bundle) ? valid.bundle : {};
+  const changeSets: unknown[] = Array.isArray(valid.changeSets) ? valid.changeSets : [];
+  const safety = analyzeMergeSafety(localPatch, changeSets);
+  if (!safety.safe) return refuse(safety.reason ?? "", safety.overlap);
+  if (templatesDiffer(local, remoteBundle)) return refuse("project_wide_change", []);
+  const candidate = applyPatch(remoteBundle, localPatch);
+  const dependency = dependencyCheck({ localPatch, remoteChangeSets: changeSets, localBundle: local, remoteBundle, candidateBundle: candidate });
+  if (!dependency.safe) return refuse(dependency.reason, [], dependency.dependency);
+  return { ok: true, candidate };
 }
 
 const IDLE: MergeSnapshot = Object.freeze({ state: "idle", lastConflict: null });
@@ -203,35 +228,20 @@ export function createMergeEngine(deps: MergeEngineDeps) {
         continue;
       }
       const contextRevision = revisionOf(context);
-      const validation = validateMergeContext(context);
-      if (!validation.valid) {
-        conflict(validation.reason, [], mergeConflictMessage(validation) ?? "");
-        deps.setRemoteNewer(true, contextRevision);
-        return;
-      }
-      const remoteBundle = isRecord(context.bundle) ? context.bundle : {};
-      const changeSets: unknown[] = Array.isArray(context.changeSets) ? context.changeSets : [];
-      const safety = analyzeMergeSafety(localPatch, changeSets);
-      const unsafe = !safety.safe ? safety : templatesDiffer(local as AnyRecord, remoteBundle) ? { safe: false, reason: "project_wide_change", overlap: [] } : null;
-      if (unsafe) {
-        conflict(unsafe.reason ?? "", unsafe.overlap, mergeConflictMessage(unsafe) ?? "");
-        deps.setRemoteNewer(true, contextRevision);
-        return;
-      }
-      let candidate: AnyRecord;
+      let decision: MergeDecision;
       try {
-        candidate = applyPatch(remoteBundle, localPatch);
-        const dependency = dependencyCheck({ localPatch, remoteChangeSets: changeSets, localBundle: local as AnyRecord, remoteBundle, candidateBundle: candidate });
-        if (!dependency.safe) {
-          conflict(dependency.reason, [], mergeConflictMessage(dependency) ?? "", dependency.dependency);
-          deps.setRemoteNewer(true, contextRevision);
-          return;
-        }
+        decision = decideMerge(localPatch, local as AnyRecord, context);
       } catch {
         deps.setRemoteNewer(true, contextRevision ?? revision);
         setState("merge-error");
         return;
       }
+      if (!decision.ok) {
+        conflict(decision.conflict.reason, decision.conflict.overlap, decision.conflict.message, decision.conflict.dependency);
+        deps.setRemoteNewer(true, contextRevision);
+        return;
+      }
+      const candidate = decision.candidate;
       // Nothing was awaited since the stamp check, so the document is still the one analysed.
       if (checkStamp(stamp) !== "ok" || contextRevision === null) {
         if (current(bound)) {
