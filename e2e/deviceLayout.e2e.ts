@@ -1,24 +1,58 @@
 // The Device Layout view in Chromium through the real application against the backend stand-in,
-// over a fixture project (floors P1 and P2, three zones, four devices, a cable between the P1
-// zones, a rack holding a switch) and a DXF written here (walls, door arcs, texts, an empty and a
-// far-away layer): a refused text file, the dropped DXF, the layer clean-up, calibration with a
-// decimal comma and a measure, a traced zone, a device armed and tapped onto the plan and one
-// dropped, the cable's estimate and automatic route, the file replaced by one twice the size, and
-// everything still there after a reload; then the guided setup walked on the replaced file.
+// over a fixture cloud project (floors P1 and P2, three zones, four devices, a cable between the P1
+// zones, a rack holding a switch; linked, so a DXF's entities go up as a geometry file) and a DXF
+// written here (walls, door arcs, texts, an empty and a far-away layer): a refused text file, the
+// dropped DXF, the layer clean-up, calibration with a decimal comma and a measure, a traced zone, a
+// device armed and tapped onto the plan and one dropped, the cable's estimate, automatic route and
+// a vertex added by a double click, entities deleted by area and brought back by Ctrl+Z before a
+// second Ctrl+Z takes the vertex back, the file replaced by one twice the size, and everything
+// still there after a reload; then the guided setup walked on the replaced file, and a viewer of
+// the same project offered no writing control. The page is built with the sync probe around the
+// real workspace (src/testing/SyncProbeWorkspace.tsx), which makes the linked local copies.
 // Keeps test-artifacts/device-layout.png and test-artifacts/layout-wizard.png.
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import type { BrowserContext, Locator, Page } from "playwright-core";
+import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { newUser, server } from "../backend/tests/integration/harness";
+import { createProject, newUser, server, type User } from "../backend/tests/integration/harness";
 import { dxfText } from "../src/drawing/testing/dxfText";
-import { signIn, signInForm } from "./frameSteps";
-import { seedProject } from "./seededProject";
-import { launchBrowser, rootDir, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
-import { drag, dropDevice, pageOf, type Point } from "./planCanvasSteps";
+import type { SyncProbeApi } from "../src/testing/syncProbeApi";
+import { dashboard, signIn, signInForm } from "./frameSteps";
+import { launchBrowser, modulesReplaced, rootDir, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
+import { drag, dropDevice, MERGE_GAP_MS, pageOf, type Point } from "./planCanvasSteps";
 
 const FIXTURE = JSON.parse(readFileSync(join(rootDir, "e2e/fixtures/device-layout/project.json"), "utf8")) as Record<string, unknown>;
-const PROJECT = "Sede regia";
+const PROJECT = `Sede regia ${Date.now().toString(36)}`;
+
+function call<K extends keyof SyncProbeApi>(page: Page, name: K, ...args: Parameters<SyncProbeApi[K]>): Promise<Awaited<ReturnType<SyncProbeApi[K]>>> {
+  return page.evaluate(
+    ([fn, given]) => (window as unknown as { __zuntaSyncProbe: Record<string, (...a: unknown[]) => unknown> }).__zuntaSyncProbe[fn]!(...given),
+    [name, args] as [string, unknown[]],
+  ) as Promise<Awaited<ReturnType<SyncProbeApi[K]>>>;
+}
+
+/** The probe's list of devices sits over the tools panel's corner: out of the way and out of the screenshots. */
+async function withoutProbeList(context: BrowserContext): Promise<void> {
+  await context.addInitScript(() =>
+    document.addEventListener("DOMContentLoaded", () => {
+      const style = document.createElement("style");
+      style.textContent = '[data-role="sync-probe-devices"] { display: none !important; }';
+      document.head.append(style);
+    }),
+  );
+}
+
+/** A signed-in page holding a local copy linked to the cloud project; answers that copy's id. */
+async function linkedCopy(page: Page, site: StaticServer, user: User, cloudProjectId: string): Promise<string> {
+  await page.goto(site.url);
+  await signInForm(page).waitFor();
+  await signIn(page, user.email);
+  const localId = await call(page, "seedLinkedProject", cloudProjectId);
+  // The dashboard lists projects when it mounts: a reload shows the new copy (the session stays).
+  await page.goto(site.url);
+  await dashboard(page).waitFor();
+  return localId;
+}
 
 type XY = [number, number];
 /** The plan at a factor: a 1000 × 600 room split by a wall, two doors, two texts, a far-away note. */
@@ -108,30 +142,46 @@ async function wizardSettled(page: Page): Promise<void> {
     .toBe(true);
 }
 
+/** The points of the cable's line on the plan (its route when it has one). */
+const cablePoints = (page: Page, id: string) =>
+  page
+    .locator(`[data-role="layout-cable"][data-cable-id="${id}"]`)
+    .evaluate((element) => (element.getAttribute("points") ?? "").trim().split(/\s+/).map((pair) => pair.split(",").map(Number) as [number, number]));
+
 const zonePoints = (page: Page) =>
   page.locator('[data-role="layout-zone-fill"]').first().evaluate((element) => (element.getAttribute("points") ?? "").trim().split(/\s+/).map((pair) => pair.split(",").map(Number)));
 
 describe("the device layout view against the backend stand-in", () => {
   let site: StaticServer;
+  let browser: Browser;
   let context: BrowserContext;
   let page: Page;
+  let viewer: User;
+  let projectId = "";
+  let localId = "";
   const errors: string[] = [];
 
   beforeAll(async () => {
-    site = await serveForTestBackend(server);
-    const { email } = await newUser("layout");
-    const browser = await launchBrowser();
+    const owner = await newUser("layout");
+    viewer = await newUser("layout-viewer");
+    // Sharing a project takes an organisation both belong to.
+    const org = await owner.client.rpc("create_organization", { p_name: `Studio ${PROJECT}` });
+    expect(org.error).toBeNull();
+    const organizationId = (org.data as { id: string }[])[0]!.id;
+    expect((await owner.client.from("organization_members").insert({ organization_id: organizationId, user_id: viewer.id, role: "member" })).error).toBeNull();
+    projectId = (await createProject(owner, { name: PROJECT, organization_id: organizationId, project_bundle: FIXTURE })).id;
+    expect((await owner.client.from("project_members").insert({ project_id: projectId, user_id: viewer.id, role: "viewer" })).error).toBeNull();
+    site = await serveForTestBackend(server, [modulesReplaced({ "src/App/Workspace.tsx": "src/testing/SyncProbeWorkspace.tsx" })]);
+    browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1500, height: 950 } });
+    await withoutProbeList(context);
     page = await context.newPage();
     page.on("pageerror", (error) => errors.push(error.message));
-    await page.goto(site.url);
-    await signInForm(page).waitFor();
-    await signIn(page, email);
-    await seedProject(page, PROJECT, FIXTURE);
+    localId = await linkedCopy(page, site, owner, projectId);
   }, 240_000);
 
   afterAll(async () => {
-    await context?.browser()?.close();
+    await browser?.close();
     await site?.close();
   });
 
@@ -208,18 +258,62 @@ describe("the device layout view against the backend stand-in", () => {
     await expect.poll(() => page.locator('[data-role="device-body"][data-device-id="cam-ufficio"]').count()).toBe(1);
     await expect.poll(() => page.getByTestId("device-list").textContent()).toContain("Non posizionati (2)");
 
+    // The zone filter: the zones under their floors; "Sala Regia" counts the switch in its rack.
+    const filter = page.getByTestId("zone-filter");
+    expect(await filter.locator("optgroup").evaluateAll((groups) => groups.map((group) => [group.getAttribute("label"), [...group.querySelectorAll("option")].map((option) => option.textContent)]))).toEqual([
+      ["P1", ["Sala Regia", "Ufficio"]],
+      ["P2", ["Magazzino"]],
+    ]);
+    await filter.selectOption({ label: "Sala Regia" });
+    expect(await page.getByTestId("zone-count").textContent()).toBe("Sala Regia — 1/2 posizionato");
+    await filter.selectOption("");
+
     // The cable between them: its estimate in metres, then an automatic route.
     const cable = page.locator('[data-role="layout-cable"][data-cable-id="cbl-regia-ufficio"]');
     await cable.waitFor({ state: "attached" });
     const box = (await cable.boundingBox())!;
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-    await expect.poll(() => panel(page).getByTestId("cable-estimate").textContent()).toMatch(/\d+([,.]\d+)? m/);
+    await expect.poll(() => panel(page).getByTestId("cable-estimate").textContent()).toMatch(/^Lunghezza stimata: \d+,\d m$/);
     expect(await panel(page).getByTestId("cable-remove-route").count()).toBe(0);
     await panel(page).getByTestId("cable-auto-route").click();
     await expect.poll(() => panel(page).getByTestId("cable-remove-route").count()).toBe(1);
 
+    // The route tool: a double click on the routed cable, away from its vertices, adds one there; a
+    // double click on that vertex takes it out; then it is added again.
+    await page.locator('[data-testid="tool-rail"] [data-tool="route"]').click();
+    const routed = await cablePoints(page, "cbl-regia-ufficio");
+    const spans = routed.slice(1).map((to, i) => ({ from: routed[i]!, to, length: Math.hypot(to[0] - routed[i]![0], to[1] - routed[i]![1]) }));
+    const longest = spans.reduce((a, b) => (b.length > a.length ? b : a));
+    const middle = await pageOf(page, { x: (longest.from[0] + longest.to[0]) / 2, y: (longest.from[1] + longest.to[1]) / 2 });
+    const routeLength = async () => (await cablePoints(page, "cbl-regia-ufficio")).length;
+    for (const expected of [routed.length + 1, routed.length, routed.length + 1]) {
+      await page.waitForTimeout(MERGE_GAP_MS);
+      await page.mouse.dblclick(middle.x, middle.y);
+      await expect.poll(routeLength).toBe(expected);
+    }
+    expect(await page.locator('[data-role="layout-route-vertex-handle"][data-cable-id="cbl-regia-ufficio"]').count()).toBe(routed.length - 1);
+
+    // The door arc by the middle wall selected by a window and deleted with the key; Ctrl+Z brings
+    // it back and leaves the route alone, a second Ctrl+Z takes the added vertex back.
+    await page.locator('[data-testid="tool-rail"] [data-tool="select"]').click();
+    const doors = layerRow(page, "PORTE").getByTestId("layer-count");
+    expect(await doors.textContent()).toBe("2");
+    await drag(page, await pageOf(page, onDrawing(480, 370)), await pageOf(page, onDrawing(620, 235)));
+    await expect.poll(() => panel(page).getByTestId("entity-count").textContent()).toBe("Selezionate: 1");
+    await page.keyboard.press("Delete");
+    await expect.poll(() => doors.textContent()).toBe("1");
+    expect(await panel(page).getByTestId("entity-count").count()).toBe(0);
+    await page.keyboard.press("Control+z");
+    await expect.poll(() => doors.textContent()).toBe("2");
+    expect(await routeLength()).toBe(routed.length + 1);
+    await page.keyboard.press("Control+z");
+    await expect.poll(routeLength).toBe(routed.length);
+    expect(await doors.textContent()).toBe("2");
+
     // The file replaced by one twice the size: confirmed, noticed, the zone doubled.
-    await panel(page).getByTestId("tools-replace-input").setInputFiles({ name: "pianta-x2.dxf", mimeType: "", buffer: Buffer.from(planDxf(2)) });
+    const chooser = page.waitForEvent("filechooser");
+    await panel(page).getByTestId("tools-replace").click();
+    await (await chooser).setFiles({ name: "pianta-x2.dxf", mimeType: "", buffer: Buffer.from(planDxf(2)) });
     await page.locator('[data-role="confirm-dialog"] [data-choice="confirm"]').click();
     await expect.poll(() => panel(page).getByTestId("tools-notice").textContent(), { timeout: 30_000 }).toContain("dimensioni cambiate");
     const doubled = await zonePoints(page);
@@ -327,6 +421,40 @@ describe("the device layout view against the backend stand-in", () => {
     await expect.poll(() => layoutPage(page).locator('[data-role="layout-zone-fill"]').count()).toBe(3);
     expect(await layoutPage(page).locator('[data-role="layout-floor-outline"]').count()).toBe(1);
     expect(await layoutPage(page).locator('[data-role="layout-junction-marker"]').count()).toBe(1);
+    expect(errors).toEqual([]);
+  }, 240_000);
+
+  it("offers a viewer of the project no writing control", async () => {
+    // The owner's work reaches the cloud, and the viewer's copy is made from it.
+    await expect.poll(async () => (await call(page, "storedMeta", localId))?.cloudDirty, { timeout: 30_000 }).toBe(false);
+    const other = await browser.newContext({ viewport: { width: 1500, height: 950 } });
+    await withoutProbeList(other);
+    const seen = await other.newPage();
+    seen.on("pageerror", (error) => errors.push(error.message));
+    await linkedCopy(seen, site, viewer, projectId);
+    await openLayoutView(seen);
+    expect(await seen.getByTestId("drawing-count").textContent()).toBe("Disegni (1)");
+    await seen.getByTestId("drawing-row").locator(".device-layout-drawing-name").click();
+    await layerRow(seen, "MURI").waitFor();
+
+    // Controls that write, on the left and in "Strumenti": whatever is enabled and not only a view's.
+    const writing = () =>
+      seen.evaluate(() => {
+        const viewOnly = /^(toggle-local|toggle-between|layer-zoom|drawing-goto|drawing-list-toggle|zone-filter|measure-new|open-wizard)$/;
+        const roots = [...document.querySelectorAll(".device-layout-side, [data-testid='drawing-tools-panel']")];
+        return roots
+          .flatMap((root) => [...root.querySelectorAll<HTMLButtonElement | HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement>("button, input, select, textarea")])
+          .filter((control) => !control.disabled && !(control instanceof HTMLInputElement && control.readOnly) && !viewOnly.test(control.dataset.testid ?? "") && !control.classList.contains("tools-list-row"))
+          .map((control) => control.dataset.testid ?? control.textContent ?? control.outerHTML.slice(0, 80));
+      });
+    await seen.getByTestId("traced-zone").first().click();
+    for (const tool of ["pan", "select", "crop", "calibrate", "measure", "route", "shared-route", "zone-trace", "floor-trace", "junction", "rack"]) {
+      await seen.locator(`[data-testid="tool-rail"] [data-tool="${tool}"]`).click();
+      expect({ tool, controls: await writing() }).toEqual({ tool, controls: [] });
+    }
+    expect(await seen.getByTestId("cad-toolbar").count()).toBe(0);
+    expect(await seen.locator('[data-testid="device-entry"][draggable="true"]').count()).toBe(0);
+    await other.close();
     expect(errors).toEqual([]);
   }, 240_000);
 });

@@ -103,7 +103,7 @@ describe("the floor plan's CAD tools in the browser", () => {
     expect(crossing && (crossing.y <= 60 || crossing.y >= 440)).toBe(true);
     expect(route![0]).toEqual({ x: 360, y: 250 });
     expect(route!.at(-1)).toEqual({ x: 820, y: 220 });
-    expect(await page.getByTestId("cable-estimate").textContent()).toMatch(/^Lunghezza stimata: \d+\.\d m$/);
+    expect(await page.getByTestId("cable-estimate").textContent()).toMatch(/^Lunghezza stimata: \d+,\d m$/);
     await saveScreenshot(page, "plan-route");
     expect(errors).toEqual([]);
   });

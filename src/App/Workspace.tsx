@@ -277,6 +277,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
                 propertiesSignal={propertiesSignal}
                 focusSelectionSignal={navigation.schematicFocusSignal}
                 onOpenInField={openSelectionInField}
+                onExit={exit}
                 framePrinting={framePrinting}
               />
             </ExportHostContext.Provider>
@@ -387,10 +388,12 @@ interface ViewContentProps {
   /** For the schematic canvas: bring the selection into view when it changes. */
   focusSelectionSignal: number | null;
   onOpenInField(): void;
+  /** Leaves the project after its local save (the device layout's save to the cloud goes this way). */
+  onExit(): void;
   framePrinting: boolean;
 }
 
-function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, onOpenInField, framePrinting }: ViewContentProps) {
+function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, onOpenInField, onExit, framePrinting }: ViewContentProps) {
   if (view === "overview") {
     return (
       <>
@@ -408,7 +411,7 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
   if (view === "dinPanels") return <DinPanelPage />;
   if (view === "frontPanel") return <FrontPanelPage suppressOwnPrint={framePrinting} />;
   if (view === "equipmentSchedule") return <EquipmentSchedulePage />;
-  if (view === "deviceLayout") return <DeviceLayoutPage />;
+  if (view === "deviceLayout") return <DeviceLayoutPage onRequestCloudSave={onExit} />;
   if (view === "schematic") {
     return (
       <div className="schematic-layout">

@@ -1,6 +1,6 @@
 import { PDFDocument } from "pdf-lib";
-import { describe, expect, it } from "vitest";
-import { listPdfPages, openPdfWith, pdfDocumentOptions, rasterizePdfPage, type PdfBackend } from "./pdfImport";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { listPdfPages, openPdfWith, PDF_KEEP_OPEN_MS, pdfDocumentOptions, rasterizePdfPage, type PdfBackend } from "./pdfImport";
 import {
   canRunPdfAction,
   clickPdfPage,
@@ -65,6 +65,51 @@ describe("PDF pages", () => {
   it("fails on a file that is no PDF", async () => {
     const { backend } = nodeBackend();
     await expect(listPdfPages(new File(["not a pdf"], "x.pdf"), {}, backend)).rejects.toThrow();
+  });
+
+  describe("the document between calls", () => {
+    afterEach(() => vi.useRealTimers());
+
+    /** A document double of A4 pages that counts opens and closes. */
+    function countingBackend() {
+      const counts = { opened: 0, closed: 0 };
+      const backend: PdfBackend = {
+        open() {
+          counts.opened += 1;
+          const page = { getViewport: ({ scale }: { scale: number }) => ({ width: 595 * scale, height: 842 * scale }), cleanup: () => undefined };
+          const doc = { numPages: 3, getPage: () => Promise.resolve(page), destroy: () => Promise.resolve(void (counts.closed += 1)) };
+          return Promise.resolve(doc as unknown as Awaited<ReturnType<PdfBackend["open"]>>);
+        },
+        paint: (_page, _viewport, _width, _height, type) => Promise.resolve(`data:${type};base64,AAAA`),
+      };
+      return { backend, counts };
+    }
+
+    it("reads a file once for its pages in turn, closes it after the wait, and at once for another file", async () => {
+      vi.useFakeTimers();
+      const { backend, counts } = countingBackend();
+      const plan = new File(["%PDF"], "plan.pdf");
+      for (const page of [1, 3, 2]) await rasterizePdfPage(plan, page, {}, backend);
+      expect(counts).toEqual({ opened: 1, closed: 0 });
+      await vi.advanceTimersByTimeAsync(PDF_KEEP_OPEN_MS);
+      expect(counts).toEqual({ opened: 1, closed: 1 });
+
+      await rasterizePdfPage(plan, 1, {}, backend);
+      await listPdfPages(new File(["%PDF"], "other.pdf"), {}, backend);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(counts).toEqual({ opened: 3, closed: 2 });
+      await vi.advanceTimersByTimeAsync(PDF_KEEP_OPEN_MS);
+      expect(counts).toEqual({ opened: 3, closed: 3 });
+    });
+
+    it("does not keep a document that failed to open", async () => {
+      const { backend, counts } = countingBackend();
+      const failing: PdfBackend = { ...backend, open: () => Promise.reject(new Error("broken")) };
+      const file = new File(["x"], "x.pdf");
+      await expect(rasterizePdfPage(file, 1, {}, failing)).rejects.toThrow("broken");
+      await rasterizePdfPage(file, 1, {}, backend);
+      expect(counts.opened).toBe(1);
+    });
   });
 
   it("loads with eval off and its data from the application's own folder", () => {

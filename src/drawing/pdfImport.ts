@@ -80,12 +80,53 @@ export function pageCanvasSize(viewport: { width: number; height: number }): { w
   return { width: Math.max(1, Math.floor(viewport.width + 1e-6)), height: Math.max(1, Math.floor(viewport.height + 1e-6)) };
 }
 
+/** How long the last document stays open after a call: the page dialog imports its pages one call each. */
+export const PDF_KEEP_OPEN_MS = 1000;
+
+interface OpenDocument {
+  file: Blob;
+  backend: PdfBackend;
+  doc: Promise<PDFDocumentProxy>;
+  users: number;
+  timer: ReturnType<typeof setTimeout> | null;
+}
+
+/** The last file's document, kept open briefly so that its next page does not read and parse it again. */
+let lastOpen: OpenDocument | null = null;
+
+function closeDocument(entry: OpenDocument): void {
+  if (lastOpen === entry) lastOpen = null;
+  if (entry.timer !== null) clearTimeout(entry.timer);
+  entry.timer = null;
+  void entry.doc.then(
+    (doc) => doc.destroy(),
+    () => undefined,
+  );
+}
+
 async function withDocument<T>(file: Blob, backend: PdfBackend, work: (doc: PDFDocumentProxy) => Promise<T>): Promise<T> {
-  const doc = await backend.open(new Uint8Array(await file.arrayBuffer()));
+  let entry = lastOpen && lastOpen.file === file && lastOpen.backend === backend ? lastOpen : null;
+  if (!entry) {
+    if (lastOpen && lastOpen.users === 0) closeDocument(lastOpen);
+    const opened: OpenDocument = { file, backend, doc: file.arrayBuffer().then((bytes) => backend.open(new Uint8Array(bytes))), users: 0, timer: null };
+    // A document that did not open is not kept.
+    opened.doc.catch(() => {
+      if (lastOpen === opened) lastOpen = null;
+    });
+    lastOpen = entry = opened;
+  }
+  const used = entry;
+  if (used.timer !== null) clearTimeout(used.timer);
+  used.timer = null;
+  used.users += 1;
   try {
-    return await work(doc);
+    return await work(await used.doc);
   } finally {
-    await doc.destroy();
+    used.users -= 1;
+    if (used.users === 0) {
+      if (lastOpen !== used) closeDocument(used);
+      else used.timer = setTimeout(() => closeDocument(used), PDF_KEEP_OPEN_MS);
+    }
   }
 }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { DrawingLayer, VectorEntity } from "../drawing/types";
-import { layerStatistics, selectedEntityLayer } from "./layerStats";
+import { layerStatistics, pendingLayerStatistics, selectedEntityLayer } from "./layerStats";
 
 const layer = (name: string, fields: Partial<DrawingLayer> = {}): DrawingLayer => ({ name, visible: true, color: "#38bdf8", ...fields });
 const line = (layerName: string | undefined, x1: number, y1: number, x2: number, y2: number): VectorEntity => ({ kind: "line", layer: layerName, x1, y1, x2, y2 });
@@ -63,6 +63,17 @@ describe("layer statistics", () => {
     const stats = layerStatistics([], entities);
     expect(stats.layers).toHaveLength(40);
     expect(stats.layers[39]).toMatchObject({ name: "L39", count: 1, bounds: { minX: 39, minY: 39, maxX: 40, maxY: 40 } });
+  });
+
+  it("lists a loading drawing's layers with nothing to clean, where counting no entities would empty them all", () => {
+    const layers = [layer("MURI", { visible: false }), layer("VUOTO"), layer("MURI")];
+    expect(layerStatistics(layers, []).cleanup).toEqual(["MURI", "VUOTO"]);
+    const pending = pendingLayerStatistics(layers);
+    expect(pending).toMatchObject({ pending: true, dominant: null, cleanup: [] });
+    expect(pending.layers.map((entry) => [entry.name, entry.visible, entry.empty, entry.outlier])).toEqual([
+      ["MURI", false, false, false],
+      ["VUOTO", true, false, false],
+    ]);
   });
 });
 

@@ -27,6 +27,8 @@ export interface LayerStats {
   dominant: string | null;
   /** Empty and outlier layers, in list order. */
   cleanup: string[];
+  /** The entities are not known yet (a geometry file still loading or offline): nothing is counted. */
+  pending?: true;
 }
 
 const diagonal = (minX: number, minY: number, maxX: number, maxY: number) => Math.hypot(maxX - minX, maxY - minY);
@@ -119,6 +121,21 @@ export function layerStatistics(layers: readonly DrawingLayer[], entities: reado
     });
   }
   return { layers: result, dominant: dominant < 0 ? null : names[dominant]!, cleanup };
+}
+
+/**
+ * The drawing's own layers while its entities are not known: listed, uncounted, and neither empty
+ * nor outliers, so the clean-up cannot hide layers whose entities have not arrived.
+ */
+export function pendingLayerStatistics(layers: readonly DrawingLayer[]): LayerStats {
+  const seen = new Set<string>();
+  const result: LayerStat[] = [];
+  for (const layer of layers) {
+    if (seen.has(layer.name)) continue;
+    seen.add(layer.name);
+    result.push({ name: layer.name, visible: layer.visible !== false, color: layer.color ?? "", colorOverride: layer.colorOverride ?? null, obstacle: layer.obstacle === true, count: 0, bounds: null, empty: false, outlier: false });
+  }
+  return { layers: result, dominant: null, cleanup: [], pending: true };
 }
 
 /** The common layer of the selected entities ("0" for an entity without one); null when they differ or none is selected. */

@@ -12,7 +12,7 @@ import { useGeometryFile } from "../../drawingCloud/geometryFileLoad";
 import { translate, translatePlural } from "../../i18n";
 import type { Device, Point } from "../../model/records";
 import { deleteCadEntities, resetCadDeleteHistory, stepCadDeleteHistory } from "../../planModel/cadDeleteHistory";
-import { layerStatistics, selectedEntityLayer } from "../../planModel/layerStats";
+import { layerStatistics, pendingLayerStatistics, selectedEntityLayer } from "../../planModel/layerStats";
 import { addJunctionAt, addJunctionPointAt, deleteDrawing, placeDevice, placeRack, removeDeviceFromDrawing, removeRackFromDrawing, resizeDevice, rotateDevice90, saveSharedRoute, saveTracedFloor, saveTracedZone } from "../../planModel/placement";
 import { rescaleDrawingLayout } from "../../planModel/rescale";
 import { autoRouteCable, autoRouteDraft, rerouteSharedRoute } from "../../planModel/routing";
@@ -26,7 +26,7 @@ import { useCableRoutes, useDrawings, useFloors, useJunctions, useLayoutFloors, 
 import { removeCableRoute, removeJunction, removeJunctionPoint, removeLayoutFloor, removeLayoutZone } from "../../stores/layoutStores";
 import { BOTH_TOGGLES_ON, createLengthIndex, deviceRealSize, estimateText, hasLayoutRoute, isOnDrawing, sameFloor, shownCables, shownRoutes as routesShown, withCableToggles, type CableToggles } from "../../utils/deviceLayoutCable";
 import { resolveViewTypography } from "../../utils/viewTypography";
-import { groupRowsByFloor, sortZonesByFloor, zoneRows } from "../../utils/zones";
+import { groupRowsByFloor, zoneRows } from "../../utils/zones";
 import { useConfirm } from "../ConfirmProvider";
 import { useRevealIntent } from "../GoTo/useRevealIntent";
 import { SidePanel } from "../SidePanel/SidePanel";
@@ -36,7 +36,7 @@ import { CadInspector } from "./CadInspector";
 import { CadToolbar } from "./CadToolbar";
 import { DrawingAlignmentWizard } from "./DrawingAlignmentWizard";
 import { DrawingCanvas, PLAN_DEVICE_DRAG_TYPE, type PlanCanvasActions } from "./DrawingCanvas";
-import { DrawingToolsPanel, DRAWING_FILE_ACCEPT, type PendingJunction, type RackRow, type SharedRouteDraft, type ToolsPanelActions, type ToolsPanelDrafts } from "./DrawingToolsPanel";
+import { DrawingToolsPanel, pickDrawingFile, type PendingJunction, type RackRow, type SharedRouteDraft, type ToolsPanelActions, type ToolsPanelDrafts } from "./DrawingToolsPanel";
 import { DwgImportDialog } from "./DwgImportDialog";
 import {
   createReplacementGuard,
@@ -48,6 +48,8 @@ import {
   isFieldTarget,
   nextArmed,
   pageKeyAction,
+  projectSelectionPatch,
+  recordSelection,
   replacementNotice,
   rescaleNotice,
   revealBox,
@@ -129,7 +131,12 @@ const pointsRect = (points: readonly Point[]) => ({
 });
 const NO_ENTITIES: never[] = [];
 
-export function DeviceLayoutPage() {
+export interface DeviceLayoutPageProps {
+  /** The canvas's "☁ Salva nel cloud" over a DWG kept without its file: saves locally and leaves for the projects page. */
+  onRequestCloudSave?: () => void;
+}
+
+export function DeviceLayoutPage({ onRequestCloudSave }: DeviceLayoutPageProps = {}) {
   const project = useProject();
   const drawings = useDrawings();
   const racks = useRacks();
@@ -171,7 +178,9 @@ export function DeviceLayoutPage() {
   const allEntities = drawing?.geometryFileId ? (geometry.entities ?? NO_ENTITIES) : (drawing?.vectorEntities ?? NO_ENTITIES);
   const deleted = useMemo(() => (drawing ? deletedEntityIndices(drawing, allEntities.length) : new Set<number>()), [drawing, allEntities.length]);
   const resolved = useMemo(() => (deleted.size === 0 ? allEntities : allEntities.filter((_, i) => !deleted.has(i))), [allEntities, deleted]);
-  const stats = useMemo(() => layerStatistics(drawing?.layers ?? [], allEntities, deleted), [drawing?.layers, allEntities, deleted]);
+  // Until a geometry file's entities arrive nothing can be counted (every layer would look empty).
+  const entitiesKnown = !drawing?.geometryFileId || geometry.status === "ready";
+  const stats = useMemo(() => (entitiesKnown ? layerStatistics(drawing?.layers ?? [], allEntities, deleted) : pendingLayerStatistics(drawing?.layers ?? [])), [entitiesKnown, drawing?.layers, allEntities, deleted]);
 
   // The entity selection and the deleted-entity history belong to one drawing and geometry file.
   const scope = drawing ? `${drawing.id}:${drawing.geometryFileId ?? ""}` : "";
@@ -190,21 +199,9 @@ export function DeviceLayoutPage() {
 
   const selectRecord = useCallback<PlanCanvasActions["selectRecord"]>(
     (what, id) => {
-      if (what === "route") {
-        if (id) project.select(null);
-        update({ selectedRouteId: id });
-      } else if (what === "zone") {
-        if (id) project.select(null);
-        update({ zoneId: id, editingZoneId: null });
-      } else if (what === "floor") {
-        if (id) project.select(null);
-        update({ floorId: id, editingFloorId: null });
-      } else if (what === "rack") {
-        if (id) project.select(null);
-        update({ rackId: id });
-      } else {
-        update({ junctionId: id, pendingJunction: null });
-      }
+      const { clearsProjectSelection, patch } = recordSelection(what, id);
+      if (clearsProjectSelection) project.select(null);
+      update(patch);
     },
     [project, update],
   );
@@ -213,11 +210,13 @@ export function DeviceLayoutPage() {
     () => ({
       selectDevice: (id) => {
         project.select(id ? { kind: "device", id } : null);
-        if (id) update({ selectedRouteId: null });
+        const patch = projectSelectionPatch(id);
+        if (patch) update(patch);
       },
       selectCable: (id) => {
         project.select(id ? { kind: "connection", id } : null);
-        if (id) update({ selectedRouteId: null });
+        const patch = projectSelectionPatch(id);
+        if (patch) update(patch);
       },
       placeDevice: (id, p) => {
         if (!drawing) return;
@@ -275,7 +274,6 @@ export function DeviceLayoutPage() {
     [activate],
   );
   const dropDisabled = importing || pending !== null || aligning || wizardOpen || !canEdit;
-  const pickFile = useRef<HTMLInputElement>(null);
 
   const replaceFile = useCallback(
     async (target: Drawing, next: Drawing, file: File | null) => {
@@ -410,6 +408,7 @@ export function DeviceLayoutPage() {
   const panelActions: ToolsPanelActions = {
     setTool: (tool) => update((was) => withTool(was, tool)),
     replaceFile: startReplacement,
+    pickFailed: (error) => setImportError(errorMessage(error)),
     openAlignment: () => setAligning(true),
     rescaleFrom: (width, height) => {
       if (!drawing) return;
@@ -499,7 +498,6 @@ export function DeviceLayoutPage() {
   };
 
   const list = useMemo(() => deviceList(project.devices, zones, racks, zoneFilter), [project.devices, zones, racks, zoneFilter]);
-  const sortedZones = useMemo(() => sortZonesByFloor(zones, floors), [zones, floors]);
 
   const onPageDragEnter = (event: DragEvent) => {
     if (dropDisabled || !event.dataTransfer.types.includes("Files")) return;
@@ -541,21 +539,9 @@ export function DeviceLayoutPage() {
           <h2>Device Layout</h2>
           {canEdit && (
             <>
-              <button type="button" disabled={importing} onClick={() => pickFile.current?.click()} data-testid="import-drawing">
+              <button type="button" disabled={importing} onClick={() => void pickDrawingFile().then((file) => file && runImport(file), (error: unknown) => setImportError(errorMessage(error)))} data-testid="import-drawing">
                 {importing ? translate("Importazione...") : translate("+ Importa disegno")}
               </button>
-              <input
-                ref={pickFile}
-                type="file"
-                hidden
-                accept={DRAWING_FILE_ACCEPT}
-                onChange={(event) => {
-                  const file = event.target.files?.[0];
-                  event.target.value = "";
-                  if (file) runImport(file);
-                }}
-                data-testid="import-input"
-              />
               <p className="tools-muted">{translate("Formati importabili: immagini PNG/JPG, PDF (con selezione pagina), SVG, DXF, DWG (convertito automaticamente in background — l'anteprima appare quando pronta).")}</p>
             </>
           )}
@@ -569,7 +555,7 @@ export function DeviceLayoutPage() {
           </button>
           <div className="device-layout-heading">
             <h3 data-testid="drawing-count">{translate("Disegni ({0})", [String(drawings.length)])}</h3>
-            <button type="button" onClick={() => setListCollapsed(!listCollapsed)} aria-expanded={!listCollapsed}>
+            <button type="button" onClick={() => setListCollapsed(!listCollapsed)} aria-expanded={!listCollapsed} data-testid="drawing-list-toggle">
               {listCollapsed ? "▾" : "▴"}
             </button>
           </div>
@@ -610,11 +596,14 @@ export function DeviceLayoutPage() {
           {zones.length > 0 && (
             <select value={zoneFilter} onChange={(event) => setZoneFilter(event.target.value)} data-testid="zone-filter">
               <option value="">{translate("Tutte le zone")}</option>
-              {sortedZones.map((zone) => (
-                <option key={zone.id} value={zone.id}>
-                  {zone.name}
-                </option>
-              ))}
+              {zoneGroups.map((group) => {
+                const options = group.rows.map((row) => (
+                  <option key={row.key} value={row.key}>
+                    {row.label}
+                  </option>
+                ));
+                return group.label === null ? options : <optgroup key={group.label} label={group.label}>{options}</optgroup>;
+              })}
             </select>
           )}
           {state.armedDeviceId && (
@@ -659,6 +648,7 @@ export function DeviceLayoutPage() {
           showNavigator
           cornerTools={controller && canEdit ? <CadToolbar controller={controller} /> : undefined}
           selectedEntities={selectedEntities}
+          onRequestCloudSave={canEdit ? onRequestCloudSave : undefined}
         />
         {controller && canEdit && controller.selection.length > 0 && (
           <div className="device-layout-inspector">

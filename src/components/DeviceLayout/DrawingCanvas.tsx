@@ -812,7 +812,9 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
     const current = latest.current;
     if (!current.drawing || !current.canEdit) return;
     const p = drawingPoint(localOf(event));
-    const element = nearestRole(event.target, svg.current);
+    // A press on a vertex handle captures the pointer on the SVG, which then receives the double
+    // click itself: the handle is the one under the pointer.
+    const element = nearestRole(event.target, svg.current) ?? nearestRole(document.elementFromPoint?.(event.clientX, event.clientY) ?? null, svg.current);
     const target = targetOf(element, null);
     const data = target.data;
     const index = Number(data.index);

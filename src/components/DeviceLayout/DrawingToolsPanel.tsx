@@ -29,9 +29,14 @@ import { CalibrationPanel } from "./CalibrationPanel";
 import { drawingSizeText, elevationToWrite, measuredText, sizeToWrite, type TwoPointDraft } from "./drawingTools";
 import type { PlanSelection } from "./PlanOverlays";
 import type { PlanTool } from "./planView";
+import { pickFiles } from "../../platform/fileBridge";
 
 export const AUTOMATIC_LAYER_COLOR = "#64748b";
 export const DRAWING_FILE_ACCEPT = ".png,.jpg,.jpeg,.pdf,.svg,.dxf,.dwg";
+const DRAWING_FILE_EXTENSIONS = ["png", "jpg", "jpeg", "pdf", "svg", "dxf", "dwg"];
+
+/** The file picker for drawings: the desktop build's own dialog, the browser's elsewhere. */
+export const pickDrawingFile = () => pickFiles({ accept: DRAWING_FILE_ACCEPT, extensions: DRAWING_FILE_EXTENSIONS });
 
 export type PendingJunction = { mode: "new"; name: string } | { mode: "existing"; junctionId: string };
 
@@ -73,6 +78,8 @@ export interface RackRow {
 export interface ToolsPanelActions {
   setTool(tool: PlanTool): void;
   replaceFile(file: File): void;
+  /** The file picker failed (the desktop dialog or reading the chosen file). */
+  pickFailed(error: unknown): void;
   openAlignment(): void;
   rescaleFrom(width: number, height: number): void;
   jumpTo(bounds: Bounds): void;
@@ -202,7 +209,6 @@ function SignalTypeBoxes({ types, chosen, onChange, disabled }: { types: readonl
 }
 
 function DrawingSection({ drawing, drawingCount, canEdit, notice, actions }: Pick<DrawingToolsPanelProps, "drawingCount" | "canEdit" | "notice" | "actions"> & { drawing: Drawing }) {
-  const picker = useRef<HTMLInputElement>(null);
   const [rescale, setRescale] = useState<{ width: string; height: string } | null>(null);
   const size = rescale ? sizeToWrite(rescale.width, rescale.height) : null;
   return (
@@ -217,21 +223,9 @@ function DrawingSection({ drawing, drawingCount, canEdit, notice, actions }: Pic
       </label>
       {canEdit && (
         <>
-          <button type="button" onClick={() => picker.current?.click()} data-testid="tools-replace">
+          <button type="button" onClick={() => void pickDrawingFile().then((file) => file && actions.replaceFile(file), actions.pickFailed)} data-testid="tools-replace">
             {translate("🔄 Sostituisci file")}
           </button>
-          <input
-            ref={picker}
-            type="file"
-            hidden
-            accept={DRAWING_FILE_ACCEPT}
-            onChange={(event) => {
-              const file = event.target.files?.[0];
-              event.target.value = "";
-              if (file) actions.replaceFile(file);
-            }}
-            data-testid="tools-replace-input"
-          />
         </>
       )}
       {notice && (
@@ -282,7 +276,11 @@ function DrawingSection({ drawing, drawingCount, canEdit, notice, actions }: Pic
 
 function LayerSection({ drawing, stats, selectedLayer, canEdit, actions }: Pick<DrawingToolsPanelProps, "stats" | "selectedLayer" | "canEdit" | "actions"> & { drawing: Drawing }) {
   const highlighted = useRef<HTMLDivElement>(null);
-  useEffect(() => highlighted.current?.scrollIntoView?.({ block: "nearest" }), [selectedLayer]);
+  // A block body: newer browsers answer scrollIntoView with a promise, which React would take for
+  // the effect's clean-up and call.
+  useEffect(() => {
+    highlighted.current?.scrollIntoView?.({ block: "nearest" });
+  }, [selectedLayer]);
   if (stats.layers.length === 0) return null;
   const overridden = stats.layers.some((layer) => layer.colorOverride);
   return (
@@ -329,7 +327,9 @@ function LayerSection({ drawing, stats, selectedLayer, canEdit, actions }: Pick<
                 </>
               )}
               <span className="tools-layer-name">{layer.name}</span>
-              <span className="tools-muted">{layer.count}</span>
+              <span className="tools-muted" data-testid="layer-count">
+                {stats.pending ? "…" : layer.count}
+              </span>
               {layer.empty && <span className="tools-badge" data-testid="layer-badge">{translate("Vuoto")}</span>}
               {layer.outlier && <span className="tools-badge warn" data-testid="layer-badge">{translate("⚠ Outlier")}</span>}
               <input type="checkbox" title={translate("Ostacolo per il tracciamento automatico")} checked={layer.obstacle} disabled={!canEdit} onChange={(event) => setDrawingLayerObstacle(drawing.id, layer.name, event.target.checked)} data-testid="layer-obstacle" />

@@ -10,10 +10,14 @@ import {
   isFieldTarget,
   nextArmed,
   pageKeyAction,
+  projectSelectionPatch,
+  recordSelection,
   replacementNotice,
   revealBox,
   tooltipPosition,
   type PageKeyState,
+  type PlanRecordKind,
+  type RecordSelectionPatch,
 } from "./deviceLayoutPage";
 
 const device = (id: string, fields: Partial<Device> = {}): Device => ({ id, typeId: "ptz-camera", label: id, x: 0, y: 0, zone: "", zoneId: null, extraZones: [], ...fields });
@@ -139,6 +143,25 @@ describe("the device list", () => {
     expect(nextArmed(null, "a")).toBe("a");
     expect(nextArmed("a", "b")).toBe("b");
     expect(nextArmed("b", "b")).toBeNull();
+  });
+});
+
+describe("the selection rules", () => {
+  it.each<[PlanRecordKind, boolean, RecordSelectionPatch]>([
+    ["route", true, { selectedRouteId: "r1" }],
+    ["zone", true, { zoneId: "r1", editingZoneId: null }],
+    ["floor", true, { floorId: "r1", editingFloorId: null }],
+    ["rack", true, { rackId: "r1" }],
+    ["junction", false, { junctionId: "r1", pendingJunction: null }],
+  ])("selecting a %s: project selection cleared %s, view %j", (what, clears, patch) => {
+    expect(recordSelection(what, "r1")).toEqual({ clearsProjectSelection: clears, patch });
+    // Deselecting never touches the project's selection.
+    expect(recordSelection(what, null).clearsProjectSelection).toBe(false);
+  });
+
+  it("drops the selected shared route when a device or cable is selected, not when cleared", () => {
+    expect(projectSelectionPatch("dev-1")).toEqual({ selectedRouteId: null });
+    expect(projectSelectionPatch(null)).toBeNull();
   });
 });
 

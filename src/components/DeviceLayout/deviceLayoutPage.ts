@@ -111,6 +111,43 @@ export function deviceList(devices: readonly Device[], zones: readonly Zone[], r
 /** The armed device after pressing a device's "📍": another one takes over, the same one disarms. */
 export const nextArmed = (armed: string | null, pressed: string): string | null => (armed === pressed ? null : pressed);
 
+/** What can be selected on the plan besides the project's devices and cables. */
+export type PlanRecordKind = "route" | "zone" | "floor" | "junction" | "rack";
+
+export interface RecordSelectionPatch {
+  selectedRouteId?: string | null;
+  zoneId?: string | null;
+  editingZoneId?: null;
+  floorId?: string | null;
+  editingFloorId?: null;
+  rackId?: string | null;
+  junctionId?: string | null;
+  pendingJunction?: null;
+}
+
+/**
+ * Selecting a record on the plan: a route, zone, floor or rack takes the project's selection away
+ * (a zone or floor also ends its shape editing); a junction drops a pending junction placement.
+ */
+export function recordSelection(what: PlanRecordKind, id: string | null): { clearsProjectSelection: boolean; patch: RecordSelectionPatch } {
+  const clearsProjectSelection = id !== null && what !== "junction";
+  switch (what) {
+    case "route":
+      return { clearsProjectSelection, patch: { selectedRouteId: id } };
+    case "zone":
+      return { clearsProjectSelection, patch: { zoneId: id, editingZoneId: null } };
+    case "floor":
+      return { clearsProjectSelection, patch: { floorId: id, editingFloorId: null } };
+    case "rack":
+      return { clearsProjectSelection, patch: { rackId: id } };
+    case "junction":
+      return { clearsProjectSelection, patch: { junctionId: id, pendingJunction: null } };
+  }
+}
+
+/** Selecting a device or a cable drops the selected shared route; clearing leaves it. */
+export const projectSelectionPatch = (id: string | null): RecordSelectionPatch | null => (id ? { selectedRouteId: null } : null);
+
 /** An entity click: with Shift the index toggles, else it is the only one; a miss clears unless Shift is held. */
 export function entityClickSelection(selected: ReadonlySet<number>, index: number | null, shift: boolean): Set<number> {
   if (index === null) return shift ? new Set(selected) : new Set();

@@ -155,7 +155,7 @@ describe("the floor plan's view", () => {
 describe("the animation-frame view write", () => {
   afterEach(() => vi.useRealTimers());
 
-  it("commits wheel steps 50 ms apart once, 120 ms after the last; a drag step in between skips it", () => {
+  it("commits wheel steps 50 ms apart once, 120 ms after the last one's frame; a drag step in between skips it", () => {
     vi.useFakeTimers();
     const applied: number[] = [];
     const committed: number[] = [];
@@ -171,7 +171,9 @@ describe("the animation-frame view write", () => {
       vi.advanceTimersByTime(50);
     }
     expect(committed).toEqual([]);
-    vi.advanceTimersByTime(69);
+    // The last step's frame came 16 ms after it, the task after that frame 1 ms later (the fake
+    // clock's least delay): the wait runs from there.
+    vi.advanceTimersByTime(69 + 17);
     expect(committed).toEqual([]);
     vi.advanceTimersByTime(1);
     expect(committed).toEqual([3]);
@@ -187,5 +189,24 @@ describe("the animation-frame view write", () => {
     scheduler.dispose();
     vi.advanceTimersByTime(200);
     expect(applied).toEqual([1, 2, 3]);
+
+    // A frame slower than the wait lets no commit through between two steps.
+    const slow = createViewScheduler({
+      apply: (view) => {
+        applied.push(view.scale);
+        vi.advanceTimersByTime(300);
+      },
+      commit: (view) => committed.push(view.scale),
+      requestFrame: (run) => setTimeout(run, 16) as unknown as number,
+      cancelFrame: (handle) => clearTimeout(handle),
+    });
+    for (const scale of [6, 7]) {
+      slow.write({ x: 0, y: 0, scale });
+      slow.commitLater({ x: 0, y: 0, scale });
+      vi.advanceTimersByTime(40);
+    }
+    vi.advanceTimersByTime(200);
+    expect(committed).toEqual([3, 7]);
+    slow.dispose();
   });
 });

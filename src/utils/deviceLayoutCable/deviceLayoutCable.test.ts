@@ -94,11 +94,12 @@ describe("estimated lengths", () => {
   });
 
   it.each([
-    ["with a shared route", { estimatedLengthMeters: 7, estimatedLengthLabel: "7.0 m", sharedRouteName: "Dati" }, "Lunghezza stimata: 7.0 m (via Dati)"],
-    ["without", { estimatedLengthMeters: 5, estimatedLengthLabel: "5.0 m", sharedRouteName: null }, "Lunghezza stimata: 5.0 m"],
-    ["without an estimate", { estimatedLengthMeters: null, estimatedLengthLabel: "—", sharedRouteName: null }, "Calibra questo disegno per stimare la lunghezza."],
-  ])("says the estimate %s", (_name, estimate, text) => {
-    expect(estimateText(estimate)).toBe(text);
+    ["with a shared route", { estimatedLengthMeters: 7, sharedRouteName: "Dati" }, "it-IT", "Lunghezza stimata: 7,0 m (via Dati)"],
+    ["without", { estimatedLengthMeters: 1234.56, sharedRouteName: null }, "it-IT", "Lunghezza stimata: 1234,6 m"],
+    ["in English figures", { estimatedLengthMeters: 5, sharedRouteName: null }, "en-GB", "Lunghezza stimata: 5.0 m"],
+    ["without an estimate", { estimatedLengthMeters: null, sharedRouteName: null }, "it-IT", "Calibra questo disegno per stimare la lunghezza."],
+  ])("says the estimate %s", (_name, estimate, locale, text) => {
+    expect(estimateText(estimate, locale)).toBe(text);
   });
 
   describe("between floors", () => {

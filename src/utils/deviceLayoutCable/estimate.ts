@@ -4,7 +4,7 @@
 // costs the same however many routes and junctions the project has.
 import { unitToMetres } from "../../drawing/drawingRecord";
 import type { Drawing } from "../../drawing/types";
-import { translate } from "../../i18n";
+import { currentLocale, translate } from "../../i18n";
 import type { CableRoute, Junction, LayoutFloor } from "../../model/catalogRecords";
 import type { Connection, Device, Point } from "../../model/records";
 import { cablePolyline, hasLayoutRoute, pinPosition, polylineLength } from "./pins";
@@ -77,11 +77,12 @@ export function lengthLabel(metres: number | null): string {
   return metres === null ? "—" : `${metres.toFixed(1)} m`;
 }
 
-/** The selected cable's line in the layout view. */
-export function estimateText(estimate: Pick<CableEstimate, "estimatedLengthMeters" | "estimatedLengthLabel" | "sharedRouteName">): string {
+/** The selected cable's line in the layout view: the label's one decimal, in the interface's own decimal sign. */
+export function estimateText(estimate: Pick<CableEstimate, "estimatedLengthMeters" | "sharedRouteName">, locale: string = currentLocale): string {
   if (estimate.estimatedLengthMeters === null) return translate("Calibra questo disegno per stimare la lunghezza.");
   const via = estimate.sharedRouteName === null ? "" : ` ${translate("(via {0})", [estimate.sharedRouteName])}`;
-  return translate("Lunghezza stimata: {0}{1}", [estimate.estimatedLengthLabel, via]);
+  const length = new Intl.NumberFormat(locale, { minimumFractionDigits: 1, maximumFractionDigits: 1, useGrouping: false }).format(estimate.estimatedLengthMeters);
+  return translate("Lunghezza stimata: {0}{1}", [`${length} m`, via]);
 }
 
 export interface LengthInput {
