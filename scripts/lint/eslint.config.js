@@ -41,6 +41,7 @@ export default defineConfig(
           "bench/field-views/tsconfig.json",
           "bench/cable-schedule/tsconfig.json",
           "bench/rack/tsconfig.json",
+          "bench/merge/tsconfig.json",
           "bench/io-mapping/tsconfig.json",
           "bench/exports/tsconfig.json",
           "bench/library-sync/tsconfig.json",

@@ -51,6 +51,8 @@ import { VIEW_IDS, VIEW_LABELS, type ViewId } from "../goTo/views";
 import { ProjectDrawingEditor } from "../views/drawing-editor/ProjectDrawingEditor";
 import { LibraryModal } from "../components/LibraryModal/LibraryModal";
 import { PortShapeEditor } from "../views/port-shape-editor/PortShapeEditor";
+import { PresenceList } from "../components/Presence/PresenceList";
+import { setActiveView } from "../sync/realtimeSession";
 
 export interface WorkspaceProps {
   projectId: string;
@@ -142,6 +144,8 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   );
   // The multi-sheet dialog's planner of the schematic (racks and floor plans add theirs).
   useEffect(() => registerPlanPreviewer("schematic", schematicPlanPreviewer(pageTextMeasure)), []);
+  // Peers see which view this page shows.
+  useEffect(() => setActiveView(view), [view]);
 
   // The rack sheets, for the rack view's exports and the whole project, and their planner, which
   // comes with the sheets' module.
@@ -243,7 +247,12 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
           <Toolbar
             view={view}
             onOpenOverview={() => onViewChange("overview")}
-            syncStatus={<LocalSaveProblem />}
+            syncStatus={
+              <>
+                <LocalSaveProblem />
+                <PresenceList />
+              </>
+            }
             exportMenu={
               <ExportHostContext.Provider value={exportHost}>
                 <ExportMenu view={view} />

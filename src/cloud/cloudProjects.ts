@@ -331,6 +331,15 @@ export async function saveCloudProject(id: string, options: SaveOptions): Promis
   return { id, cloudRevision: integer(row.new_revision), updatedAt: text(row.saved_at), eventId: text(row.event_id) };
 }
 
+/** The project's current cloud revision; null when the row is not readable. */
+export async function readCloudRevision(id: string): Promise<number | null> {
+  const { data, error } = await backendClient().from("projects").select("cloud_revision").eq("id", id).limit(1);
+  if (error) throw toCloudError(error);
+  const row = firstRow(data);
+  const revision = row ? integer(row.cloud_revision) : Number.NaN;
+  return Number.isFinite(revision) ? revision : null;
+}
+
 export async function getProjectMergeContext(projectId: string, baseRevision: number | null): Promise<MergeContext> {
   const { data, error } = await callProcedure("get_project_merge_context", {
     p_project_id: projectId,

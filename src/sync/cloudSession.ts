@@ -11,12 +11,15 @@ import { getProjectMeta, saveProjectBundle, type ProjectMeta } from "../storage/
 import { hydrateCatalogStores } from "../stores/catalogDocument";
 import { guardedBundle } from "../stores/projectHydration";
 import { pendingChanges, startSession, stopSession } from "./engine";
+import { bindMergeEngine, unbindMergeEngine } from "./merge";
+import { startRealtime, stopRealtime } from "./realtimeSession";
+import { dispatchedCount, isRenderSettled } from "./renderCounters";
 
 // Roles that see a cloud project without the edit right.
 const READ_ONLY_ROLES: ReadonlySet<string> = new Set(["viewer", "technician"]);
 
 export interface OpenProject {
-  store: Pick<ProjectStore, "getState">;
+  store: Pick<ProjectStore, "getState" | "getSnapshot">;
   api: Pick<ProjectApi, "loadProject">;
 }
 
@@ -37,6 +40,8 @@ export function linkBelongsTo(meta: ProjectMeta, userId: string | null): boolean
 export function bindCloudSession(projectId: string, project: OpenProject, deps: CloudSessionDeps = DEFAULT_DEPS): () => void {
   let active = true;
   let started = false;
+  let merging = false;
+  let listening = false;
   // Marks made while the meta is read are kept and merged with the stored ones.
   pendingChanges.bindChangeCategories(projectId, [], { awaitStored: true });
   pendingChanges.bindEntityTracking(projectId, {}, { awaitStored: true });
@@ -84,11 +89,29 @@ export function bindCloudSession(projectId: string, project: OpenProject, deps: 
         getChangeVersion: getGeneration,
       });
       started = true;
+      // Everyone with the project open hears of newer revisions and is listed, viewers included.
+      if (meta.cloudProjectId && userId) {
+        startRealtime({ localId: projectId, cloudProjectId: meta.cloudProjectId, userId, accessRole: role, canEdit: !READ_ONLY_ROLES.has(role) });
+        listening = true;
+      }
+      // Only a role that may edit rebases or fast-forwards; the others only hear of newer revisions.
+      if (meta.cloudProjectId && !READ_ONLY_ROLES.has(role)) {
+        bindMergeEngine({
+          cloudProjectId: meta.cloudProjectId,
+          getBundle,
+          applyMergedBundle: applyBundle,
+          getEditStamp: () => ({ history: project.store.getSnapshot().history.changeVersion, external: getGeneration(), dispatched: dispatchedCount() }),
+          isRenderSettled,
+        });
+        merging = true;
+      }
     })
     .catch(() => undefined);
 
   return () => {
     active = false;
+    if (merging) unbindMergeEngine();
+    if (listening) stopRealtime();
     if (started) stopSession();
     pendingChanges.unbindChangeCategories();
     pendingChanges.unbindEntityTracking();
