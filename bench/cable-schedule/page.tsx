@@ -19,6 +19,7 @@ import type { ProjectValue } from "../../src/provider/projectSession";
 import { hydrateCatalogStores } from "../../src/stores/catalogDocument";
 import { beginProjectHydration } from "../../src/stores/projectHydration";
 import { generateProject } from "../model/generate";
+import { painted, timed, typeInto } from "../model/paint";
 
 export interface ScheduleBench {
   size: { devices: number; connections: number; rows: number };
@@ -61,25 +62,6 @@ const container = document.getElementById("root")!;
 const root = createRoot(container);
 let round = 0;
 
-function painted(ready: () => boolean): Promise<number> {
-  return new Promise((resolve) => {
-    const check = () => {
-      if (!ready()) {
-        requestAnimationFrame(check);
-        return;
-      }
-      requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0));
-    };
-    check();
-  });
-}
-
-async function timed(start: () => void, ready: () => boolean): Promise<number> {
-  const begin = performance.now();
-  start();
-  return (await painted(ready)) - begin;
-}
-
 const text = (selector: string) => container.querySelector(selector)?.textContent ?? "";
 
 function show(): void {
@@ -94,12 +76,6 @@ function show(): void {
       </ConfirmProvider>
     </StrictMode>,
   );
-}
-
-function typeInto(input: HTMLInputElement, value: string): void {
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-  setter.call(input, value);
-  input.dispatchEvent(new Event("input", { bubbles: true }));
 }
 
 // The baselines' table: the default columns of the rows the schedule draws at first.

@@ -20,6 +20,7 @@ import { analyzePoe } from "../../src/utils/poe";
 import { defaultPortMap, planReplacement, type ReplacementRow } from "../../src/utils/typeReplacement";
 import { zoneRows } from "../../src/utils/zones";
 import { generateProject } from "../model/generate";
+import { painted, timed, typeInto } from "../model/paint";
 
 export interface SectionBench {
   size: { devices: number; connections: number; usedPorts: number };
@@ -63,32 +64,7 @@ const root = createRoot(container);
 let round = 0;
 let api: ProjectValue | null = null;
 
-function painted(ready: () => boolean): Promise<number> {
-  return new Promise((resolve) => {
-    const check = () => {
-      if (!ready()) {
-        requestAnimationFrame(check);
-        return;
-      }
-      requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0));
-    };
-    check();
-  });
-}
-
-async function timed(start: () => void, ready: () => boolean): Promise<number> {
-  const begin = performance.now();
-  start();
-  return (await painted(ready)) - begin;
-}
-
 const labelShown = () => container.querySelector("[data-label]")?.getAttribute("data-label") ?? "";
-
-function typeInto(input: HTMLInputElement, value: string): void {
-  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value")!.set!;
-  setter.call(input, value);
-  input.dispatchEvent(new Event("input", { bubbles: true }));
-}
 
 function chooseOption(select: HTMLSelectElement, value: string): void {
   const setter = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, "value")!.set!;

@@ -28,6 +28,7 @@ import { buildNetworkIndex } from "../../src/utils/network/networkIndex";
 import { findingsByInterface, networkRows, rowHaystack } from "../../src/utils/networkSchedule";
 import { zoneRows } from "../../src/utils/zones";
 import { generateProject } from "../model/generate";
+import { painted, timed } from "../model/paint";
 
 export interface FieldBench {
   size: { devices: number; connections: number; interfaces: number; issues: number };
@@ -112,19 +113,6 @@ let round = 0;
 let stack: FieldStack = [HOME_ROUTE];
 
 /** Waits until the condition holds, then for the frame that paints it; answers that time. */
-function painted(ready: () => boolean): Promise<number> {
-  return new Promise((resolve) => {
-    const check = () => {
-      if (!ready()) {
-        requestAnimationFrame(check);
-        return;
-      }
-      requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0));
-    };
-    check();
-  });
-}
-
 const has = (selector: string) => () => container.querySelector(selector) !== null;
 
 function show(view: React.ReactNode, key = round): void {
@@ -137,12 +125,6 @@ function show(view: React.ReactNode, key = round): void {
       </ConfirmProvider>
     </StrictMode>,
   );
-}
-
-async function timed(start: () => void, ready: () => boolean): Promise<number> {
-  const begin = performance.now();
-  start();
-  return (await painted(ready)) - begin;
 }
 
 let searchSelector = "";

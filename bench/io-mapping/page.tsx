@@ -15,6 +15,7 @@ import { freeLanPorts } from "../../src/components/FrontPanel/SwitchList";
 import { translatePlural } from "../../src/i18n";
 import { pickerRows } from "../../src/utils/ioMapping";
 import { generateProject } from "../model/generate";
+import { painted, timed } from "../model/paint";
 
 export interface IoBench {
   size: { devices: number; connections: number; switches: number };
@@ -40,25 +41,6 @@ const root = createRoot(container);
 const plainHost = document.createElement("div");
 document.body.append(plainHost);
 let round = 0;
-
-function painted(ready: () => boolean): Promise<number> {
-  return new Promise((resolve) => {
-    const check = () => {
-      if (!ready()) {
-        requestAnimationFrame(check);
-        return;
-      }
-      requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0));
-    };
-    check();
-  });
-}
-
-async function timed(start: () => void, ready: () => boolean): Promise<number> {
-  const begin = performance.now();
-  start();
-  return (await painted(ready)) - begin;
-}
 
 function show(view: React.ReactNode): void {
   root.render(

@@ -24,6 +24,7 @@ import { cellText, DEFAULT_VISIBLE_COLUMNS, SCHEDULE_COLUMNS, type ScheduleRow }
 import { RACK_DRAG_TYPES } from "../../src/utils/rackLayout";
 import { rackFigures } from "../../src/utils/rackPower";
 import { generateProject } from "../model/generate";
+import { painted, timed } from "../model/paint";
 
 export interface RackBench {
   size: { devices: number; connections: number; racks: number; racked: number };
@@ -95,25 +96,6 @@ const root = createRoot(container);
 const plainHost = document.createElement("div");
 document.body.append(plainHost);
 let round = 0;
-
-function painted(ready: () => boolean): Promise<number> {
-  return new Promise((resolve) => {
-    const check = () => {
-      if (!ready()) {
-        requestAnimationFrame(check);
-        return;
-      }
-      requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0));
-    };
-    check();
-  });
-}
-
-async function timed(start: () => void, ready: () => boolean): Promise<number> {
-  const begin = performance.now();
-  start();
-  return (await painted(ready)) - begin;
-}
 
 function show(view: React.ReactNode, key: number | string = round): void {
   root.render(
