@@ -5,56 +5,13 @@
 // workspace (src/testing/SyncProbeWorkspace.tsx) that joins the project's topics with the page's
 // own client, tracks presence and reads the sync state through its read seam, as the realtime
 // layer and the conflict dialogs will once they exist.
-import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createProject, newUser, PASSWORD, server, type User } from "../backend/tests/integration/harness";
-import type { SyncProbeApi } from "../src/testing/syncProbeApi";
-import { settingsPath } from "../vite.config";
-import { launchBrowser, modulesReplaced, rootDir, saveScreenshot, serveBuild, type StaticServer } from "./harness";
+import { createProject, newUser, PASSWORD, type User } from "../backend/tests/integration/harness";
+import { launchBrowser, saveScreenshot, type StaticServer } from "./harness";
+import { callSyncProbe, serveSyncProbe, until } from "./syncProbe";
 
-async function serveForTestBackend(): Promise<StaticServer> {
-  const dir = await mkdtemp(join(tmpdir(), "zunta-sync-settings-"));
-  const file = join(dir, "build.json");
-  const settings = JSON.parse(await readFile(settingsPath(), "utf8")) as Record<string, unknown>;
-  await writeFile(file, JSON.stringify({ ...settings, backendUrl: server.apiUrl, backendPublishableKey: server.settings.publishableKey, fileServiceUrl: server.fileUrl, storageUrl: server.fileUrl }));
-  const previous = process.env.ZUNTA_SETTINGS;
-  process.env.ZUNTA_SETTINGS = file;
-  try {
-    return await serveBuild({
-      root: rootDir,
-      configFile: resolve(rootDir, "vite.config.ts"),
-      plugins: [modulesReplaced({ "src/App/Workspace.tsx": "src/testing/SyncProbeWorkspace.tsx" })],
-    });
-  } finally {
-    if (previous === undefined) delete process.env.ZUNTA_SETTINGS;
-    else process.env.ZUNTA_SETTINGS = previous;
-    await rm(dir, { recursive: true, force: true });
-  }
-}
-
-type Probe = SyncProbeApi;
 const DEVICE = "dev-1-e2e00";
-
-// Runs one of the probe's functions in the page and answers its result.
-function call<K extends keyof Probe>(page: Page, name: K, ...args: Parameters<Probe[K]>): Promise<Awaited<ReturnType<Probe[K]>>> {
-  return page.evaluate(
-    ([fn, given]) => (window as unknown as { __zuntaSyncProbe: Record<string, (...a: unknown[]) => unknown> }).__zuntaSyncProbe[fn]!(...given),
-    [name, args] as [string, unknown[]],
-  ) as Promise<Awaited<ReturnType<Probe[K]>>>;
-}
-
-async function until<T>(read: () => Promise<T>, accept: (value: T) => boolean, what: string, timeoutMs = 20_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await read();
-    if (accept(value)) return value;
-    if (Date.now() > deadline) throw new Error(`${what}: not within ${timeoutMs} ms; last ${JSON.stringify(value)}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
 
 interface Person {
   user: User;
@@ -79,18 +36,18 @@ async function signedInPage(browser: Browser, site: StaticServer, user: User): P
 }
 
 async function openLinkedCopy(person: Person, site: StaticServer, cloudProjectId: string, name: string): Promise<void> {
-  person.localId = await call(person.page, "seedLinkedProject", cloudProjectId);
+  person.localId = await callSyncProbe(person.page, "seedLinkedProject", cloudProjectId);
   // The dashboard lists projects when it mounts: a reload shows the new copy (the session stays).
   await person.page.goto(site.url);
   await person.page.locator(".project-row", { hasText: name }).getByRole("button", { name }).click();
   await person.page.locator('[data-role="workspace"]').waitFor();
-  await until(() => call(person.page, "syncState"), (s) => s.status === "synced", "the sync session");
+  await until(() => callSyncProbe(person.page, "syncState"), (s) => s.status === "synced", "the sync session");
 }
 
 /** Types a device's new name key by key, as the properties field will, 120 ms apart. */
 async function typeName(page: Page, label: string): Promise<number> {
   for (let n = 1; n <= label.length; n++) {
-    await call(page, "renameDevice", DEVICE, label.slice(0, n));
+    await callSyncProbe(page, "renameDevice", DEVICE, label.slice(0, n));
     if (n < label.length) await page.waitForTimeout(120);
   }
   return page.evaluate(() => Date.now());
@@ -122,16 +79,16 @@ describe("cloud sync between two editors of one organisation project", () => {
     projectId = project.id;
     expect((await owner.client.from("project_members").insert({ project_id: projectId, user_id: editor.id, role: "editor" })).error).toBeNull();
 
-    site = await serveForTestBackend();
+    site = await serveSyncProbe();
     browser = await launchBrowser();
     [a, b, c] = await Promise.all([signedInPage(browser, site, owner), signedInPage(browser, site, editor), signedInPage(browser, site, stranger)]);
     await openLinkedCopy(a, site, projectId, name);
     await openLinkedCopy(b, site, projectId, name);
-    await call(a.page, "joinTopics", projectId, "owner");
-    await call(b.page, "joinTopics", projectId, "editor");
-    await call(c.page, "joinTopics", projectId, "viewer");
+    await callSyncProbe(a.page, "joinTopics", projectId, "owner");
+    await callSyncProbe(b.page, "joinTopics", projectId, "editor");
+    await callSyncProbe(c.page, "joinTopics", projectId, "viewer");
     for (const person of [a, b]) {
-      await until(() => call(person.page, "statuses"), (s) => s.events.includes("SUBSCRIBED") && s.presence.includes("SUBSCRIBED"), "both topics joined");
+      await until(() => callSyncProbe(person.page, "statuses"), (s) => s.events.includes("SUBSCRIBED") && s.presence.includes("SUBSCRIBED"), "both topics joined");
     }
   }, 180_000);
 
@@ -142,9 +99,9 @@ describe("cloud sync between two editors of one organisation project", () => {
 
   it("saves A's rename once, 2.5 s after the last keystroke; B gets it with A's client id; presence and broadcast work", async () => {
     const last = await typeName(a.page, "Switch A");
-    const [event] = await until(() => call(b.page, "events"), (e) => e.length >= 1, "B's event of A's save");
+    const [event] = await until(() => callSyncProbe(b.page, "events"), (e) => e.length >= 1, "B's event of A's save");
     expect(event!.at - last).toBeGreaterThanOrEqual(2_400);
-    expect(event!.record).toMatchObject({ project_revision: 2, client_id: await call(a.page, "clientId"), event_type: "project_saved" });
+    expect(event!.record).toMatchObject({ project_revision: 2, client_id: await callSyncProbe(a.page, "clientId"), event_type: "project_saved" });
     // The device, and the audit event of the rename.
     expect(event!.record.patch_operations).toEqual(
       expect.arrayContaining([
@@ -152,75 +109,75 @@ describe("cloud sync between two editors of one organisation project", () => {
         expect.objectContaining({ op: "upsert", entityType: "audit_event" }),
       ]),
     );
-    await until(() => call(a.page, "syncState"), (s) => s.status === "synced" && s.cloudRevision === 2, "A synced at revision 2");
+    await until(() => callSyncProbe(a.page, "syncState"), (s) => s.status === "synced" && s.cloudRevision === 2, "A synced at revision 2");
     // One save: nothing more arrives for a while.
     await b.page.waitForTimeout(3_000);
-    expect(await call(b.page, "events")).toHaveLength(1);
+    expect(await callSyncProbe(b.page, "events")).toHaveLength(1);
 
-    const sessions = await until(() => call(a.page, "presence"), (p) => p.length === 2, "both presences at A");
+    const sessions = await until(() => callSyncProbe(a.page, "presence"), (p) => p.length === 2, "both presences at A");
     expect(sessions.map((s) => (s as { sessionInstanceId: string }).sessionInstanceId).sort()).toEqual(
-      [await call(a.page, "sessionInstanceId"), await call(b.page, "sessionInstanceId")].sort(),
+      [await callSyncProbe(a.page, "sessionInstanceId"), await callSyncProbe(b.page, "sessionInstanceId")].sort(),
     );
     expect(sessions).toContainEqual(expect.objectContaining({ userId: b.user.id, accessRole: "editor", clientType: "web" }));
-    await call(b.page, "broadcast", { from: "B" });
-    await until(() => call(a.page, "broadcasts"), (list) => list.some((m) => JSON.stringify(m.payload) === '{"from":"B"}'), "B's broadcast at A");
+    await callSyncProbe(b.page, "broadcast", { from: "B" });
+    await until(() => callSyncProbe(a.page, "broadcasts"), (list) => list.some((m) => JSON.stringify(m.payload) === '{"from":"B"}'), "B's broadcast at A");
   });
 
   it("goes offline with A's edit and saves 800 ms after coming back online", async () => {
     await a.context.setOffline(true);
     await typeName(a.page, "Switch A2");
-    await until(() => call(a.page, "syncState"), (s) => s.status === "offline", "A offline", 20_000);
+    await until(() => callSyncProbe(a.page, "syncState"), (s) => s.status === "offline", "A offline", 20_000);
     await a.context.setOffline(false);
     const online = await a.page.evaluate(() => Date.now());
-    const [, third] = await until(() => call(b.page, "events"), (e) => e.length >= 2, "B's event of A's offline edit");
+    const [, third] = await until(() => callSyncProbe(b.page, "events"), (e) => e.length >= 2, "B's event of A's offline edit");
     expect(third!.record).toMatchObject({ project_revision: 3 });
     expect(third!.at - online).toBeGreaterThanOrEqual(700);
-    await until(() => call(a.page, "syncState"), (s) => s.status === "synced" && s.cloudRevision === 3, "A synced at revision 3");
+    await until(() => callSyncProbe(a.page, "syncState"), (s) => s.status === "synced" && s.cloudRevision === 3, "A synced at revision 3");
     // Rejoined: the events topic reports SUBSCRIBED again after its error, or never lost it.
-    const statuses = await call(a.page, "statuses");
+    const statuses = await callSyncProbe(a.page, "statuses");
     expect(statuses.events.at(-1)).toBe("SUBSCRIBED");
     await saveScreenshot(a.page, "cloud-sync-reconnected");
   });
 
   it("meets a conflict with B's stale copy, takes the cloud copy keeping B's own, and B's next edit reaches A", async () => {
-    const before = (await call(a.page, "events")).length;
+    const before = (await callSyncProbe(a.page, "events")).length;
     await typeName(b.page, "Switch B");
-    const conflict = await until(() => call(b.page, "syncState"), (s) => s.status === "conflict", "B's conflict");
+    const conflict = await until(() => callSyncProbe(b.page, "syncState"), (s) => s.status === "conflict", "B's conflict");
     expect(conflict.conflict).toMatchObject({ currentRevision: 3, currentName: name });
     expect(Date.parse(conflict.conflict!.currentUpdatedAt!)).toBeGreaterThan(0);
 
-    expect(await call(b.page, "downloadCloudCopy")).toEqual({ ok: true });
-    const copies = (await call(b.page, "recoveryCopies")) as { kind: string; cloudRevision: number; bundle: string }[];
+    expect(await callSyncProbe(b.page, "downloadCloudCopy")).toEqual({ ok: true });
+    const copies = (await callSyncProbe(b.page, "recoveryCopies")) as { kind: string; cloudRevision: number; bundle: string }[];
     expect(copies).toHaveLength(1);
     expect(copies[0]).toMatchObject({ kind: "conflict-local", cloudRevision: 1 });
     expect(JSON.parse(copies[0]!.bundle).devices[0].label).toBe("Switch B");
     await expect.poll(() => b.page.locator('[data-role="sync-probe-devices"] li[data-device-id]').allTextContents()).toEqual(["Switch A2"]);
-    expect(await call(b.page, "syncState")).toMatchObject({ status: "synced", cloudRevision: 3 });
+    expect(await callSyncProbe(b.page, "syncState")).toMatchObject({ status: "synced", cloudRevision: 3 });
     await saveScreenshot(b.page, "cloud-sync-download");
     await b.page.waitForTimeout(3_000);
     expect(await cloudRevision(a.user, projectId)).toBe(3);
 
     await typeName(b.page, "Switch B2");
-    const events = await until(() => call(a.page, "events"), (e) => e.length >= before + 1, "A's event of B's save");
+    const events = await until(() => callSyncProbe(a.page, "events"), (e) => e.length >= before + 1, "A's event of B's save");
     // The conflicting attempt published nothing: the first event after it is B's revision 4.
-    expect(events.slice(before).map((e) => [e.record.project_revision, e.record.client_id])).toEqual([[4, await call(b.page, "clientId")]]);
+    expect(events.slice(before).map((e) => [e.record.project_revision, e.record.client_id])).toEqual([[4, await callSyncProbe(b.page, "clientId")]]);
   });
 
   it("saves B's last edit when B closes the project at once, and A sees B leave; C gets nothing", async () => {
-    await call(b.page, "renameDevice", DEVICE, "Switch B3");
+    await callSyncProbe(b.page, "renameDevice", DEVICE, "Switch B3");
     await b.page.getByRole("button", { name: "Progetti", exact: true }).click();
     await b.page.locator('[data-role="dashboard"]').waitFor();
-    const events = await until(() => call(a.page, "events"), (e) => e.some((x) => x.record.project_revision === 5), "A's event of B's final save");
+    const events = await until(() => callSyncProbe(a.page, "events"), (e) => e.some((x) => x.record.project_revision === 5), "A's event of B's final save");
     expect(events.find((x) => x.record.project_revision === 5)!.record.patch_operations).toEqual(
       expect.arrayContaining([expect.objectContaining({ entityType: "device", value: expect.objectContaining({ label: "Switch B3" }) })]),
     );
-    await until(() => call(b.page, "storedMeta", b.localId), (m) => m?.cloudRevision === 5 && m.cloudDirty === false, "B's stored mapping at revision 5");
+    await until(() => callSyncProbe(b.page, "storedMeta", b.localId), (m) => m?.cloudRevision === 5 && m.cloudDirty === false, "B's stored mapping at revision 5");
 
     await b.page.close();
-    await until(() => call(a.page, "presence"), (p) => p.length === 1, "B's leave at A");
+    await until(() => callSyncProbe(a.page, "presence"), (p) => p.length === 1, "B's leave at A");
 
-    expect(await call(c.page, "events")).toEqual([]);
-    const refused = await call(c.page, "statuses");
+    expect(await callSyncProbe(c.page, "events")).toEqual([]);
+    const refused = await callSyncProbe(c.page, "statuses");
     expect(refused.events).toContain("CHANNEL_ERROR");
     expect(refused.presence).toContain("CHANNEL_ERROR");
     expect(refused.events).not.toContain("SUBSCRIBED");

@@ -14,22 +14,15 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createProject, newUser, server, type User } from "../backend/tests/integration/harness";
+import { createProject, newUser, type User } from "../backend/tests/integration/harness";
 import { dxfText } from "../src/drawing/testing/dxfText";
-import type { SyncProbeApi } from "../src/testing/syncProbeApi";
 import { dashboard, signIn, signInForm } from "./frameSteps";
-import { launchBrowser, modulesReplaced, rootDir, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
+import { launchBrowser, rootDir, saveScreenshot, type StaticServer } from "./harness";
 import { drag, dropDevice, MERGE_GAP_MS, pageOf, type Point } from "./planCanvasSteps";
+import { callSyncProbe, serveSyncProbe } from "./syncProbe";
 
 const FIXTURE = JSON.parse(readFileSync(join(rootDir, "e2e/fixtures/device-layout/project.json"), "utf8")) as Record<string, unknown>;
 const PROJECT = `Sede regia ${Date.now().toString(36)}`;
-
-function call<K extends keyof SyncProbeApi>(page: Page, name: K, ...args: Parameters<SyncProbeApi[K]>): Promise<Awaited<ReturnType<SyncProbeApi[K]>>> {
-  return page.evaluate(
-    ([fn, given]) => (window as unknown as { __zuntaSyncProbe: Record<string, (...a: unknown[]) => unknown> }).__zuntaSyncProbe[fn]!(...given),
-    [name, args] as [string, unknown[]],
-  ) as Promise<Awaited<ReturnType<SyncProbeApi[K]>>>;
-}
 
 /** The probe's list of devices sits over the tools panel's corner: out of the way and out of the screenshots. */
 async function withoutProbeList(context: BrowserContext): Promise<void> {
@@ -47,7 +40,7 @@ async function linkedCopy(page: Page, site: StaticServer, user: User, cloudProje
   await page.goto(site.url);
   await signInForm(page).waitFor();
   await signIn(page, user.email);
-  const localId = await call(page, "seedLinkedProject", cloudProjectId);
+  const localId = await callSyncProbe(page, "seedLinkedProject", cloudProjectId);
   // The dashboard lists projects when it mounts: a reload shows the new copy (the session stays).
   await page.goto(site.url);
   await dashboard(page).waitFor();
@@ -171,7 +164,7 @@ describe("the device layout view against the backend stand-in", () => {
     expect((await owner.client.from("organization_members").insert({ organization_id: organizationId, user_id: viewer.id, role: "member" })).error).toBeNull();
     projectId = (await createProject(owner, { name: PROJECT, organization_id: organizationId, project_bundle: FIXTURE })).id;
     expect((await owner.client.from("project_members").insert({ project_id: projectId, user_id: viewer.id, role: "viewer" })).error).toBeNull();
-    site = await serveForTestBackend(server, [modulesReplaced({ "src/App/Workspace.tsx": "src/testing/SyncProbeWorkspace.tsx" })]);
+    site = await serveSyncProbe();
     browser = await launchBrowser();
     context = await browser.newContext({ viewport: { width: 1500, height: 950 } });
     await withoutProbeList(context);
@@ -426,7 +419,7 @@ describe("the device layout view against the backend stand-in", () => {
 
   it("offers a viewer of the project no writing control", async () => {
     // The owner's work reaches the cloud, and the viewer's copy is made from it.
-    await expect.poll(async () => (await call(page, "storedMeta", localId))?.cloudDirty, { timeout: 30_000 }).toBe(false);
+    await expect.poll(async () => (await callSyncProbe(page, "storedMeta", localId))?.cloudDirty, { timeout: 30_000 }).toBe(false);
     const other = await browser.newContext({ viewport: { width: 1500, height: 950 } });
     await withoutProbeList(other);
     const seen = await other.newPage();

@@ -8,16 +8,9 @@ import { deflateSync } from "node:zlib";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createProject, newUser, server, type User } from "../backend/tests/integration/harness";
-import type { SyncProbeApi } from "../src/testing/syncProbeApi";
 import { signIn } from "./frameSteps";
-import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
-
-function call<K extends keyof SyncProbeApi>(page: Page, name: K, ...args: Parameters<SyncProbeApi[K]>): Promise<Awaited<ReturnType<SyncProbeApi[K]>>> {
-  return page.evaluate(
-    ([fn, given]) => (window as unknown as { __zuntaSyncProbe: Record<string, (...a: unknown[]) => unknown> }).__zuntaSyncProbe[fn]!(...given),
-    [name, args] as [string, unknown[]],
-  ) as Promise<Awaited<ReturnType<SyncProbeApi[K]>>>;
-}
+import { launchBrowser, saveScreenshot, type StaticServer } from "./harness";
+import { callSyncProbe, serveSyncProbe } from "./syncProbe";
 
 async function until<T>(read: () => Promise<T>, accept: (value: T) => boolean, what: string, timeoutMs = 20_000): Promise<T> {
   const deadline = Date.now() + timeoutMs;
@@ -103,11 +96,11 @@ async function uploadLogo(page: Page, scope: ReturnType<Page["locator"]>, png: B
 
 /** Opens the local copy linked to a cloud project (seeded by the probe) from the projects list. */
 async function openLinkedCopy(person: Person, site: StaticServer, cloudProjectId: string, name: string): Promise<string> {
-  const localId = await call(person.page, "seedLinkedProject", cloudProjectId);
+  const localId = await callSyncProbe(person.page, "seedLinkedProject", cloudProjectId);
   await person.page.goto(site.url);
   await person.page.locator(".project-row", { hasText: name }).getByRole("button", { name }).click();
   await person.page.locator('[data-role="workspace"]').waitFor();
-  await until(() => call(person.page, "syncState"), (s) => s.status === "synced", "the sync session");
+  await until(() => callSyncProbe(person.page, "syncState"), (s) => s.status === "synced", "the sync session");
   return localId;
 }
 
@@ -129,7 +122,7 @@ describe("organisations, members, clients and logos", () => {
 
   beforeAll(async () => {
     const [userA, userB] = await Promise.all([newUser("orgs-a"), newUser("orgs-b")]);
-    site = await serveForTestBackend(server, [modulesReplaced({ "src/App/Workspace.tsx": "src/testing/SyncProbeWorkspace.tsx" })]);
+    site = await serveSyncProbe();
     browser = await launchBrowser();
     [a, b] = await Promise.all([signedIn(browser, site, userA), signedIn(browser, site, userB)]);
   }, 180_000);
@@ -229,12 +222,12 @@ describe("organisations, members, clients and logos", () => {
     await expect.poll(() => choice.isEnabled()).toBe(true);
     await choice.selectOption({ label: "Cliente Uno" });
     await expect.poll(async () => (await a.user.client.from("projects").select("client_id").eq("id", project.id).single()).data?.client_id).toBe(clientId);
-    await until(() => call(a.page, "storedMeta", localId), (meta) => (meta as { cloudClientId?: string } | undefined)?.cloudClientId === clientId, "the stored client");
+    await until(() => callSyncProbe(a.page, "storedMeta", localId), (meta) => (meta as { cloudClientId?: string } | undefined)?.cloudClientId === clientId, "the stored client");
 
-    const revision = (await call(a.page, "syncState")).cloudRevision!;
-    await call(a.page, "renameDevice", "dev-1-e2e00", "SW-02");
-    await until(() => call(a.page, "syncState"), (s) => s.status === "synced" && s.cloudRevision === revision + 1, "A's edit synced");
-    expect(((await call(a.page, "storedMeta", localId)) as { cloudClientId?: string }).cloudClientId).toBe(clientId);
+    const revision = (await callSyncProbe(a.page, "syncState")).cloudRevision!;
+    await callSyncProbe(a.page, "renameDevice", "dev-1-e2e00", "SW-02");
+    await until(() => callSyncProbe(a.page, "syncState"), (s) => s.status === "synced" && s.cloudRevision === revision + 1, "A's edit synced");
+    expect(((await callSyncProbe(a.page, "storedMeta", localId)) as { cloudClientId?: string }).cloudClientId).toBe(clientId);
 
     await closeProject(a.page);
     await openClients(a.page, organisation);
@@ -264,7 +257,7 @@ describe("organisations, members, clients and logos", () => {
   it("A shares the project with B as technician from the access card; closing records one access event", async () => {
     const name = `Progetto ${stamp}`;
     await a.page.locator(".project-row", { hasText: name }).getByRole("button", { name }).click();
-    await until(() => call(a.page, "syncState"), (s) => s.status === "synced", "the sync session");
+    await until(() => callSyncProbe(a.page, "syncState"), (s) => s.status === "synced", "the sync session");
     const access = a.page.locator('[data-role="collaborators"]');
     await access.getByText("Nessun membro aggiunto oltre al proprietario e agli amministratori dell’organizzazione.").waitFor();
     await access.getByRole("button", { name: "Gestisci accesso…" }).click();
@@ -279,7 +272,7 @@ describe("organisations, members, clients and logos", () => {
 
     // The audit tab is still to come: the event is read from the synced cloud copy.
     const projectId = (await a.page.locator('[data-role="workspace"]').getAttribute("data-project-id"))!;
-    const cloudId = ((await call(a.page, "storedMeta", projectId)) as { cloudProjectId?: string }).cloudProjectId!;
+    const cloudId = ((await callSyncProbe(a.page, "storedMeta", projectId)) as { cloudProjectId?: string }).cloudProjectId!;
     const events = await until(
       async () => {
         const { data } = await a.user.client.from("projects").select("project_bundle").eq("id", cloudId).single();

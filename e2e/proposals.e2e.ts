@@ -4,48 +4,11 @@
 // editor approves one, rejects one after the question, deletes a cable and approves the rest, the
 // deleted cable's proposal kept pending as obsolete. The cloud document read back holds the
 // approved changes only, and the technician sees them resolved. Keeps test-artifacts/proposals.png.
-import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createProject, newUser, PASSWORD, server, type User } from "../backend/tests/integration/harness";
-import type { SyncProbeApi } from "../src/testing/syncProbeApi";
-import { settingsPath } from "../vite.config";
-import { launchBrowser, modulesReplaced, rootDir, saveScreenshot, serveBuild, type StaticServer } from "./harness";
-
-async function serveForTestBackend(): Promise<StaticServer> {
-  const dir = await mkdtemp(join(tmpdir(), "zunta-proposals-settings-"));
-  const file = join(dir, "build.json");
-  const settings = JSON.parse(await readFile(settingsPath(), "utf8")) as Record<string, unknown>;
-  await writeFile(file, JSON.stringify({ ...settings, backendUrl: server.apiUrl, backendPublishableKey: server.settings.publishableKey, fileServiceUrl: server.fileUrl, storageUrl: server.fileUrl }));
-  const previous = process.env.ZUNTA_SETTINGS;
-  process.env.ZUNTA_SETTINGS = file;
-  try {
-    return await serveBuild({ root: rootDir, configFile: resolve(rootDir, "vite.config.ts"), plugins: [modulesReplaced({ "src/App/Workspace.tsx": "src/testing/SyncProbeWorkspace.tsx" })] });
-  } finally {
-    if (previous === undefined) delete process.env.ZUNTA_SETTINGS;
-    else process.env.ZUNTA_SETTINGS = previous;
-    await rm(dir, { recursive: true, force: true });
-  }
-}
-
-function call<K extends keyof SyncProbeApi>(page: Page, name: K, ...args: Parameters<SyncProbeApi[K]>): Promise<Awaited<ReturnType<SyncProbeApi[K]>>> {
-  return page.evaluate(
-    ([fn, given]) => (window as unknown as { __zuntaSyncProbe: Record<string, (...a: unknown[]) => unknown> }).__zuntaSyncProbe[fn]!(...given),
-    [name, args] as [string, unknown[]],
-  ) as Promise<Awaited<ReturnType<SyncProbeApi[K]>>>;
-}
-
-async function until<T>(read: () => Promise<T>, accept: (value: T) => boolean, what: string, timeoutMs = 20_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await read();
-    if (accept(value)) return value;
-    if (Date.now() > deadline) throw new Error(`${what}: not within ${timeoutMs} ms; last ${JSON.stringify(value)}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
+import { createProject, newUser, PASSWORD, type User } from "../backend/tests/integration/harness";
+import { launchBrowser, saveScreenshot, type StaticServer } from "./harness";
+import { callSyncProbe, serveSyncProbe, until } from "./syncProbe";
 
 type Json = Record<string, unknown>;
 const OBSOLETE = "Proposta obsoleta: la modifica non si può più applicare perché il progetto è cambiato. Rifiutala o chiedi di inviarla di nuovo.";
@@ -88,7 +51,7 @@ describe("change proposals between a technician and an editor", () => {
     await form.getByRole("button", { name: "Accedi" }).click();
     await page.locator('[data-role="dashboard"]').waitFor();
     // The local copy linked as a download leaves it.
-    await call(page, "seedLinkedProject", projectId);
+    await callSyncProbe(page, "seedLinkedProject", projectId);
     await page.goto(site.url);
     await page.locator(".project-row", { hasText: name }).getByRole("button", { name }).click();
     await page.locator('[data-role="workspace"]').waitFor();
@@ -140,7 +103,7 @@ describe("change proposals between a technician and an editor", () => {
     for (const [member, role] of [[editor, "editor"], [technician, "technician"]] as const) {
       expect((await owner.client.from("project_members").insert({ project_id: projectId, user_id: member.id, role })).error).toBeNull();
     }
-    site = await serveForTestBackend();
+    site = await serveSyncProbe();
     browser = await launchBrowser();
     pages.technician = await openAs(technician);
     pages.editor = await openAs(editor);
@@ -154,7 +117,7 @@ describe("change proposals between a technician and an editor", () => {
 
   it("lets the technician propose on a read-only copy, moving nothing", async () => {
     const page = pages.technician;
-    await until(() => call(page, "syncState"), (s) => s.status === "read-only", "the read-only session");
+    await until(() => callSyncProbe(page, "syncState"), (s) => s.status === "read-only", "the read-only session");
 
     for (const [cable, status] of [[A, "posato"], [C, "posato"]] as const) {
       await openCable(page, cable.code as string);
@@ -184,7 +147,7 @@ describe("change proposals between a technician and an editor", () => {
     expect(await panel(page).locator(".proposal-card", { hasText: "Proposta da te" }).count()).toBe(4);
     expect(await panel(page).locator("button").count()).toBe(0);
     expect(await panel(page).textContent()).toContain("in attesa di approvazione da un collaboratore o dal proprietario.");
-    const open = await call(page, "openProject");
+    const open = await callSyncProbe(page, "openProject");
     expect(open?.connections).toHaveLength(10);
     expect((await cloudBundle()).project_bundle.devices.find((device) => device.id === "dev-mixer")?.rackId ?? null).toBeNull();
   });
@@ -211,7 +174,7 @@ describe("change proposals between a technician and an editor", () => {
     await dialog.getByRole("button", { name: "Conferma" }).click();
     await until(() => panel(page).locator('[data-role="resolved-proposals"]').textContent(), (text) => (text ?? "").includes("Rifiutata"), "B rejected");
 
-    await call(page, "removeConnection", C.id as string);
+    await callSyncProbe(page, "removeConnection", C.id as string);
     await panel(page).getByRole("button", { name: "Approva tutte" }).click();
     await until(() => panel(page).locator('[data-role="proposals-message"]').textContent().catch(() => null), (text) => text === OBSOLETE, "the obsolete message");
     expect(await panel(page).locator(".proposal-card").count()).toBe(1);

@@ -3,48 +3,11 @@
 // with the current state, restores R1 behind its checkpoint, and skips a stage with a note and a
 // revision first. The page is built with the sync probe around the real workspace
 // (src/testing/SyncProbeWorkspace.tsx), which links the local copy and makes the edits.
-import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createProject, newUser, PASSWORD, server, type User } from "../backend/tests/integration/harness";
-import type { SyncProbeApi } from "../src/testing/syncProbeApi";
-import { settingsPath } from "../vite.config";
-import { launchBrowser, modulesReplaced, rootDir, saveScreenshot, serveBuild, type StaticServer } from "./harness";
-
-async function serveForTestBackend(): Promise<StaticServer> {
-  const dir = await mkdtemp(join(tmpdir(), "zunta-revisions-settings-"));
-  const file = join(dir, "build.json");
-  const settings = JSON.parse(await readFile(settingsPath(), "utf8")) as Record<string, unknown>;
-  await writeFile(file, JSON.stringify({ ...settings, backendUrl: server.apiUrl, backendPublishableKey: server.settings.publishableKey, fileServiceUrl: server.fileUrl, storageUrl: server.fileUrl }));
-  const previous = process.env.ZUNTA_SETTINGS;
-  process.env.ZUNTA_SETTINGS = file;
-  try {
-    return await serveBuild({ root: rootDir, configFile: resolve(rootDir, "vite.config.ts"), plugins: [modulesReplaced({ "src/App/Workspace.tsx": "src/testing/SyncProbeWorkspace.tsx" })] });
-  } finally {
-    if (previous === undefined) delete process.env.ZUNTA_SETTINGS;
-    else process.env.ZUNTA_SETTINGS = previous;
-    await rm(dir, { recursive: true, force: true });
-  }
-}
-
-function call<K extends keyof SyncProbeApi>(page: Page, name: K, ...args: Parameters<SyncProbeApi[K]>): Promise<Awaited<ReturnType<SyncProbeApi[K]>>> {
-  return page.evaluate(
-    ([fn, given]) => (window as unknown as { __zuntaSyncProbe: Record<string, (...a: unknown[]) => unknown> }).__zuntaSyncProbe[fn]!(...given),
-    [name, args] as [string, unknown[]],
-  ) as Promise<Awaited<ReturnType<SyncProbeApi[K]>>>;
-}
-
-async function until<T>(read: () => Promise<T>, accept: (value: T) => boolean, what: string, timeoutMs = 20_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = await read();
-    if (accept(value)) return value;
-    if (Date.now() > deadline) throw new Error(`${what}: not within ${timeoutMs} ms; last ${JSON.stringify(value)}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
+import { createProject, newUser, PASSWORD, type User } from "../backend/tests/integration/harness";
+import { launchBrowser, saveScreenshot, type StaticServer } from "./harness";
+import { callSyncProbe, serveSyncProbe, until } from "./syncProbe";
 
 const DEVICE = "dev-cam-e2e01";
 const CABLE = "conn-c1-e2e01";
@@ -73,7 +36,7 @@ describe("revisions and the lifecycle of a linked project", () => {
         },
       })
     ).id;
-    site = await serveForTestBackend();
+    site = await serveSyncProbe();
     browser = await launchBrowser();
     const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
     page = await context.newPage();
@@ -84,11 +47,11 @@ describe("revisions and the lifecycle of a linked project", () => {
     await form.getByLabel("Password", { exact: true }).fill(PASSWORD);
     await form.getByRole("button", { name: "Accedi" }).click();
     await page.locator('[data-role="dashboard"]').waitFor();
-    await call(page, "seedLinkedProject", projectId);
+    await callSyncProbe(page, "seedLinkedProject", projectId);
     await page.goto(site.url);
     await page.locator(".project-row", { hasText: name }).getByRole("button", { name }).click();
     await page.locator('[data-role="workspace"]').waitFor();
-    await until(() => call(page, "syncState"), (s) => s.status === "synced", "the sync session");
+    await until(() => callSyncProbe(page, "syncState"), (s) => s.status === "synced", "the sync session");
     await page.locator('[data-view-id="history"]').click();
     await page.locator('[data-role="history-view"]').waitFor();
   }, 180_000);
@@ -105,8 +68,8 @@ describe("revisions and the lifecycle of a linked project", () => {
     await page.getByRole("button", { name: "Crea R1" }).click();
     await list().getByText("Condivisa nel cloud").waitFor();
 
-    await call(page, "renameDevice", DEVICE, "Camera rinominata");
-    await call(page, "removeConnection", CABLE);
+    await callSyncProbe(page, "renameDevice", DEVICE, "Camera rinominata");
+    await callSyncProbe(page, "removeConnection", CABLE);
     await page.locator('[data-role="revision-compare"] select[aria-label="A"]').selectOption({ label: "R1 — Emissione" });
     await page.locator('[data-role="revision-compare"]').getByRole("button", { name: "Confronta" }).click();
     const comparison = page.locator('[data-role="comparison"]');
@@ -124,7 +87,7 @@ describe("revisions and the lifecycle of a linked project", () => {
     await page.locator('[data-view-id="schematic"][aria-current="page"]').waitFor();
 
     // Once both edits are in the cloud, this device and the cloud copy agree.
-    await until(() => call(page, "syncState"), (s) => s.status === "synced", "the edits saved");
+    await until(() => callSyncProbe(page, "syncState"), (s) => s.status === "synced", "the edits saved");
     await page.locator('[data-view-id="history"]').click();
     await page.locator('[data-role="cloud-comparison"]').getByRole("button", { name: "Confronta versione locale e cloud" }).click();
     const cloud = page.locator('[data-role="cloud-comparison"] [data-role="comparison"]');
@@ -140,12 +103,12 @@ describe("revisions and the lifecycle of a linked project", () => {
     await dialog.getByRole("button", { name: "Ripristina R1" }).click();
     await dialog.waitFor({ state: "detached" });
     await list().getByText("Prima del ripristino di R1").waitFor();
-    const restored = await call(page, "openProject");
+    const restored = await callSyncProbe(page, "openProject");
     expect(restored?.devices.find((device) => device.id === DEVICE)?.label).toBe("Camera ingresso");
     expect(restored?.connections).toEqual([CABLE]);
     expect(restored?.canUndo).toBe(false);
     await page.keyboard.press("Control+z");
-    expect(await call(page, "openProject")).toEqual(restored);
+    expect(await callSyncProbe(page, "openProject")).toEqual(restored);
   });
 
   it("skips a stage with a note and a revision first; the server's lifecycle matches", async () => {
