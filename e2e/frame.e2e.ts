@@ -183,7 +183,9 @@ describe("the application frame against the backend stand-in", () => {
     expect(await workspace(page).getAttribute("data-view")).toBe("overview");
     expect(await deviceCount(page)).toBe("0 dispositivi");
 
-    for (const view of VIEW_IDS) {
+    // A local project is offered no proposals view; every other view is switched to.
+    expect(await page.locator('[data-view-id="proposals"]').count()).toBe(0);
+    for (const view of VIEW_IDS.filter((id) => id !== "proposals")) {
       await page.locator(`[data-view-id="${view}"]`).click();
       await expect.poll(() => workspace(page).getAttribute("data-view")).toBe(view);
       expect(await page.locator(`[data-view-id="${view}"]`).getAttribute("aria-current")).toBe("page");

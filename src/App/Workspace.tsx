@@ -78,6 +78,7 @@ export function presentDocument(): ProjectBundle | null {
 
 // Agent proposals: desktop build only, loaded on demand.
 const AgentProposalsNotice = lazy(() => import("../components/Dashboard/AgentProposals").then((module) => ({ default: module.AgentProposalsNotice })));
+const AgentProposalsInline = lazy(() => import("../components/Dashboard/AgentProposals").then((module) => ({ default: module.AgentProposalsInline })));
 
 // The frame's pending request of each kind; the kinds without one (the current view) go straight on.
 const SLOT_OF: Partial<Record<ScopeKind, PrintSlot>> = {
@@ -330,7 +331,7 @@ interface ViewSwitchProps {
   onExit(): void;
   closing: boolean;
   onSearch(): void;
-  /** The proposals are offered only for a cloud-linked project. */
+  /** The proposals are offered for a cloud-linked project, and on the desktop for the agents' inbox. */
   cloudLinked: boolean;
   onLibrary(): void;
 }
@@ -350,7 +351,7 @@ function ViewSwitch({ view, onViewChange, onExit, closing, onSearch, cloudLinked
         {translate("Libreria")}
       </button>
       <ul>
-        {VIEW_IDS.filter((id) => id !== "proposals" || cloudLinked).map((id) => (
+        {VIEW_IDS.filter((id) => id !== "proposals" || cloudLinked || isDesktop()).map((id) => (
           <li key={id}>
             <button type="button" data-view-id={id} aria-current={id === view ? "page" : undefined} onClick={() => onViewChange(id)}>
               {viewLabel(id)}
@@ -443,10 +444,24 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
   return <Placeholder name={viewLabel(view)} />;
 }
 
-/** The proposals of a cloud-linked project; a local one has none (its view switch does not offer them). */
+/**
+ * The proposals of a cloud-linked project. A local project has only the agents' inbox, on the
+ * desktop, which is why the desktop keeps the view for it.
+ */
 function ProposalsView({ projectId }: { projectId: string }) {
   const cloudProjectId = useCloudProjectId(projectId);
-  if (!cloudProjectId) return <Placeholder name={viewLabel("proposals")} />;
+  if (!cloudProjectId) {
+    return (
+      <>
+        {isDesktop() && (
+          <Suspense fallback={null}>
+            <AgentProposalsInline projectId={projectId} />
+          </Suspense>
+        )}
+        <Placeholder name={viewLabel("proposals")} />
+      </>
+    );
+  }
   return <ProposalsPanel projectId={projectId} cloudProjectId={cloudProjectId} />;
 }
 

@@ -16,6 +16,7 @@ import { RECOVERY_DATABASE } from "../storage/recoveryCopies";
 import { getAllRecords, withDatabase } from "../storage/database";
 import { getClientId, getClientType, sessionInstanceId } from "../sync/clientIdentity";
 import { downloadCloudCopy } from "../sync/engine";
+import { stopRealtime } from "../sync/realtimeSession";
 import { useSyncStatus } from "../sync/useSyncStatus";
 import type { ProbeSyncState, SyncProbeApi } from "./syncProbeApi";
 
@@ -59,6 +60,11 @@ const probe: SyncProbeApi = {
   /** Joins the events and presence topics of a cloud project as the page will. */
   async joinTopics(cloudProjectId: string, accessRole: string): Promise<void> {
     const client = backendClient();
+    // The probe owns the project's topics here: the page's own realtime layer leaves them first,
+    // since the client keeps one channel per topic.
+    stopRealtime();
+    const topics = new Set([`realtime:project-events:${cloudProjectId}`, `realtime:project-presence:${cloudProjectId}`]);
+    await Promise.all(client.getChannels().filter((channel) => topics.has(channel.topic)).map((channel) => client.removeChannel(channel)));
     const userId = await currentCloudUserId().catch(() => null);
     const eventsChannel = client
       .channel(`project-events:${cloudProjectId}`)

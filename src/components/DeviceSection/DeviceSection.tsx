@@ -126,7 +126,7 @@ export function DeviceSection({ device, navigateToDevice, currentView = "schemat
   const homeZone = resolveZoneKey(device.zoneId || device.zone || null, zones).label;
 
   const measure = (member: `custom${string}`, value: unknown, label: string, title?: string) => (
-    <Field label={label} title={title}>
+    <Field key={member} label={label} title={title}>
       <CommitField
         role={`device-${member}`}
         value={typeof value === "number" ? value : ""}
