@@ -19,7 +19,7 @@ import type { ProjectValue } from "../../src/provider/projectSession";
 import { hydrateCatalogStores } from "../../src/stores/catalogDocument";
 import { beginProjectHydration } from "../../src/stores/projectHydration";
 import { generateProject } from "../model/generate";
-import { painted, timed, typeInto } from "../model/paint";
+import { painted, timed, typeInto } from "../../src/testing/benchPaint";
 
 export interface ScheduleBench {
   size: { devices: number; connections: number; rows: number };

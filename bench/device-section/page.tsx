@@ -20,7 +20,7 @@ import { analyzePoe } from "../../src/utils/poe";
 import { defaultPortMap, planReplacement, type ReplacementRow } from "../../src/utils/typeReplacement";
 import { zoneRows } from "../../src/utils/zones";
 import { generateProject } from "../model/generate";
-import { painted, timed, typeInto } from "../model/paint";
+import { painted, timed, typeInto } from "../../src/testing/benchPaint";
 
 export interface SectionBench {
   size: { devices: number; connections: number; usedPorts: number };

@@ -28,7 +28,7 @@ import { buildNetworkIndex } from "../../src/utils/network/networkIndex";
 import { findingsByInterface, networkRows, rowHaystack } from "../../src/utils/networkSchedule";
 import { zoneRows } from "../../src/utils/zones";
 import { generateProject } from "../model/generate";
-import { painted, timed } from "../model/paint";
+import { painted, timed } from "../../src/testing/benchPaint";
 
 export interface FieldBench {
   size: { devices: number; connections: number; interfaces: number; issues: number };

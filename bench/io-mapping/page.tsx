@@ -15,7 +15,7 @@ import { freeLanPorts } from "../../src/components/FrontPanel/SwitchList";
 import { translatePlural } from "../../src/i18n";
 import { pickerRows } from "../../src/utils/ioMapping";
 import { generateProject } from "../model/generate";
-import { painted, timed } from "../model/paint";
+import { painted, timed } from "../../src/testing/benchPaint";
 
 export interface IoBench {
   size: { devices: number; connections: number; switches: number };

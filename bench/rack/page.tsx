@@ -24,7 +24,7 @@ import { cellText, DEFAULT_VISIBLE_COLUMNS, SCHEDULE_COLUMNS, type ScheduleRow }
 import { RACK_DRAG_TYPES } from "../../src/utils/rackLayout";
 import { rackFigures } from "../../src/utils/rackPower";
 import { generateProject } from "../model/generate";
-import { painted, timed } from "../model/paint";
+import { painted, timed } from "../../src/testing/benchPaint";
 
 export interface RackBench {
   size: { devices: number; connections: number; racks: number; racked: number };
