@@ -9,6 +9,8 @@ export interface AssistantState {
 
 let state: AssistantState = { open: false, seed: "", nonce: 0 };
 let opener: Element | null = null;
+let hosts = 0;
+let lastUser: string | undefined;
 const listeners = new Set<() => void>();
 
 function set(next: AssistantState) {
@@ -39,4 +41,19 @@ export const assistantState = {
   },
   /** The element that had the focus when the assistant opened. */
   opener: (): Element | null => opener,
+  /** A mounted panel announces itself, so that ways in show only where the assistant can open. */
+  registerHost(): () => void {
+    hosts += 1;
+    set({ ...state });
+    return () => {
+      hosts -= 1;
+      set({ ...state });
+    };
+  },
+  hasHost: (): boolean => hosts > 0,
+  /** Hosts tell the signed-in user; a different one than before resets the assistant. */
+  noteUser(userId: string): void {
+    if (lastUser !== undefined && lastUser !== userId) resetAssistant();
+    lastUser = userId;
+  },
 };
