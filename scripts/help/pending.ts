@@ -1,0 +1,27 @@
+// Areas whose help content is still to be written, because their screens are being rebuilt. The
+// help shows them as not loaded; this list only shrinks.
+export const PENDING_AREAS: readonly string[] = [
+  "search",
+  "account",
+  "preferences",
+  "about",
+  "updates",
+  "projects",
+  "library",
+  "organizations",
+  "clients",
+  "support",
+  "overview",
+  "field",
+  "history",
+  "proposals",
+  "schematic",
+  "frontPanel",
+  "network",
+  "equipmentSchedule",
+  "deviceLayout",
+  "dinPanels",
+  "cableList",
+  "commissioning",
+  "export",
+];
