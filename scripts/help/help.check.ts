@@ -32,5 +32,5 @@ function readSource(file: string): string | null {
 it("the help content agrees with its map, its guides and the source it documents", () => {
   const contents = byArea(contentModules, /content\/([^/]+)\/([^/]+)\.ts$/);
   const maps = byArea(mapModules, /(map)\/([^/]+)\.ts$/).map ?? {};
-  expect(checkHelp({ contents, maps, english: en as Record<string, unknown>, readSource, pending: PENDING_AREAS })).toEqual([]);
+  expect(checkHelp({ contents, maps, english: en, readSource, pending: PENDING_AREAS })).toEqual([]);
 });
