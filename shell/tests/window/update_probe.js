@@ -10,6 +10,8 @@
   const { check, report, results, waitFor, bridge: loadBridge, sleep } = globalThis.__zuntaProbeKit;
   // Only the automatic check of the harness's own choosing: none.
   localStorage.setItem("zunta-update-prefs", JSON.stringify({ v: 1, channel: "stable", autoCheck: false }));
+  // No first-use guide over what the probe clicks.
+  localStorage.setItem("zunta-help-guides", JSON.stringify({ v: 1, enabled: false, dismissed: [] }));
 
   const bridge = await loadBridge();
   const ask = async (what) => {
