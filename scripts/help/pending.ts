@@ -18,7 +18,6 @@ export const PENDING_AREAS: readonly string[] = [
   "network",
   "equipmentSchedule",
   "deviceLayout",
-  "dinPanels",
   "cableList",
   "commissioning",
   "export",
