@@ -16,7 +16,6 @@ export const PENDING_AREAS: readonly string[] = [
   "schematic",
   "frontPanel",
   "network",
-  "equipmentSchedule",
   "deviceLayout",
   "cableList",
   "commissioning",
