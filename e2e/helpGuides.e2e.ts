@@ -48,7 +48,7 @@ describe("the help index and the first-use guides", () => {
     expect(await index.getByRole("heading", { name: "Funzioni di Zunta" }).count()).toBe(1);
     expect(await index.locator('[data-role="guide-settings"] input[type="checkbox"]').isChecked()).toBe(true);
     const areas = await index.locator("[data-area]").evaluateAll((elements) => elements.map((element) => element.getAttribute("data-area")));
-    expect(areas).toEqual(["about", "support", "rack"]);
+    expect(areas).toEqual(["about", "support", "equipmentSchedule", "rack", "dinPanels", "cableList"]);
     // Areas still to be written are reported as not loaded.
     expect(await index.getByText("Impossibile caricare le funzioni di Zunta.").count()).toBe(1);
 

@@ -17,7 +17,6 @@ export const PENDING_AREAS: readonly string[] = [
   "frontPanel",
   "network",
   "deviceLayout",
-  "cableList",
   "commissioning",
   "export",
 ];
