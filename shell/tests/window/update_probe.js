@@ -11,8 +11,6 @@
   const { check, report, results, waitFor, bridge: loadBridge, sleep, one, button, shown } = kit;
   // Only the automatic check of the harness's own choosing: none.
   localStorage.setItem("zunta-update-prefs", JSON.stringify({ v: 1, channel: "stable", autoCheck: false }));
-  // No first-use guide over what the probe clicks.
-  localStorage.setItem("zunta-help-guides", JSON.stringify({ v: 1, enabled: false, dismissed: [] }));
 
   const bridge = await loadBridge();
   const ask = async (what) => {
