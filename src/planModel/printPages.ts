@@ -116,6 +116,8 @@ export interface TableSpec extends SpecBase {
 export interface PlanSheetSpec extends SpecBase {
   kind: "planSheet";
   sheet: Sheet;
+  /** A zone region's zone label. */
+  zoneLabel: string | null;
   drawingId: string;
   zoneIds: string[];
   floorIds: string[];
@@ -369,6 +371,7 @@ function plannedPages(input: FloorPlanPrintInput, request: FloorPlanPlanRequest,
         paper: sheet.paper,
         orientation: sheet.orientation,
         sheet,
+        zoneLabel: zone ? tracedZoneLabel(zone, input) : null,
         drawingId,
         zoneIds: zone ? [zone.id] : drawingZones(drawing, input.layoutZones).map((entry) => entry.id),
         floorIds: zone ? (zoneFloor ? [zoneFloor] : []) : outlinedFloors(drawing, input.layoutFloors).map((entry) => entry.id),
