@@ -73,7 +73,8 @@ export interface PlanPreview {
 
 /** What a planner reads: the open project as the dialog opened, and the view's zone filter. */
 export interface PlanPreviewSource {
-  project: Pick<ProjectBundle, "devices" | "connections" | "zones" | "captureWindows" | "titleBlock" | "racks" | "rackAccessories">;
+  project: Pick<ProjectBundle, "devices" | "connections" | "zones" | "captureWindows" | "titleBlock" | "racks" | "rackAccessories"> &
+    Partial<Pick<ProjectBundle, "drawings" | "deviceLayoutZones" | "deviceLayoutFloors" | "floors">>;
   zoneFilter: ZoneFilter;
 }
 

@@ -123,3 +123,29 @@ describe("the descriptors", () => {
     ]);
   });
 });
+
+describe("the multi-sheet dialog's Device Layout planner", () => {
+  it("previews the sheets, their scales and the uncalibrated warning", async () => {
+    const { floorPlanPlanPreviewer } = await import("./floorPlanBuilder");
+    const project = {
+      devices: [],
+      connections: [],
+      zones: [],
+      captureWindows: [],
+      titleBlock: {},
+      racks: [],
+      rackAccessories: [],
+      drawings: [drawing({ units: "mm", scale: 10 }), { ...drawing(), id: "png", name: "Foto" }],
+      deviceLayoutZones: input().layoutZones,
+      deviceLayoutFloors: input().layoutFloors,
+      floors: [],
+    };
+    const preview = floorPlanPlanPreviewer({ project, zoneFilter: null })({ variant: "deviceLayout", mode: "zones", paper: "A3", orientation: "landscape", maxDenominator: 50, overview: "auto", coverIndex: true });
+    expect(preview.warnings).toEqual(["\"Foto\" non è calibrata: nessuna scala reale, stampata adattata al foglio."]);
+    expect(preview.sheets.map((sheet) => [sheet.id, sheet.title])).toEqual([
+      ["S-001", "Sala"],
+      ["S-002", "Ufficio"],
+    ]);
+    for (const sheet of preview.sheets) expect(Number(/^1:(\d+)$/.exec(sheet.scaleLabel)?.[1])).toBeLessThanOrEqual(50);
+  });
+});
