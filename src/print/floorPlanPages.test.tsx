@@ -105,22 +105,32 @@ describe("the table page", () => {
 });
 
 describe("the descriptors", () => {
-  it("captures drawing and zone pages and draws a plan's cover and index as vectors", () => {
-    const plain = floorPlanDescriptors(floorPlanPages(input(), {}), input());
-    expect(plain.map((page) => [page.id, page.kind, "render" in page && page.render !== undefined, page.drawVector !== undefined])).toEqual([
-      ["dl-cover", "cover", true, false],
-      ["dl-index-1", "index", true, false],
-      ["drawing-d", "drawing", true, false],
-      ["zone-z1", "zone", true, false],
-      ["zone-z2", "zone", true, false],
+  it("draws cover, index and tables as vectors and captures plan pages with a written overlay", () => {
+    const described = (list: ReturnType<typeof floorPlanDescriptors>) =>
+      list.map((page) => [page.id, page.kind, page.drawVector !== undefined ? "vector" : "captured", "drawOverlay" in page && page.drawOverlay !== undefined]);
+    const withTable = input({ titleBlock: { deviceLayoutPrintShowEquipmentTable: true }, layoutZones: [{ ...input().layoutZones[0]!, zone: "Sala" }], devices: [device("cam")] });
+    expect(described(floorPlanDescriptors(floorPlanPages(withTable, {}), withTable))).toEqual([
+      ["dl-cover", "cover", "vector", false],
+      ["dl-index-1", "index", "vector", false],
+      ["drawing-d", "drawing", "captured", true],
+      ["zone-z1", "zone", "captured", true],
+      ["zone-table-z1-0", "table", "vector", false],
     ]);
-    const planned = floorPlanDescriptors(floorPlanPages(input(), { plan: { mode: "zones" } }), input());
-    expect(planned.map((page) => [page.id, page.drawVector !== undefined, "drawOverlay" in page && page.drawOverlay !== undefined])).toEqual([
-      ["dl-cover", true, false],
-      ["dl-index-1", true, false],
-      ["dl-plan-S-001", false, true],
-      ["dl-plan-S-002", false, true],
+    expect(described(floorPlanDescriptors(floorPlanPages(input(), { plan: { mode: "zones" } }), input()))).toEqual([
+      ["dl-cover", "cover", "vector", false],
+      ["dl-index-1", "index", "vector", false],
+      ["dl-plan-S-001", "planSheet", "captured", true],
+      ["dl-plan-S-002", "planSheet", "captured", true],
     ]);
+  });
+
+  it("leaves a captured page's title and sheet number to the overlay", () => {
+    const spec = floorPlanPages(input(), {}).pages.find((page): page is PlanPageSpec => page.id === "zone-z1")!;
+    const shown = renderToStaticMarkup(<FloorPlanPlanPage spec={spec} input={input()} />);
+    const captured = renderToStaticMarkup(<FloorPlanPlanPage spec={spec} input={input()} capture />);
+    expect(shown).toContain("Foglio 4 di 5");
+    expect(captured).not.toContain("Foglio");
+    expect(captured).not.toContain("Zona: Sala");
   });
 });
 

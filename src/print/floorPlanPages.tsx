@@ -15,18 +15,23 @@ import type { CapturedPage, PageDescriptor } from "../pdf/descriptors";
 import { registerPageWait } from "../pdf/export/readiness";
 import { drawContinuationLines, drawInformationBand, drawKeyPlanTiles } from "../pdf/furniture/tiles";
 import { titleBlockData } from "../pdf/furniture/titleBlock";
+import { drawSheetFrame } from "../pdf/furniture/frame";
+import { drawIndexPage } from "../pdf/furniture/indexPages";
+import { preparePdfImageOrNull } from "../pdf/export/images";
+import { downloadProjectFileAsDataUrl } from "../cloud/projectFiles";
 import { createCadController } from "../planModel/controller";
 import { createPlanItemCache } from "../planModel/items";
 import type { PrimaryBounds } from "../planModel/printBounds";
 import { floorPlanPages, SECTION_TITLE, type FloorPlanPages, type FloorPlanPlanRequest, type FloorPlanPrintInput, type PlanPageSpec, type PlanSheetSpec, type TableSpec } from "../planModel/printPages";
 import { DEFAULT_CAD_SETTINGS } from "../planModel/settings";
-import { fixedA3Geometry } from "../sheets/geometry";
+import { fixedA3Geometry, sheetGeometry } from "../sheets/geometry";
 import type { Rect } from "../sheets/types";
 import { SCHEDULE_COLUMNS } from "../utils/equipmentSchedule";
 import { resolveViewTypography } from "../utils/viewTypography";
 import { coverAndIndexDescriptors } from "./coverIndexPages";
 import { CoverPage } from "./CoverPage";
 import { IndexPage } from "./IndexPage";
+import { loadLogoFile } from "./logos";
 import { SheetPage } from "./SheetPage";
 import "./print.css";
 
@@ -183,8 +188,11 @@ function usePlanReadiness() {
   return { canvas, page };
 }
 
-/** A drawing's, traced zone's or planned sheet's page. */
-export function FloorPlanPlanPage({ spec, input }: { spec: PlanPageSpec | PlanSheetSpec; input: FloorPlanPrintInput }) {
+/**
+ * A drawing's, traced zone's or planned sheet's page. For the PDF capture (`capture`) the title and
+ * sheet number are left to the overlay, which writes them as text.
+ */
+export function FloorPlanPlanPage({ spec, input, capture = false }: { spec: PlanPageSpec | PlanSheetSpec; input: FloorPlanPrintInput; capture?: boolean }) {
   const { canvas, page } = usePlanReadiness();
   if (spec.kind === "planSheet") {
     const frame = spec.sheet.geometry.frame;
@@ -193,9 +201,9 @@ export function FloorPlanPlanPage({ spec, input }: { spec: PlanPageSpec | PlanSh
         elementRef={page}
         titleBlock={input.titleBlock}
         geometry={spec.sheet.geometry}
-        title={spec.sheet.title}
-        zoneLabel={spec.zoneLabel}
-        pageInfo={spec.page}
+        title={capture ? undefined : spec.sheet.title}
+        zoneLabel={capture ? null : spec.zoneLabel}
+        pageInfo={capture ? null : spec.page}
         showTitleBlock={false}
         bottomReserveMm={PLAN_SHEET_RESERVE_MM}
         cornerContent={<></>}
@@ -207,7 +215,15 @@ export function FloorPlanPlanPage({ spec, input }: { spec: PlanPageSpec | PlanSh
     );
   }
   return (
-    <SheetPage elementRef={page} titleBlock={input.titleBlock} title={spec.title} zoneLabel={spec.zoneLabel} pageInfo={spec.page} showTitleBlock={false} cornerContent={<></>}>
+    <SheetPage
+      elementRef={page}
+      titleBlock={input.titleBlock}
+      title={capture ? undefined : spec.title}
+      zoneLabel={capture ? null : spec.zoneLabel}
+      pageInfo={capture ? null : spec.page}
+      showTitleBlock={false}
+      cornerContent={<></>}
+    >
       <PrintCanvas spec={spec} input={input} canvasRef={canvas} />
     </SheetPage>
   );
@@ -268,35 +284,81 @@ function FloorPlanPage({ spec, pages, input }: { spec: FloorPlanPages["pages"][n
   }
 }
 
-/** The page descriptors of the list: captured pages; a plan's cover and index drawn as vectors. */
+/** The header's title of a page without title block, as the sheet page shows it. */
+function headerTitle(title: string, zoneLabel: string | null): string {
+  return zoneLabel ? `${title} — ${translate("Zona: {0}", [zoneLabel])}` : title;
+}
+
+const organizationLogo = async (input: FloorPlanPrintInput) => {
+  const block = readTitleBlock(input.titleBlock);
+  const url = block.logoDataUrl ?? (block.logoFileId ? await loadLogoFile(block.logoFileId, downloadProjectFileAsDataUrl) : null);
+  return preparePdfImageOrNull(url);
+};
+
+/**
+ * The page descriptors of the list. Cover, index and tables are drawn as vectors; a plan page is
+ * captured (the canvas's bitmap and raster as layers) and its title, sheet number and, on planned
+ * sheets, the information band are written over it.
+ */
 export function floorPlanDescriptors(pages: FloorPlanPages, input: FloorPlanPrintInput): PageDescriptor[] {
+  const data = titleBlockData(input.titleBlock);
+  const block = readTitleBlock(input.titleBlock);
   const out: PageDescriptor[] = [];
-  if (pages.plan && pages.coverIndex) {
-    const { pages: front } = coverAndIndexDescriptors({
-      prefix: "dl",
-      sectionTitle: SECTION_TITLE,
-      titleBlock: input.titleBlock,
-      sheets: pages.pages.flatMap((spec) => (spec.kind === "planSheet" ? [{ label: `${spec.sheet.id}  ${spec.sheet.title}`, paper: spec.paper, orientation: spec.orientation }] : [])),
-    });
-    out.push(...front);
-  }
   for (const spec of pages.pages) {
-    if (pages.plan && (spec.kind === "cover" || spec.kind === "index")) continue;
+    if (spec.kind === "cover") {
+      const labels = pages.pages.flatMap((entry) => (entry.kind === "index" ? entry.entries.map((item) => ({ label: item.label, paper: spec.paper, orientation: spec.orientation })) : []));
+      out.push(coverAndIndexDescriptors({ prefix: "dl", sectionTitle: SECTION_TITLE, titleBlock: input.titleBlock, sheets: labels }).pages[0]!);
+      continue;
+    }
+    if (spec.kind === "index") {
+      out.push({
+        id: spec.id,
+        kind: "index",
+        key: spec.key,
+        paper: spec.paper,
+        orientation: spec.orientation,
+        drawVector: (doc) =>
+          drawIndexPage(doc, { variant: block.indexVariant, sectionTitle: SECTION_TITLE, entries: spec.entries, page: spec.ownPage, total: spec.total, titleBlock: data, paper: spec.paper, orientation: spec.orientation }),
+      });
+      continue;
+    }
+    if (spec.kind === "table") {
+      out.push({
+        id: spec.id,
+        kind: "table",
+        key: spec.key,
+        paper: spec.paper,
+        orientation: spec.orientation,
+        drawVector: async (doc) => {
+          const [{ drawTable, drawTablePageHeader }, logo] = await Promise.all([import("../pdf/furniture/table"), organizationLogo(input)]);
+          drawTablePageHeader(doc, { title: spec.title, zoneLabel: spec.zoneLabel, organizationLogo: logo, pageInfo: spec.page });
+          drawTable(doc, {
+            columns: TABLE_COLUMNS.map((column) => ({ header: translate(column.heading), weight: column.width })),
+            rows: spec.rows.map((row) => TABLE_COLUMNS.map((column) => cell(column.key in row ? String(row[column.key as keyof typeof row]) : ""))),
+            startY: 16,
+          });
+        },
+      });
+      continue;
+    }
     const page: CapturedPage = {
       id: spec.id,
       kind: spec.kind,
       key: spec.key,
       paper: spec.paper,
       orientation: spec.orientation,
-      render: () => <FloorPlanPage spec={spec} pages={pages} input={input} />,
+      render: () => <FloorPlanPlanPage spec={spec} input={input} capture />,
     };
     if (spec.kind === "planSheet") {
       const sheet = spec.sheet;
       page.drawOverlay = (doc) => {
+        drawSheetFrame(doc, { title: headerTitle(sheet.title, spec.zoneLabel), titleBlock: data, pageInfo: spec.page, geometry: sheet.geometry, withTitleBlock: false });
         if (sheet.kind === "overview") drawKeyPlanTiles(doc, sheet);
         if (sheet.kind === "detail") drawContinuationLines(doc, sheet);
-        drawInformationBand(doc, { ...sheet, number: spec.page.current, total: spec.page.total }, titleBlockData(input.titleBlock));
+        drawInformationBand(doc, { ...sheet, number: spec.page.current, total: spec.page.total }, data);
       };
+    } else {
+      page.drawOverlay = (doc) => void drawSheetFrame(doc, { title: headerTitle(spec.title, spec.zoneLabel), titleBlock: data, pageInfo: spec.page, geometry: sheetGeometry({ paper: "A3", orientation: "landscape" }), withTitleBlock: false });
     }
     out.push(page);
   }
