@@ -145,6 +145,7 @@ function PrintCanvas({ spec, input, canvasRef }: { spec: PlanPageSpec | PlanShee
     <div
       className="print-floor-plan-canvas"
       data-role="floor-plan-print-canvas"
+      data-pdf-canvas-surface=""
       data-rotation={inputs.rotation}
       style={{ width: `${inputs.widthPx}px`, height: `${inputs.heightPx}px`, position: "relative", pointerEvents: "none" }}
     >
