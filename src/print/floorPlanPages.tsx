@@ -334,6 +334,7 @@ export function floorPlanDescriptors(pages: FloorPlanPages, input: FloorPlanPrin
           const [{ drawTable, drawTablePageHeader }, logo] = await Promise.all([import("../pdf/furniture/table"), organizationLogo(input)]);
           drawTablePageHeader(doc, { title: spec.title, zoneLabel: spec.zoneLabel, organizationLogo: logo, pageInfo: spec.page });
           drawTable(doc, {
+            // i18n-marked: SCHEDULE_COLUMNS
             columns: TABLE_COLUMNS.map((column) => ({ header: translate(column.heading), weight: column.width })),
             rows: spec.rows.map((row) => TABLE_COLUMNS.map((column) => cell(column.key in row ? String(row[column.key as keyof typeof row]) : ""))),
             startY: 16,
