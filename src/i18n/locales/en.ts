@@ -3515,6 +3515,8 @@ const en: TranslationTable = {
   "Da qui non si può aprire direttamente: segui le indicazioni sopra.": "It cannot be opened directly from here: follow the directions above.",
   "La situazione è cambiata: controlla di nuovo le indicazioni.": "The situation has changed: check the directions again.",
   "Copia la domanda in una bozza salvata su questo dispositivo, senza inviarla. La invierai tu dal Supporto, se vorrai.": "Copies the question into a draft saved on this device, without sending it. You can send it yourself from Support, if you wish.",
+  "{0} — Dispositivi": "{0} — Devices",
+  "\"{0}\" non è calibrata: nessuna scala reale, stampata adattata al foglio.": "\"{0}\" is not calibrated: no real scale, printed fitted to the sheet.",
 };
 
 export default en;
