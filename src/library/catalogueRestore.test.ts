@@ -19,7 +19,7 @@ const cable = (from: [string, string], to: [string, string] | null, branches: [s
     toDeviceId: to?.[0] ?? null,
     toPortId: to?.[1] ?? null,
     ...(branches.length > 0 ? { toEndpoints: branches.map(([deviceId, portId]) => ({ deviceId, portId })) } : {}),
-  }) as Connection;
+  });
 
 const CUSTOM: DeviceType = { id: "custom-box", name: "Box", category: "custom", width: 100, height: 60, ports: [port("p1", "IN"), port("p2", "OUT")] };
 
@@ -56,7 +56,7 @@ describe("catalogueRestorePlan", () => {
     const plan = catalogueRestorePlan({
       devices: [device("a", typeId)],
       connections: [cable(["a", "p1"], null)],
-      fallbacks: fallbacks as TypeSnapshot[],
+      fallbacks: fallbacks,
       getLive: () => null,
       isBuiltIn: (id) => id === "switch-24p-gone" || builtIn,
     });

@@ -75,7 +75,7 @@ function portUsage(devices: readonly Device[], connections: readonly Connection[
       const device = byId.get(end.deviceId);
       if (!device || typeof device.typeId !== "string" || device.typeId === "" || Array.isArray(device.customPorts)) continue;
       let ports = usage.get(device.typeId);
-      if (!ports) usage.set(device.typeId, (ports = new Map()));
+      if (!ports) usage.set(device.typeId, (ports = new Map<string, Usage>()));
       let use = ports.get(end.portId);
       if (!use) ports.set(end.portId, (use = { cables: new Set(), devices: new Set() }));
       use.cables.add(connection.id);
@@ -96,7 +96,7 @@ function restorableData(snapshot: TypeSnapshot, usedPortIds: readonly string[]):
     const recorded = previousPort(snapshot, portId);
     if (recorded) ports.push(recorded);
   }
-  return { ...rest, name: typeof snapshot.name === "string" ? snapshot.name : snapshot.id, ports } as DeviceType;
+  return { ...rest, name: typeof snapshot.name === "string" ? snapshot.name : snapshot.id, ports };
 }
 
 export function catalogueRestorePlan({ devices, connections, fallbacks, getLive, isBuiltIn }: RestorePlanInput): CatalogueRestorePlan {
