@@ -53,7 +53,6 @@ export function GovernanceSummary({ projectId, link, openIssues, onOpenHistory }
         </button>
       </div>
       <div className="overview-governance-access">
-        <h4>{translate("Accesso")}</h4>
         <CollaboratorsPanel link={link} />
       </div>
     </section>
