@@ -145,12 +145,13 @@ export function createOverviewFigures(checks: OverviewChecks = OVERVIEW_CHECKS):
   );
   const openIssues = lastOf((issues: readonly IssueRecord[]) => issues.filter(isUnresolvedIssue).length);
 
+  let last: OverviewFigures | null = null;
   return (inputs) => {
     const { devices, connections, deviceTypeFallbacks: fallbacks, libraryVersion: library } = inputs;
     const counts = deviceCounts(devices, library);
     const kitFigures = kits(devices, inputs.kitInstances);
     const poeFigures = poe(devices, connections, library);
-    return {
+    const next: OverviewFigures = {
       devices: devices.length,
       cables: connections.length,
       drawings: inputs.drawingCount,
@@ -173,6 +174,10 @@ export function createOverviewFigures(checks: OverviewChecks = OVERVIEW_CHECKS):
       network: network(devices, connections, inputs.networkInterfaces, inputs.subnets, inputs.switchPorts, inputs.vlans, library),
       openIssues: openIssues(inputs.issues),
     };
+    // The same object while every figure is the same: views drawing thousands of rows skip them.
+    if (last && (Object.keys(next) as (keyof OverviewFigures)[]).every((key) => Object.is(next[key], last![key]))) return last;
+    last = next;
+    return next;
   };
 }
 

@@ -1,8 +1,9 @@
 // The floor and zone catalogues: floors (renames carried to the zones that name them), zones in
 // floor order with their cable prefix and start number and a live preview of the next cable code.
-import { useState } from "react";
+import { memo, useMemo, useState } from "react";
 import { translate, translatePlural } from "../../i18n";
 import type { Zone } from "../../model/catalogRecords";
+import type { Device } from "../../model/records";
 import { useProject } from "../../provider/ProjectProvider";
 import { addFloor, removeFloor, updateFloor } from "../../stores/floorStore";
 import { useFloors, useZones } from "../../stores/hooks";
@@ -10,20 +11,32 @@ import { addZone, renameZonesFloor, updateZone, zoneColorOf } from "../../stores
 import { classicSettingsOf, nextCableCode } from "../../utils/cableCodes";
 import { sortZonesByFloor } from "../../utils/zones";
 import { useConfirm } from "../ConfirmProvider";
-import { deleteCatalogueZone, renameCatalogueZone, zoneMembers } from "../Sidebar/zoneActions";
+import { deleteCatalogueZone, renameCatalogueZone, zoneMembership, type ZoneActionsProject } from "../Sidebar/zoneActions";
 
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 
 export function FloorsZonesCard() {
-  const project = useProject();
+  const { devices, canEdit, setDevicesStyle, unpinDeviceFromZone } = useProject();
+  return <FloorsZonesBody devices={devices} canEdit={canEdit} setDevicesStyle={setDevicesStyle} unpinDeviceFromZone={unpinDeviceFromZone} />;
+}
+
+interface BodyProps extends ZoneActionsProject {
+  devices: readonly Device[];
+  canEdit: boolean;
+}
+
+// Memoised on the device list and the rights: a title-block edit does not draw the zones again.
+const FloorsZonesBody = memo(function FloorsZonesBody({ devices, canEdit, setDevicesStyle, unpinDeviceFromZone }: BodyProps) {
+  const project = useMemo(() => ({ devices, setDevicesStyle, unpinDeviceFromZone }), [devices, setDevicesStyle, unpinDeviceFromZone]);
   const floors = useFloors();
   const zones = useZones();
   const confirm = useConfirm();
-  const canEdit = project.canEdit;
   const [newFloor, setNewFloor] = useState("");
   const [newZone, setNewZone] = useState("");
   const [floorEdit, setFloorEdit] = useState<{ id: string; name: string; code: string } | null>(null);
   const [zoneEdit, setZoneEdit] = useState<ZoneDraft | null>(null);
+  const membersOf = useMemo(() => zoneMembership(project.devices, zones), [project.devices, zones]);
+  const sortedZones = useMemo(() => sortZonesByFloor(zones, floors), [zones, floors]);
 
   const commitFloor = () => {
     if (!floorEdit) return;
@@ -82,8 +95,8 @@ export function FloorsZonesCard() {
         <AddRow placeholder={translate("Nome nuovo piano (es. Piano Terra)")} value={newFloor} onChange={setNewFloor} onAdd={createFloor} />
         <h4>{translate("Zone")}</h4>
         <ul className="overview-rows" data-role="zone-list">
-          {sortZonesByFloor(zones, floors).map((zone) => {
-            const members = zoneMembers(project.devices, zones, zone.id);
+          {sortedZones.map((zone) => {
+            const members = membersOf(zone.id);
             return (
               <li key={zone.id} data-zone={zone.id} style={zoneColorOf(zone.color) ? { borderLeftColor: zoneColorOf(zone.color)! } : undefined}>
                 {zoneEdit?.id === zone.id ? (
@@ -117,7 +130,7 @@ export function FloorsZonesCard() {
       </fieldset>
     </section>
   );
-}
+});
 
 function AddRow({ placeholder, value, onChange, onAdd }: { placeholder: string; value: string; onChange(value: string): void; onAdd(): void }) {
   return (

@@ -1,14 +1,14 @@
 // The first view of an open project: its governance, the summary tiles, every integrity problem
 // with the repairs that can be made by hand, and the cards of its basic data. The figures come from
 // the checks' owners (src/utils/projectOverview.ts); this view only shows them.
-import { useState, type ReactNode } from "react";
+import { memo, useState, type ReactNode } from "react";
 import { translate, translateInContext, translatePlural } from "../../i18n";
 import { userRestoreLibrary } from "../../library/catalogueRestore";
 import { getDeviceType } from "../../library/deviceLibrary";
 import { userLibrary } from "../../librarySync/userLibrary";
 import { isGoToTarget } from "../../goTo/targets";
 import type { ViewId } from "../../goTo/views";
-import type { Device, KitInstance } from "../../model/records";
+import type { Device, KitInstance, Port } from "../../model/records";
 import { useProject } from "../../provider/ProjectProvider";
 import { useDinPanels, useDrawings, useFloors, useRacks, useVlanList, useZones } from "../../stores/hooks";
 import { createOverviewFigures, NETWORK_INFO_LIMIT, networkRows, overviewTiles, type OverviewFigures, type OverviewTile } from "../../utils/projectOverview";
@@ -81,7 +81,14 @@ export function ProjectOverviewPage({ onChangeView, activeProjectId }: ProjectOv
             <Tile key={tile.id} tile={tile} racks={figures.racks} onOpen={() => onChangeView(tile.opens)} />
           ))}
         </div>
-        <Findings figures={figures} devices={project.devices} kitInstances={project.kitInstances} onChangeView={onChangeView} />
+        <Findings
+          figures={figures}
+          devices={project.devices}
+          canEdit={project.canEdit}
+          onRemap={project.remapPortEndpoints}
+          onAcceptPort={project.acceptLivePortDefinitions}
+          onChangeView={onChangeView}
+        />
         <div className="overview-cards" data-role="overview-cards">
           {link?.organizationId && <ClientCard projectId={activeProjectId} link={{ ...link, organizationId: link.organizationId }} />}
           <ProjectInfoCard link={link ?? null} />
@@ -189,13 +196,17 @@ function poeWarningText(warning: PoeWarning, byId: ReadonlyMap<string, Device>):
 interface FindingsProps {
   figures: OverviewFigures;
   devices: readonly Device[];
-  kitInstances: readonly KitInstance[];
+  canEdit: boolean;
+  onRemap(deviceIds: readonly string[], oldPortId: string, newPortId: string): void;
+  onAcceptPort(typeId: string, portIds: readonly string[], livePorts: readonly Port[]): void;
   onChangeView(view: ViewId): void;
 }
 
-/** Sections 4 to 13: each shown only when it has something to say. */
-function Findings({ figures, devices, onChangeView }: FindingsProps) {
-  const project = useProject();
+/**
+ * Sections 4 to 13, each shown only when it has something to say. Memoised on its props, which
+ * keep their identity while the findings do: a title-block keystroke draws none of the rows again.
+ */
+const Findings = memo(function Findings({ figures, devices, canEdit, onRemap, onAcceptPort, onChangeView }: FindingsProps) {
   const byId = new Map(devices.map((device) => [device.id, device]));
   const { orphans, missingDevices, portConflicts, incompleteKits, kitFindings, poeWarnings, unknownHeat, commissioning, network } = figures;
   const rows = networkRows(network);
@@ -208,7 +219,7 @@ function Findings({ figures, devices, onChangeView }: FindingsProps) {
               "Il cavo conserva il dispositivo e l'id della porta, ma quella porta non esiste nel tipo attuale del dispositivo (porta rimossa o rinominata nella libreria, personalizzazione della libreria non disponibile qui, tipo non disponibile). I cavi restano visibili (\"PORTA MANCANTE\"); nessuna correzione automatica — scegli tu la porta sostitutiva se serve.",
             )}
           </p>
-          <OrphanRows orphans={orphans} canEdit={project.canEdit} onRemap={project.remapPortEndpoints} />
+          <OrphanRows orphans={orphans} canEdit={canEdit} onRemap={onRemap} />
           <button type="button" className="overview-link" onClick={() => onChangeView("cableList")}>
             {translate("Apri Cable Schedule")}
           </button>
@@ -216,9 +227,9 @@ function Findings({ figures, devices, onChangeView }: FindingsProps) {
       )}
       <CatalogRestorePanel
         plan={figures.restorePlan}
-        canEdit={project.canEdit}
+        canEdit={canEdit}
         library={restoreLibrary}
-        onAccept={(typeId, portId, port) => project.acceptLivePortDefinitions(typeId, [portId], [port])}
+        onAccept={(typeId, portId, port) => onAcceptPort(typeId, [portId], [port])}
       />
       {missingDevices.length > 0 && (
         <Section role="missing-devices" tone="bad" title={translate("{0} estremità di cavo su un dispositivo inesistente", [String(missingDevices.length)])}>
@@ -333,7 +344,7 @@ function Findings({ figures, devices, onChangeView }: FindingsProps) {
       ))}
     </div>
   );
-}
+});
 
 function FindingRows({ findings }: { findings: readonly { message: string; ref?: unknown }[] }) {
   return (

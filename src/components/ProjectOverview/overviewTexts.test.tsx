@@ -102,12 +102,12 @@ describe("orphan cable ends", () => {
       </ConfirmProvider>,
     );
 
-  it.each([
+  it.each<[string, Partial<MissingPortFinding>, string, boolean]>([
     ["historical", { historical: { label: "HDMI 3", type: "video" } }, "era collegato a HDMI 3 (video) — porta non più presente nel tipo attuale", true],
     ["historical without type", { historical: { label: "HDMI 3", type: "" } }, "era collegato a HDMI 3 — porta non più presente nel tipo attuale", true],
     ["unknown", { historical: null }, "porta con id hdmi-3 non presente nel tipo attuale — nome originale non registrato nel progetto", true],
     ["type-unavailable", { historical: null, candidates: [] }, "tipo dispositivo non disponibile in questa libreria — le porte non sono verificabili (non è una porta persa)", false],
-  ] as const)("says what is known of a %s port", (status, extra, line, offersPorts) => {
+  ])("says what is known of a %s port", (status, extra, line, offersPorts) => {
     const html = render([finding({ status: status.split(" ")[0] as MissingPortFinding["status"], ...extra })]);
     expect(text(html.match(/data-role="orphan-status">(.*?)<\/div>/)![1]!)).toBe(line);
     expect(html.includes("Ricollega")).toBe(offersPorts);

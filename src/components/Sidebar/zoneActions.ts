@@ -13,13 +13,18 @@ export interface ZoneActionsProject {
   unpinDeviceFromZone(id: string, zone: string): void;
 }
 
-/** The devices certainly in the zone (ambiguous names left out), and those only pinned to it. */
-export function zoneMembers(devices: readonly Device[], zones: readonly Zone[], zoneId: string): { members: Device[]; borrowed: Device[] } {
-  const rowMembers = zoneRowsWithDevices(devices, zones).byRowKey.get(zoneId) ?? [];
-  return {
-    members: rowMembers.filter((member) => !member.ambiguous).map((member) => member.device),
-    borrowed: devices.filter((device) => Array.isArray(device.extraZones) && device.extraZones.includes(zoneId)),
-  };
+/** For each catalogue zone, the devices certainly in it (ambiguous names left out) and those only pinned to it. */
+export function zoneMembership(devices: readonly Device[], zones: readonly Zone[]): (zoneId: string) => { members: Device[]; borrowed: Device[] } {
+  const { byRowKey } = zoneRowsWithDevices(devices, zones);
+  const borrowedBy = new Map<string, Device[]>();
+  for (const device of devices) {
+    if (!Array.isArray(device.extraZones)) continue;
+    for (const key of device.extraZones) borrowedBy.set(key, [...(borrowedBy.get(key) ?? []), device]);
+  }
+  return (zoneId) => ({
+    members: (byRowKey.get(zoneId) ?? []).filter((member) => !member.ambiguous).map((member) => member.device),
+    borrowed: borrowedBy.get(zoneId) ?? [],
+  });
 }
 
 /** Writes the zone's fields (a field set to undefined is removed); a new name is carried to its member devices. */
