@@ -67,7 +67,7 @@ async function closeProject(page: Page): Promise<void> {
 // The overview's "Dispositivi" tile and its list of catalogue zones.
 const deviceCount = (page: Page) => page.locator('[data-tile="devices"] [data-role="tile-value"]').textContent();
 async function zoneCount(page: Page): Promise<number> {
-  await page.locator('[data-role="zone-list"]').waitFor();
+  await page.locator('[data-role="zone-list"]').waitFor({ state: "attached" });
   return page.locator('[data-role="zone-list"] > li').count();
 }
 
@@ -539,7 +539,7 @@ describe("the application frame against the backend stand-in", () => {
   it("keeps an edit made right before signing out with the project open", async () => {
     await signInAcceptingTerms(page, email);
     await openFromDashboard(page, "Villa Rossi");
-    expect(await zoneCount(page)).toBe(0);
+    await expect.poll(() => zoneCount(page)).toBe(0);
     await newerTermsOverProject();
 
     await editAndSignOutAtOnce(page, "Sala");
@@ -547,7 +547,7 @@ describe("the application frame against the backend stand-in", () => {
 
     await signInAcceptingTerms(page, email);
     await openFromDashboard(page, "Villa Rossi");
-    expect(await zoneCount(page)).toBe(1);
+    await expect.poll(() => zoneCount(page)).toBe(1);
     expect(errors).toEqual([]);
   });
 
@@ -567,7 +567,7 @@ describe("the application frame against the backend stand-in", () => {
     await question.waitFor({ state: "detached" });
     expect(await signInForm(page).count()).toBe(0);
     expect(await gate.count()).toBe(1);
-    expect(await zoneCount(page)).toBe(2);
+    await expect.poll(() => zoneCount(page)).toBe(2);
 
     // Asked again, and tried again once the disk has room.
     await gate.getByRole("button", { name: "Esci" }).click();
@@ -578,7 +578,7 @@ describe("the application frame against the backend stand-in", () => {
 
     await signInAcceptingTerms(page, email);
     await openFromDashboard(page, "Villa Rossi");
-    expect(await zoneCount(page)).toBe(2);
+    await expect.poll(() => zoneCount(page)).toBe(2);
     expect(errors).toEqual([]);
   });
 
@@ -601,7 +601,7 @@ describe("the application frame against the backend stand-in", () => {
 
     await signIn(page, email);
     await openFromDashboard(page, "Villa Rossi");
-    expect(await zoneCount(page)).toBe(3);
+    await expect.poll(() => zoneCount(page)).toBe(3);
     await saveScreenshot(page, "frame-signed-back-in");
     expect([...errors, ...otherErrors]).toEqual([]);
   });

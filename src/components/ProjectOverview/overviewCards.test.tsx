@@ -7,6 +7,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Connection, Device } from "../../model/records";
 import { ProjectProvider, useProject } from "../../provider/ProjectProvider";
 import type { ProjectValue } from "../../provider/projectSession";
+import { installSyncStateSource } from "../../provider/syncState";
 import { getFloors, setFloors } from "../../stores/floorStore";
 import { getPhysicalCableTypes, setPhysicalCableTypes } from "../../stores/physicalCableTypeStore";
 import { getZones, setZones } from "../../stores/zoneStore";
@@ -14,6 +15,20 @@ import { ConfirmProvider } from "../ConfirmProvider";
 import { CableTypesCard } from "./CableTypesCard";
 import { FloorsZonesCard } from "./FloorsZonesCard";
 import { DateField, ProjectInfoCard } from "./ProjectInfoCard";
+
+const uploads = vi.hoisted(() => ({ calls: [] as [string, string][] }));
+vi.mock("../../cloud/projectFiles", async (original) => ({
+  ...(await original<typeof import("../../cloud/projectFiles")>()),
+  uploadProjectFile: (projectId: string, kind: string) => {
+    uploads.calls.push([projectId, kind]);
+    return Promise.resolve({ fileId: "file-7", objectKey: "k" });
+  },
+  downloadProjectFileAsDataUrl: () => Promise.resolve("data:image/png;base64,RklMRQ=="),
+}));
+vi.mock("../../platform/fileBridge", async (original) => ({
+  ...(await original<typeof import("../../platform/fileBridge")>()),
+  pickFiles: () => Promise.resolve(new File([new Uint8Array([137, 80, 78, 71])], "logo.png", { type: "image/png" })),
+}));
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -114,6 +129,31 @@ describe("the date field", () => {
     expect(options).toContain("27.03.2026 · gg.mm.aaaa");
     type(host.querySelector('[data-role="date-format"]')!, "");
     expect(project!.titleBlock.dateFormat).toBeNull();
+  });
+});
+
+describe("the logos", () => {
+  it.each([
+    ["a synced cloud project keeps a file id", { status: "synced", cloudProjectId: "cloud-1", cloudRevision: 2 } as const, { logoFileId: "file-7", logoDataUrl: null }, [["cloud-1", "project_logo"]]],
+    ["a read-only copy keeps it inline", { status: "read-only", cloudProjectId: "cloud-1", cloudRevision: 2 } as const, { logoFileId: null }, []],
+  ])("%s", async (_name, state, stored, calls) => {
+    uploads.calls = [];
+    const uninstall = installSyncStateSource({ sessionLocalId: () => "local-1", syncState: () => state });
+    try {
+      const host = mountProject(<ProjectInfoCard link={{ cloudProjectId: "cloud-1", organizationId: null, ownerId: null, clientId: null }} />, {});
+      expect(host.querySelector('[data-role="logo"] .overview-logo-box')!.textContent).toBe("Nessuno");
+      click(button(host.querySelector('[data-role="logo"]')!, "Carica logo"));
+      await vi.waitFor(async () => {
+        await act(async () => {
+          await new Promise((resolve) => setTimeout(resolve, 5));
+        });
+        expect(host.querySelector('[data-role="logo"]')!.getAttribute("data-logo-state")).toBe("ready");
+      });
+      expect(project!.titleBlock).toMatchObject(stored);
+      expect(uploads.calls).toEqual(calls);
+    } finally {
+      uninstall();
+    }
   });
 });
 
