@@ -5,14 +5,16 @@
 // an open issue at the commissioning stage. The tiles and sections show them; the go-to buttons
 // open the cable schedule and the schematic; a repair is undone; the missing type is restored into
 // the library and read back; the cards edit the title block, a floor and the cable types.
-// Keeps test-artifacts/overview.png.
+// An organisation's linked cloud project restores into the organisation's library and keeps an
+// uploaded logo as a file of the file service. Keeps test-artifacts/overview.png.
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { newUser, server, type User } from "../backend/tests/integration/harness";
+import { createProject, newUser, server, type User } from "../backend/tests/integration/harness";
 import { pngBytes } from "../backend/tests/integration/testImages";
 import { signIn } from "./frameSteps";
 import { launchBrowser, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 import { openSeededProject } from "./seededProject";
+import { callSyncProbe, serveSyncProbe, until } from "./syncProbe";
 
 const TABLE = "device_library_entries";
 const port = (id: string, label: string, type: string, side: string, offset: number) => ({ id, label, type, side, offset });
@@ -230,6 +232,82 @@ describe("the project overview against the stand-in", () => {
     await dialog.getByRole("button", { name: "Remappa ed elimina" }).click();
     await dialog.waitFor({ state: "detached" });
     await expect.poll(() => types.locator("[data-cable-type]").evaluateAll((rows) => rows.map((row) => row.getAttribute("data-cable-type")))).toEqual(["pct-2"]);
+    expect(errors).toEqual([]);
+  });
+});
+
+describe("an organisation's cloud project on the overview", () => {
+  let site: StaticServer;
+  let browser: Browser;
+  let page: Page;
+  let user: User;
+  let organizationId = "";
+  let cloudProjectId = "";
+  const errors: string[] = [];
+
+  beforeAll(async () => {
+    user = await newUser("overview-org");
+    const org = await user.client.rpc("create_organization", { p_name: `Studio overview ${Date.now().toString(36)}` });
+    expect(org.error).toBeNull();
+    organizationId = (org.data as { id: string }[])[0]!.id;
+    const bundle = {
+      titleBlock: { projectName: "Museo org" },
+      devices: [device("src", GHOST.id, "Sorgente"), device("sw", "switch-24p", "Switch", { x: 400 })],
+      connections: [cable("c1", "AV-01", ["src", "out"], ["sw", "lan-1"])],
+      deviceTypeFallbacks: [GHOST],
+    };
+    cloudProjectId = (await createProject(user, { name: "Museo org", organization_id: organizationId, project_bundle: bundle })).id;
+    site = await serveSyncProbe();
+    browser = await launchBrowser();
+    const context = await browser.newContext({ viewport: { width: 1440, height: 1000 } });
+    page = await context.newPage();
+    page.on("pageerror", (error) => errors.push(error.message));
+    await page.goto(site.url);
+    await signIn(page, user.email);
+    await callSyncProbe(page, "seedLinkedProject", cloudProjectId);
+    await page.goto(site.url);
+    await page.locator(".project-row", { hasText: "Museo org" }).getByRole("button", { name: "Museo org" }).click();
+    await workspace(page).waitFor();
+    await until(() => callSyncProbe(page, "syncState"), (state) => state.status === "synced", "the sync session");
+  }, 180_000);
+
+  afterAll(async () => {
+    await browser?.close();
+    await site?.close();
+  });
+
+  it("restores the project's type into the organisation's library and stores a logo as a file id", async () => {
+    await overview(page).waitFor();
+    await page.locator('[data-role="client-card"]').waitFor();
+    const restore = section(page, "catalog-restore");
+    await restore.locator('[data-restore-kind="type"]').getByRole("button", { name: "Ripristina nella libreria" }).click();
+    await confirm(page, "Ripristina nella libreria");
+    await expect.poll(() => section(page, "catalog-restore-results").textContent()).toBe("Ripristinato nella libreria: tipo Ghost E2E.");
+    await expect
+      .poll(
+        async () => {
+          const { data } = await user.client.from(TABLE).select("scope_key").eq("entry_kind", "custom_device").eq("entry_id", GHOST.id);
+          return (data)?.map((row) => row.scope_key) ?? [];
+        },
+        { timeout: 30_000 },
+      )
+      .toEqual([`org:${organizationId}`]);
+
+    const info = section(page, "project-info");
+    const chooser = page.waitForEvent("filechooser");
+    await info.locator('[data-role="logo"]').getByRole("button", { name: "Carica logo" }).click();
+    await (await chooser).setFiles({ name: "logo.png", mimeType: "image/png", buffer: pngBytes(40, 20) });
+    await expect.poll(() => info.locator('[data-role="logo"]').getAttribute("data-logo-state"), { timeout: 20_000 }).toBe("ready");
+    await expect
+      .poll(
+        async () => {
+          const { data } = await user.client.from("projects").select("project_bundle").eq("id", cloudProjectId).single();
+          const block = (data)?.project_bundle.titleBlock;
+          return { file: typeof block?.logoFileId === "string" && block.logoFileId !== "", inline: block?.logoDataUrl ?? null };
+        },
+        { timeout: 30_000 },
+      )
+      .toEqual({ file: true, inline: null });
     expect(errors).toEqual([]);
   });
 });
