@@ -69,7 +69,7 @@ function withFindings(base: ProjectBundle): ProjectBundle {
   }));
   const issues = Array.from({ length: 200 }, (_, i) => ({ id: `issue-${i}`, number: i + 1, title: `Issue ${i}`, status: i % 4 === 0 ? "open" : "closed", priority: "normal", links: [] }));
   const vlans = [...base.vlans, ...Array.from({ length: 30 }, (_, i) => ({ id: `vlan-bad-${i}`, number: 5000 + i, name: `Bad ${i}`, color: "#64748b" }))];
-  return { ...base, devices, connections, deviceTypeFallbacks: snapshots, kitInstances, issues, vlans, lifecycle: { ...base.lifecycle, state: "commissioning" } } as ProjectBundle;
+  return { ...base, devices, connections, deviceTypeFallbacks: snapshots, kitInstances, issues, vlans, lifecycle: { ...base.lifecycle, state: "commissioning" } };
 }
 
 const bundle: ProjectBundle = normalizeProjectBundle(withFindings(generateProject(SIZE)), { liveRackUnits });
