@@ -200,6 +200,9 @@ describe("the history page and recovery copies", () => {
     await safety.getByRole("button", { name: "Ripristina" }).click();
     await confirmDialog(page).locator('[data-choice="confirm"]').click();
     await until(() => callSyncProbe(page, "recoveryCopies"), (copies) => copies.length === 1, "the copy of the restore");
+    // The copy comes first; the restored revision is the new base once the call has answered.
+    await until(() => callSyncProbe(page, "syncState"), (s) => s.status === "synced", "the restored base");
+    expect((await callSyncProbe(page, "openProject"))?.devices.find((device) => device.id === DEVICE)?.label).toBe("Camera dopo la versione");
     await page.unroute("**/rest/v1/rpc/save_project_revision");
 
     await page.route("**/rest/v1/rpc/save_project_revision", (route) => route.abort("internetdisconnected"));
@@ -235,7 +238,7 @@ describe("the history page and recovery copies", () => {
 
     const [download] = await Promise.all([page.waitForEvent("download"), panel.locator(".recovery-row").first().getByRole("button", { name: "Backup" }).click()]);
     expect(download.suggestedFilename()).toMatch(/recupero.*\.zunta$/);
-    const read = await readProjectBackup(await readFile((await download.path())!, "utf8"));
+    const read = await readProjectBackup(await readFile(await download.path(), "utf8"));
     expect(read.ok).toBe(true);
 
     await panel.locator(".recovery-row").first().getByRole("button", { name: "Elimina copia" }).click();
@@ -280,7 +283,7 @@ describe("the history page and recovery copies", () => {
     await b.page.evaluate(() => {
       const markers = JSON.parse(localStorage.getItem("zunta-session-markers") ?? "{}") as Record<string, Record<string, number | null>>;
       for (const marker of Object.values(markers)) {
-        for (const key of ["beatAt", "openedAt", "editedAt", "savedAt"]) if (typeof marker[key] === "number") marker[key] = (marker[key] as number) - 60_000;
+        for (const key of ["beatAt", "openedAt", "editedAt", "savedAt"]) if (typeof marker[key] === "number") marker[key] = marker[key] - 60_000;
       }
       localStorage.setItem("zunta-session-markers", JSON.stringify(markers));
     });
