@@ -49,6 +49,7 @@ export function AuditTab({ cloudProjectId, userId, navigationOf }: Props) {
   const upload = useSyncExternalStore(subscribeUploadState, getUploadState, getUploadState);
   const [server, setServer] = useState<ServerLog | null>(null);
   const [loadingOlder, setLoadingOlder] = useState(false);
+  const [olderError, setOlderError] = useState<string | null>(null);
   const [query, setQuery] = useState("");
   const [domain, setDomain] = useState("");
   const [author, setAuthor] = useState("");
@@ -73,13 +74,15 @@ export function AuditTab({ cloudProjectId, userId, navigationOf }: Props) {
   const loadOlder = useCallback(() => {
     if (!cloudProjectId || !server || server.nextBeforeSeq === null) return;
     setLoadingOlder(true);
+    setOlderError(null);
     listServerAuditEvents(cloudProjectId, server.nextBeforeSeq).then(
       (page) => {
         setServer((was) => (was ? { events: [...was.events, ...page.events], nextBeforeSeq: page.nextBeforeSeq, error: null } : was));
         setLoadingOlder(false);
       },
       (cause: unknown) => {
-        setServer((was) => (was ? { ...was, error: errorMessage(cause, translate("Cronologia cloud non disponibile.")) } : was));
+        // The pages already read stay listed.
+        setOlderError(errorMessage(cause, translate("Cronologia cloud non disponibile.")));
         setLoadingOlder(false);
       },
     );
@@ -92,7 +95,8 @@ export function AuditTab({ cloudProjectId, userId, navigationOf }: Props) {
         local,
         cloud: cloudProjectId
           ? {
-              server: server && server.error === null ? server.events : server ? null : [],
+              // Nothing is labelled before the first page has answered, nor when it failed.
+              server: server === null || server.error !== null ? null : server.events,
               morePages: server?.nextBeforeSeq != null,
               userId,
               epoch: auditEpoch(cloudProjectId, DEFAULT_UPLOAD_SERVICES),
@@ -143,7 +147,7 @@ export function AuditTab({ cloudProjectId, userId, navigationOf }: Props) {
       {cloudProjectId && (
         <p className="history-muted" data-role="audit-server-line">
           {translate("Cronologia del server")}
-          {server?.error ? ` ${translate("non disponibile: {0}", [server.error])}` : ""}
+          {server?.error || olderError ? ` ${translate("non disponibile: {0}", [server?.error || olderError || ""])}` : ""}
           {upload.audit.lastError
             ? ` ${translate("· invio non riuscito: {0}", [upload.audit.lastError])}`
             : upload.audit.pending > 0
