@@ -4,7 +4,7 @@
 import type { Actor } from "../audit/actor";
 import { cut } from "../audit/summaries";
 import { limitImportedBundle } from "../backup/backupFile";
-import { translate } from "../i18n";
+import { markForTranslation, translate, translatePlural } from "../i18n";
 import { emptyProjectBundle, PROJECT_BUNDLE_KEYS, type ProjectBundle } from "../model/bundle";
 import { auditEventId } from "../model/ids";
 import { isRecord, type AnyRecord } from "../model/records";
@@ -42,25 +42,25 @@ const SECTION_KEYS: Record<Exclude<TemplateSection, "titleBlock">, readonly stri
 
 /** The labels of the sections, in their order (translated when shown). */
 export const TEMPLATE_SECTION_LABELS: Record<TemplateSection, string> = {
-  structure: "Struttura: zone, piani, rack, quadri elettrici",
-  layouts: "Planimetrie e impostazione Device Layout",
-  equipment: "Dispositivi, cavi e kit (con i tipi dispositivo necessari)",
-  network: "Piano di rete: VLAN e subnet",
-  conventions: "Convenzioni: numerazione e formato codici cavo, tipi di cavo fisico",
-  printAreas: "Aree di stampa dello schema",
-  titleBlock: "Cartiglio: campi aziendali (redatto da, logo, scala)",
+  structure: markForTranslation("Struttura: zone, piani, rack, quadri elettrici"),
+  layouts: markForTranslation("Planimetrie e impostazione Device Layout"),
+  equipment: markForTranslation("Dispositivi, cavi e kit (con i tipi dispositivo necessari)"),
+  network: markForTranslation("Piano di rete: VLAN e subnet"),
+  conventions: markForTranslation("Convenzioni: numerazione e formato codici cavo, tipi di cavo fisico"),
+  printAreas: markForTranslation("Aree di stampa dello schema"),
+  titleBlock: markForTranslation("Cartiglio: campi aziendali (redatto da, logo, scala)"),
 };
 
 /** What a template never holds, as the save dialog lists it (translated when shown). */
 export const NEVER_INCLUDED = [
-  "Cronologia attività (audit) e revisioni",
-  "Ciclo di vita: il nuovo progetto parte in Bozza",
-  "Issue / punch list",
-  "Allegati (metadati e file)",
-  "Stato di commissioning di dispositivi e cavi, test e verifiche",
-  "Valori di rete osservati in campo (IP osservati)",
-  "Collegamento cloud, proprietario, organizzazione",
-  "Campi di cantiere del cartiglio (nome progetto, cliente, luogo, data, revisione, n. disegno, logo cliente)",
+  markForTranslation("Cronologia attività (audit) e revisioni"),
+  markForTranslation("Ciclo di vita: il nuovo progetto parte in Bozza"),
+  markForTranslation("Issue / punch list"),
+  markForTranslation("Allegati (metadati e file)"),
+  markForTranslation("Stato di commissioning di dispositivi e cavi, test e verifiche"),
+  markForTranslation("Valori di rete osservati in campo (IP osservati)"),
+  markForTranslation("Collegamento cloud, proprietario, organizzazione"),
+  markForTranslation("Campi di cantiere del cartiglio (nome progetto, cliente, luogo, data, revisione, n. disegno, logo cliente)"),
 ] as const;
 
 const SITE_FIELDS = ["projectName", "client", "location", "date", "revision", "drawingNumber", "orderNumber", "cadFile", "revisionNote"] as const;
@@ -304,4 +304,50 @@ export function instantiateTemplate(
         },
       ];
   return document as unknown as ProjectBundle;
+}
+
+const listLength = (value: unknown): number => (Array.isArray(value) ? value.length : 0);
+
+/** What a section would take from this document, as the save dialog's count line. */
+export function templateSectionSummary(document: AnyRecord, section: TemplateSection): string {
+  const n = (key: string) => listLength(document[key]);
+  const parts: string[] = [];
+  switch (section) {
+    case "structure":
+      parts.push(
+        translatePlural(n("zones"), "{n} zona", "{n} zone"),
+        translatePlural(n("floors"), "{n} piano", "{n} piani"),
+        translatePlural(n("racks"), "{n} rack", "{n} rack"),
+        translatePlural(n("dinPanels"), "{n} quadro", "{n} quadri"),
+      );
+      break;
+    case "layouts":
+      parts.push(translatePlural(n("drawings"), "{n} planimetria", "{n} planimetrie"));
+      break;
+    case "equipment":
+      parts.push(
+        translatePlural(n("devices"), "{n} dispositivo", "{n} dispositivi"),
+        translatePlural(n("connections"), "{n} cavo", "{n} cavi"),
+        translatePlural(n("kitInstances"), "{n} kit", "{n} kit"),
+      );
+      break;
+    case "network":
+      parts.push(translatePlural(n("vlans"), "{n} VLAN", "{n} VLAN"), translatePlural(n("subnets"), "{n} subnet", "{n} subnet"));
+      break;
+    case "conventions":
+      parts.push(
+        document.cableNumberingMode === "triciclo" ? translate("triciclo") : translate("zone"),
+        translatePlural(n("physicalCableTypes"), "{n} tipo di cavo", "{n} tipi di cavo"),
+      );
+      break;
+    case "printAreas":
+      parts.push(translatePlural(n("captureWindows"), "{n} area", "{n} aree"));
+      break;
+    case "titleBlock": {
+      const drawnBy = isRecord(document.titleBlock) && typeof document.titleBlock.drawnBy === "string" ? document.titleBlock.drawnBy.trim() : "";
+      parts.push(drawnBy ? translate("redatto da {0}", [drawnBy]) : translate("campi aziendali"));
+      break;
+    }
+  }
+  return parts.join(" · ");
 }
