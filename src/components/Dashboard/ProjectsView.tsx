@@ -23,6 +23,8 @@ export interface ProjectsViewProps {
   onBackup(project: ProjectMeta): void;
   /** "Nuovo da modello…"; the button shows only when given. */
   onNewFromTemplate?(): void;
+  /** "Importa da Excel"; the button shows only when given. */
+  onExcelImport?(): void;
   /** "Modello…" of a row; the button shows only when given. */
   onSaveAsTemplate?(project: ProjectMeta): void;
 }
@@ -42,6 +44,7 @@ export function ProjectsView({
   onImport,
   onBackup,
   onNewFromTemplate,
+  onExcelImport,
   onSaveAsTemplate,
 }: ProjectsViewProps) {
   const [name, setName] = useState("");
@@ -83,6 +86,17 @@ export function ProjectsView({
             onClick={onNewFromTemplate}
           >
             {translate("Nuovo da modello…")}
+          </button>
+        )}
+        {onExcelImport && (
+          <button
+            type="button"
+            data-role="excel-import"
+            title={translate("Costruisce un nuovo progetto (zone e dispositivi) da un file Excel nel formato standard")}
+            disabled={busyId !== null}
+            onClick={onExcelImport}
+          >
+            {translate("Importa da Excel")}
           </button>
         )}
       </form>
