@@ -80,7 +80,7 @@ export function ProjectsView({
         {onNewFromTemplate && (
           <button
             type="button"
-            data-role="new-from-template"
+            data-role="open-new-from-template"
             title={translate("Crea un progetto da un modello o con gli standard di un’organizzazione")}
             disabled={busyId !== null}
             onClick={onNewFromTemplate}
@@ -91,7 +91,7 @@ export function ProjectsView({
         {onExcelImport && (
           <button
             type="button"
-            data-role="excel-import"
+            data-role="open-excel-import"
             title={translate("Costruisce un nuovo progetto (zone e dispositivi) da un file Excel nel formato standard")}
             disabled={busyId !== null}
             onClick={onExcelImport}
