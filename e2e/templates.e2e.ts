@@ -69,7 +69,7 @@ async function workbookBytes(sheets: Record<string, unknown[][]>): Promise<Buffe
     const sheet = workbook.addWorksheet(name);
     for (const row of rows) sheet.addRow(row);
   }
-  return Buffer.from((await workbook.xlsx.writeBuffer()) as ArrayBuffer);
+  return Buffer.from((await workbook.xlsx.writeBuffer()));
 }
 
 async function chooseWorkbook(page: Page, name: string, buffer: Buffer): Promise<void> {
@@ -183,7 +183,7 @@ describe("project templates and the Excel import", () => {
     const [download] = await Promise.all([a.page.waitForEvent("download"), dialog.locator('[data-role="download-excel-template"]').click()]);
     expect(download.suggestedFilename()).toBe("Modello import dispositivi.xlsx");
     const form = new ExcelJS.Workbook();
-    await form.xlsx.load((await readFile((await download.path())!)).buffer as ArrayBuffer);
+    await form.xlsx.load((await readFile((await download.path()))).buffer);
     expect(form.getWorksheet("Dispositivi")!.getRow(1).getCell(1).value).toBe("Codice prodotto");
 
     const before = await a.page.locator(".project-row").count();

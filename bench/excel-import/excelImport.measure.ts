@@ -44,7 +44,7 @@ async function standardWorkbook(rows: number, fill: boolean): Promise<string> {
     const zone = index % SIZE.zones;
     sheet.addRow(fill ? [`BENCH-${index % SIZE.codes}`, `Zona ${zone}`, `Piano ${zone % 20}`, `Z${zone}`, `DEV-${index}`, `Dispositivo ${index}`, "Marca"] : [`C${index % 7}`]);
   }
-  return Buffer.from((await workbook.xlsx.writeBuffer()) as ArrayBuffer).toString("base64");
+  return Buffer.from((await workbook.xlsx.writeBuffer())).toString("base64");
 }
 
 beforeAll(async () => {
