@@ -3597,6 +3597,8 @@ const en: TranslationTable = {
   "P": "D",
   "Parte con una porta generica: aggiungi, sposta o rimuovi le altre dal pannello proprietà una volta piazzato.": "Starts with one generic port: add, move or remove the others from the properties panel once placed.",
   "Crea e aggiungi alla libreria": "Create and add to the library",
+  "{0} — Dispositivi": "{0} — Devices",
+  "\"{0}\" non è calibrata: nessuna scala reale, stampata adattata al foglio.": "\"{0}\" is not calibrated: no real scale, printed fitted to the sheet.",
 };
 
 export default en;
