@@ -12,6 +12,8 @@ import { PreferencesView } from "../components/Dashboard/PreferencesView";
 import { ProfileView } from "../components/Dashboard/ProfileView";
 import { ProjectsView } from "../components/Dashboard/ProjectsView";
 import { SupportView } from "../components/Dashboard/SupportView";
+import { NewFromTemplateDialog, SaveTemplateDialog } from "../components/Dashboard/TemplateDialogs";
+import { ExcelImportDialog } from "../components/Dashboard/ExcelImportDialog";
 import { UpdateNotices } from "../components/Dashboard/UpdateNotices";
 import { UpdatesView } from "../components/Dashboard/UpdatesView";
 import { LibraryBrowserView } from "../components/LibraryBrowserView/LibraryBrowserView";
@@ -72,6 +74,7 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
   const [busyId, setBusyId] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [rowErrors, setRowErrors] = useState<Record<string, string>>({});
+  const [templateDialog, setTemplateDialog] = useState<{ kind: "new" } | { kind: "save"; project: ProjectMeta } | { kind: "excel"; userId: string } | null>(null);
 
   const refresh = useCallback(async () => {
     try {
@@ -253,7 +256,34 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
               onDelete={(project) => void remove(project)}
               onImport={() => void importFile()}
               onBackup={(project) => void backup(project)}
+              onNewFromTemplate={() => setTemplateDialog({ kind: "new" })}
+              onSaveAsTemplate={(project) => setTemplateDialog({ kind: "save", project })}
+              onExcelImport={() => {
+                const userId = getLocalDataOwner();
+                if (userId !== null) setTemplateDialog({ kind: "excel", userId });
+              }}
             />
+            {templateDialog?.kind === "excel" && (
+              <ExcelImportDialog
+                format="standard"
+                userId={templateDialog.userId}
+                onClose={() => setTemplateDialog(null)}
+                onImported={({ projectId }) => {
+                  setTemplateDialog(null);
+                  void refresh().then(() => open(projectId));
+                }}
+              />
+            )}
+            {templateDialog?.kind === "save" && <SaveTemplateDialog project={templateDialog.project} onClose={() => setTemplateDialog(null)} />}
+            {templateDialog?.kind === "new" && (
+              <NewFromTemplateDialog
+                onClose={() => setTemplateDialog(null)}
+                onCreated={(id) => {
+                  setTemplateDialog(null);
+                  void refresh().then(() => open(id));
+                }}
+              />
+            )}
           </>
         )}
       </main>

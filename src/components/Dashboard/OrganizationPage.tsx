@@ -22,6 +22,8 @@ import { useConfirm } from "../ConfirmProvider";
 import { BrandLogoField } from "./BrandLogoField";
 import { Message, shownDay } from "./organizationParts";
 import { OrganizationStandardsSection } from "./OrganizationStandardsSection";
+import { OfferImportCard } from "./ExcelImportDialog";
+import { isBrovilaneOrganization } from "../../utils/organizationImporters";
 import { ProjectSharingDialog, type SharedProject } from "./ProjectSharingDialog";
 
 type TextField = Exclude<OrganizationProfileField, "logoAssetId">;
@@ -94,6 +96,7 @@ export function OrganizationPage(props: OrganizationPageProps) {
       </header>
       <ProfileSection organization={organization} canManage={canManage} onSaved={onOrganizationChanged} />
       <ProjectsSection {...props} />
+      {canManage && isBrovilaneOrganization(organization.name) && <OfferImportCard organization={organization} onOpenCloudProject={props.onOpenCloudProject} />}
       <OrganizationStandardsSection organizationId={organization.id} organizationName={organization.name} canManage={canManage} />
       <MembersSection organization={organization} canManage={canManage} onRolesChanged={onOrganizationChanged} />
       {organization.myRole === "owner" && (

@@ -23,12 +23,32 @@ export interface ProjectsViewProps {
   onDelete(project: ProjectMeta): void;
   onImport(): void;
   onBackup(project: ProjectMeta): void;
+  /** "Nuovo da modello…"; the button shows only when given. */
+  onNewFromTemplate?(): void;
+  /** "Importa da Excel"; the button shows only when given. */
+  onExcelImport?(): void;
+  /** "Modello…" of a row; the button shows only when given. */
+  onSaveAsTemplate?(project: ProjectMeta): void;
 }
 
 const modifiedAt = (time: number) =>
   new Intl.DateTimeFormat(currentLocale, { day: "numeric", month: "short", year: "numeric", hour: "2-digit", minute: "2-digit" }).format(time);
 
-export function ProjectsView({ projects, loading, busyId, error, rowErrors, onCreate, onOpen, onDelete, onImport, onBackup }: ProjectsViewProps) {
+export function ProjectsView({
+  projects,
+  loading,
+  busyId,
+  error,
+  rowErrors,
+  onCreate,
+  onOpen,
+  onDelete,
+  onImport,
+  onBackup,
+  onNewFromTemplate,
+  onExcelImport,
+  onSaveAsTemplate,
+}: ProjectsViewProps) {
   const [name, setName] = useState("");
 
   const create = (event: FormEvent) => {
@@ -59,6 +79,28 @@ export function ProjectsView({ projects, loading, busyId, error, rowErrors, onCr
         >
           {translate("Importa progetto")}
         </button>
+        {onNewFromTemplate && (
+          <button
+            type="button"
+            data-role="open-new-from-template"
+            title={translate("Crea un progetto da un modello o con gli standard di un’organizzazione")}
+            disabled={busyId !== null}
+            onClick={onNewFromTemplate}
+          >
+            {translate("Nuovo da modello…")}
+          </button>
+        )}
+        {onExcelImport && (
+          <button
+            type="button"
+            data-role="open-excel-import"
+            title={translate("Costruisce un nuovo progetto (zone e dispositivi) da un file Excel nel formato standard")}
+            disabled={busyId !== null}
+            onClick={onExcelImport}
+          >
+            {translate("Importa da Excel")}
+          </button>
+        )}
       </form>
       {error && (
         <p className="form-error" role="alert">
@@ -98,6 +140,17 @@ export function ProjectsView({ projects, loading, busyId, error, rowErrors, onCr
               >
                 {translate("Backup")}
               </button>
+              {onSaveAsTemplate && (
+                <button
+                  type="button"
+                  data-role="save-as-template"
+                  title={translate("Salva la struttura di questo progetto come modello riutilizzabile")}
+                  disabled={busyId !== null}
+                  onClick={() => onSaveAsTemplate(project)}
+                >
+                  {translate("Modello…")}
+                </button>
+              )}
               <button type="button" disabled={busyId !== null} onClick={() => onDelete(project)}>
                 {translate("Elimina")}
               </button>
