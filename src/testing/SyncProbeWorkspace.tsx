@@ -16,7 +16,7 @@ import { RECOVERY_DATABASE } from "../storage/recoveryCopies";
 import { getAllRecords, withDatabase } from "../storage/database";
 import { getClientId, getClientType, sessionInstanceId } from "../sync/clientIdentity";
 import { downloadCloudCopy } from "../sync/engine";
-import { stopRealtime } from "../sync/realtimeSession";
+import { getRealtimeState, stopRealtime } from "../sync/realtimeSession";
 import { useSyncStatus } from "../sync/useSyncStatus";
 import type { ProbeSyncState, SyncProbeApi } from "./syncProbeApi";
 
@@ -89,6 +89,7 @@ const probe: SyncProbeApi = {
   },
   events: () => events.map((e) => ({ ...e })),
   statuses: () => ({ events: [...statuses.events!], presence: [...statuses.presence!] }),
+  realtimeSessions: () => getRealtimeState().presenceSessions.map((session) => ({ ...session })),
   presence: () => (presenceChannel ? Object.values(presenceChannel.presenceState()).flat() : []),
   broadcasts: () => [...broadcasts],
   broadcast: (payload: unknown) => presenceChannel?.send({ type: "broadcast", event: "ping", payload }),

@@ -25,6 +25,8 @@ export interface SyncProbeApi {
   events(): ProbeChangeEvent[];
   statuses(): { events: string[]; presence: string[] };
   presence(): Record<string, unknown>[];
+  /** The sessions the page's own realtime layer lists. */
+  realtimeSessions(): Record<string, unknown>[];
   broadcasts(): { at: number; event: string; payload: unknown }[];
   broadcast(payload: unknown): Promise<unknown> | undefined;
   leave(): Promise<void>;
