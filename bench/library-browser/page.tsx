@@ -103,7 +103,7 @@ async function start(): Promise<BrowserBench> {
   }
   const stored = async () => {
     await getLibraryKvStore()!.whenIdle();
-    if (libraryStatus().persistError) throw new Error(`bench: the library cache failed: ${String(libraryStatus().persistError)}`);
+    if (libraryStatus().persistError) throw new Error(`bench: the library cache failed: ${JSON.stringify(libraryStatus().persistError)}`);
   };
 
   // The seeded account: the list and the export read it, the restores go into new accounts.
@@ -114,7 +114,7 @@ async function start(): Promise<BrowserBench> {
     userLibrary.setScope(seededScope);
   };
   userLibrary.setScope(seededScope);
-  const seeded = Array.from({ length: CUSTOM }, (_, i) => ({ kind: "custom_device" as const, id: `custom-bench-${i}`, data: customType(i) as AnyRecord }));
+  const seeded = Array.from({ length: CUSTOM }, (_, i) => ({ kind: "custom_device" as const, id: `custom-bench-${i}`, data: customType(i) }));
   if (userLibrary.putMany(seeded) !== CUSTOM) throw new Error("bench: the library took fewer custom types than seeded");
   await stored();
   const rows = libraryTypes();
