@@ -137,6 +137,10 @@ describe("the library page, type history and library backup against the stand-in
     await list(page).locator('[data-role="library-manufacturer"]').selectOption("");
     await list(page).getByLabel("Cerca dispositivo...").fill("Sala 1");
     await expect.poll(() => list(page).locator('[data-library-type^="custom-sala-1-tx-e2e-"]').count()).toBe(1);
+    await expect.poll(async () => (await rowsOf(a)).some((row) => row.entry_id.startsWith("custom-sala-1-tx-e2e-")), { timeout: 20_000 }).toBe(true);
+    const row = (await rowsOf(a)).find((entry) => entry.entry_id.startsWith("custom-sala-1-tx-e2e-"))!;
+    expect(row.entry_id).toMatch(/^custom-sala-1-tx-e2e-[0-9a-z]+-\d+$/);
+    expect(row.data).toMatchObject({ id: row.entry_id, name: "Sala 1 / TX e2e", category: "custom", width: 120, height: 60, ru: 0, ports: [{ id: "p1", label: "P1", type: "any", side: "right", offset: 0.5 }] });
   });
 
   it("edits a type on its page: the leave question, two saves, history with diffs and a restore", async () => {
@@ -243,7 +247,7 @@ describe("the library page, type history and library backup against the stand-in
     expect(await rowsOf(b)).toEqual(before);
   });
 
-  it("in a project, Libreria opens the modal: + adds a device and a card opens the drawing editor", async () => {
+  it("in a project, Libreria opens the modal: the quick form creates a type, + adds a device and a card opens the drawing editor", async () => {
     await page.reload();
     await dashboard(page).waitFor();
     if ((await page.getByLabel("Nome del nuovo progetto").count()) === 0) await page.locator(".dashboard-brand").click({ force: true });
@@ -253,6 +257,24 @@ describe("the library page, type history and library backup against the stand-in
     await page.locator('[data-role="open-library"]').click();
     const modal = page.locator('[data-role="library-modal"]');
     await modal.waitFor();
+    // "+ Nuovo dispositivo" inside the modal: a rack device, its sizes rounded, no depth at 1 U.
+    await modal.locator('[data-role="library-new"]').click();
+    const form = modal.locator('[data-role="quick-device-form"]');
+    await form.locator('[data-role="quick-name"]').fill("Quadro modale e2e");
+    await form.locator('[data-role="quick-width"]').fill("150.6");
+    await form.locator('[data-role="quick-ru"]').fill("1");
+    await form.locator('[data-role="quick-poeDrawWatts"]').fill("7");
+    await form.locator('[data-role="quick-physicalWidthMm"]').fill("440");
+    expect(await form.locator('[data-role="quick-physicalDepthMm"]').count()).toBe(0);
+    await form.locator('[data-role="quick-create"]').click();
+    await form.waitFor({ state: "detached" });
+    await modal.getByLabel("Cerca dispositivo...").fill("Quadro modale");
+    await expect.poll(() => modal.locator('[data-library-type^="custom-quadro-modale-e2e-"]').count()).toBe(1);
+    await expect.poll(async () => (await rowsOf(b)).filter((row) => row.entry_id.startsWith("custom-quadro-modale-e2e-")).length, { timeout: 20_000 }).toBe(1);
+    const quick = (await rowsOf(b)).find((row) => row.entry_id.startsWith("custom-quadro-modale-e2e-"))!;
+    expect(quick.data).toMatchObject({ name: "Quadro modale e2e", width: 151, height: 60, ru: 1, poeDrawWatts: 7, physicalWidthMm: 440, ports: [{ id: "p1" }] });
+    expect(quick.data).not.toHaveProperty("physicalDepthMm");
+    expect(quick.data).not.toHaveProperty("poeSupplyWatts");
     await modal.getByLabel("Cerca dispositivo...").fill("Telecamera E2E");
     await modal.locator('[data-library-type="custom-e2e-cam"] .library-card-add').click();
     await modal.locator('[data-role="library-modal-close"]').click();

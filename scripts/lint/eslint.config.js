@@ -48,6 +48,7 @@ export default defineConfig(
           "bench/library-sync/tsconfig.json",
           "bench/excel-import/tsconfig.json",
           "bench/device-section/tsconfig.json",
+          "bench/library-browser/tsconfig.json",
           "backend/tsconfig.json",
           "scripts/i18n/tsconfig.json",
           "scripts/help/tsconfig.json",

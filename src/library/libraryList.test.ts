@@ -19,4 +19,13 @@ describe("the library list", () => {
     expect(groups.map((group) => group.types.map((t) => t.id))).toEqual([["a"]]);
     expect(libraryGroups(types, { search: "", category: "", manufacturer: "Zennio" }).flatMap((g) => g.types.map((t) => t.id))).toEqual(["a"]);
   });
+
+  it("orders each group by name in natural order, then id, and keeps that order through a search", () => {
+    const types = [type("c", "Tipo 10", "av"), type("b", "tipo 2", "av"), type("a", "Tipo 2", "av"), type("d", "Tipo 1", "networking")];
+    const ids = (search: string) => libraryGroups(types, { search, category: "", manufacturer: "" }).map((group) => group.types.map((t) => t.id));
+    expect(ids("")).toEqual([["a", "b", "c"], ["d"]]);
+    expect(ids("tipo 1")).toEqual([["c"], ["d"]]);
+    // Another list (the library changed) is read afresh.
+    expect(libraryGroups([...types, type("e", "Tipo 3", "av")], { search: "tipo 3", category: "", manufacturer: "" }).flatMap((group) => group.types.map((t) => t.id))).toEqual(["e"]);
+  });
 });

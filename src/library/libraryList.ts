@@ -1,7 +1,7 @@
 // The library list shared by the sidebar, the library modal and the library page: the types the
 // user library holds (built-in and catalogue ones with their overrides, then custom ones), the
 // search and the filters, groups by category and paging.
-import { compareNatural } from "../utils/naturalOrder";
+import { compareNaturalKeys, naturalKey } from "../utils/naturalOrder";
 import { categoryTitle } from "./categories";
 import { DEVICE_LIBRARY, getLiveDeviceType, listCustomDeviceTypes } from "./deviceLibrary";
 import type { DeviceType } from "../model/records";
@@ -32,13 +32,6 @@ export interface LibraryGroup {
 const categoryOf = (type: DeviceType) => (typeof type.category === "string" && type.category !== "" ? type.category : "custom");
 const text = (value: unknown) => (typeof value === "string" ? value : "");
 
-/** The search matches, case-insensitively, the trimmed text inside name, part number, manufacturer or model. */
-export function matchesSearch(type: DeviceType, search: string): boolean {
-  const wanted = search.trim().toLowerCase();
-  if (wanted === "") return true;
-  return [type.name, type.partNumber, type.manufacturer, type.model].some((field) => text(field).toLowerCase().includes(wanted));
-}
-
 /** The category choices (sorted by title) and the manufacturers (plain locale order) present. */
 export function filterChoices(types: readonly DeviceType[]): { categories: { id: string; title: string }[]; manufacturers: string[] } {
   const categories = [...new Set(types.map(categoryOf))].map((id) => ({ id, title: categoryTitle(id) }));
@@ -47,21 +40,51 @@ export function filterChoices(types: readonly DeviceType[]): { categories: { id:
   return { categories, manufacturers };
 }
 
-/** One group per category (by title), the matching types by name; empty groups left out. */
-export function libraryGroups(types: readonly DeviceType[], filter: LibraryFilter): LibraryGroup[] {
-  const groups = new Map<string, DeviceType[]>();
-  for (const type of types) {
+interface IndexedType {
+  type: DeviceType;
+  /** Name, part number, manufacturer and model in lower case, for the search. */
+  fields: string[];
+}
+
+// Per list of types (the list keeps one array per library version): the types by category, each
+// category already in name order, so a search only filters and never sorts 5,000 names again.
+const indexes = new WeakMap<readonly DeviceType[], Map<string, IndexedType[]>>();
+
+function indexOf(types: readonly DeviceType[]): Map<string, IndexedType[]> {
+  let index = indexes.get(types);
+  if (index) return index;
+  const keyed = types.map((type) => ({ type, key: naturalKey(text(type.name)) }));
+  keyed.sort((a, b) => compareNaturalKeys(a.key, b.key) || (a.type.id < b.type.id ? -1 : a.type.id > b.type.id ? 1 : 0));
+  index = new Map();
+  for (const { type } of keyed) {
     const category = categoryOf(type);
-    if (filter.category !== "" && category !== filter.category) continue;
-    if (filter.manufacturer !== "" && text(type.manufacturer) !== filter.manufacturer) continue;
-    if (!matchesSearch(type, filter.search)) continue;
-    const list = groups.get(category);
-    if (list) list.push(type);
-    else groups.set(category, [type]);
+    const entry = { type, fields: [type.name, type.partNumber, type.manufacturer, type.model].map((field) => text(field).toLowerCase()) };
+    const list = index.get(category);
+    if (list) list.push(entry);
+    else index.set(category, [entry]);
   }
-  return [...groups]
-    .map(([category, list]) => ({ category, title: categoryTitle(category), types: list.sort((a, b) => compareNatural(text(a.name), text(b.name)) || (a.id < b.id ? -1 : a.id > b.id ? 1 : 0)) }))
-    .sort((a, b) => a.title.localeCompare(b.title));
+  indexes.set(types, index);
+  return index;
+}
+
+/**
+ * One group per category (by title), the matching types by name; empty groups left out. The search
+ * matches, case-insensitively, the trimmed text inside name, part number, manufacturer or model.
+ */
+export function libraryGroups(types: readonly DeviceType[], filter: LibraryFilter): LibraryGroup[] {
+  const wanted = filter.search.trim().toLowerCase();
+  const groups: LibraryGroup[] = [];
+  for (const [category, entries] of indexOf(types)) {
+    if (filter.category !== "" && category !== filter.category) continue;
+    const list: DeviceType[] = [];
+    for (const { type, fields } of entries) {
+      if (filter.manufacturer !== "" && text(type.manufacturer) !== filter.manufacturer) continue;
+      if (wanted !== "" && !fields.some((field) => field.includes(wanted))) continue;
+      list.push(type);
+    }
+    if (list.length > 0) groups.push({ category, title: categoryTitle(category), types: list });
+  }
+  return groups.sort((a, b) => a.title.localeCompare(b.title));
 }
 
 /** The groups cut to the first `limit` types, and how many are left out. */

@@ -163,9 +163,37 @@ describe("the realtime channels", () => {
     t.deps.now = () => Date.parse("2026-12-18T02:05:00Z");
     t.realtime.setActiveView("rack");
     expect(t.presence().tracked[1]).toEqual({ ...first, activeView: "rack" });
-    t.presence().state = { "session-me": [first], "session-b": [{ sessionInstanceId: "session-b", userId: "user-b" }, "junk"] };
+    t.presence().emit("presence", "join", { key: "session-me", newPresences: [{ ...first, presence_ref: "1" }] });
+    t.presence().emit("presence", "join", { key: "session-b", newPresences: [{ sessionInstanceId: "session-b", userId: "user-b", presence_ref: "2" }, "junk"] });
+    t.presence().state = { "session-me": [first], "session-b": [{ sessionInstanceId: "session-b" }] };
     t.presence().emit("presence", "sync", {});
     expect(t.realtime.getRealtimeState().presenceSessions.map((session) => session.sessionInstanceId)).toEqual(["session-me", "session-b"]);
+  });
+
+  it("lists a session once after it tracks again, and drops it when it leaves, whatever the client's own state keeps", async () => {
+    const t = setup();
+    await t.start();
+    const sessions = () => t.realtime.getRealtimeState().presenceSessions.map((session) => [session.sessionInstanceId, session.activeView]);
+    const b = (ref: string, activeView: string | null) => ({ sessionInstanceId: "session-b", activeView, presence_ref: ref });
+    // The client's state after a view change: both payloads of one session, the older without its reference.
+    t.presence().state = { "session-b": [{ sessionInstanceId: "session-b", activeView: null }, { sessionInstanceId: "session-b", activeView: "rack" }] };
+    t.presence().emit("presence", "join", { key: "session-b", newPresences: [b("1", null)] });
+    t.presence().emit("presence", "join", { key: "session-b", newPresences: [b("2", "rack")] });
+    t.presence().emit("presence", "leave", { key: "session-b", leftPresences: [b("1", null)] });
+    t.presence().emit("presence", "sync", {});
+    expect(sessions()).toEqual([["session-b", "rack"]]);
+    // Leaving: the reference of its latest payload goes, though the client's state still lists it.
+    t.presence().emit("presence", "leave", { key: "session-b", leftPresences: [b("2", "rack")] });
+    t.presence().emit("presence", "sync", {});
+    expect(sessions()).toEqual([]);
+    // Joined again, then missing from the state a new join brings (its leave named no reference).
+    t.presence().emit("presence", "join", { key: "session-b", newPresences: [b("3", null)] });
+    t.presence().emit("presence", "leave", { key: "session-b", leftPresences: [{ sessionInstanceId: "session-b" }] });
+    t.presence().emit("presence", "sync", {});
+    expect(sessions()).toEqual([["session-b", null]]);
+    t.presence().state = {};
+    t.presence().emit("presence", "sync", {});
+    expect(sessions()).toEqual([]);
   });
 
   it("lets a viewer hear intents and send none", async () => {

@@ -38,6 +38,7 @@ export interface RealtimeStart {
 export interface RealtimeChannelLike {
   on(type: "postgres_changes", filter: Record<string, string>, callback: (payload: { new?: unknown }) => void): unknown;
   on(type: "presence", filter: { event: "sync" }, callback: () => void): unknown;
+  on(type: "presence", filter: { event: "join" }, callback: (message: { key?: unknown; newPresences?: unknown }) => void): unknown;
   on(type: "broadcast", filter: { event: string }, callback: (message: { payload?: unknown }) => void): unknown;
   on(type: "presence", filter: { event: "leave" }, callback: (message: { key?: unknown; leftPresences?: unknown }) => void): unknown;
   send: IntentChannel["send"];
@@ -181,10 +182,23 @@ export function createRealtime(deps: RealtimeDeps) {
     });
 
     const presence = deps.channel(`project-presence:${current.cloudProjectId}`, { config: { private: true, presence: { key: deps.sessionInstanceId } } });
+    // One session per key (the session instance id), kept from the join and leave events: the
+    // client's own presence state keeps a session's earlier payloads once it tracks again (a view
+    // change) and then never lets that session leave; the events' payloads are intact.
+    const sessions = new Map<string, Record<string, unknown>>();
+    presence.on("presence", { event: "join" }, ({ key, newPresences }) => {
+      const latest = Array.isArray(newPresences) ? newPresences.filter(isRecord).at(-1) : undefined;
+      if (params === current && typeof key === "string" && latest) sessions.set(key, latest);
+    });
+    presence.on("presence", { event: "leave" }, ({ key, leftPresences }) => {
+      const known = typeof key === "string" ? sessions.get(key) : undefined;
+      if (known && Array.isArray(leftPresences) && leftPresences.some((left) => isRecord(left) && left.presence_ref === known.presence_ref)) sessions.delete(key as string);
+    });
     presence.on("presence", { event: "sync" }, () => {
       if (params !== current) return;
-      const sessions = Object.values(presence.presenceState()).flat().filter(isRecord);
-      setState({ presenceSessions: sessions });
+      const present = presence.presenceState();
+      for (const key of [...sessions.keys()]) if (!Object.hasOwn(present, key)) sessions.delete(key);
+      setState({ presenceSessions: [...sessions.values()] });
     });
     presenceChannel = presence;
     deps.bindEditIntents(presence, { userId: current.userId, clientId: deps.getClientId(), sessionInstanceId: deps.sessionInstanceId, clientType: deps.getClientType(), canEdit: current.canEdit });

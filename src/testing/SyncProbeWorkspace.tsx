@@ -16,7 +16,9 @@ import { RECOVERY_DATABASE } from "../storage/recoveryCopies";
 import { getAllRecords, withDatabase } from "../storage/database";
 import { getClientId, getClientType, sessionInstanceId } from "../sync/clientIdentity";
 import { downloadCloudCopy } from "../sync/engine";
-import { stopRealtime } from "../sync/realtimeSession";
+import { getMergeState } from "../sync/merge";
+import { isRenderSettled } from "../sync/renderCounters";
+import { getRealtimeState, stopRealtime } from "../sync/realtimeSession";
 import { useSyncStatus } from "../sync/useSyncStatus";
 import type { ProbeSyncState, SyncProbeApi } from "./syncProbeApi";
 
@@ -89,6 +91,8 @@ const probe: SyncProbeApi = {
   },
   events: () => events.map((e) => ({ ...e })),
   statuses: () => ({ events: [...statuses.events!], presence: [...statuses.presence!] }),
+  realtimeSessions: () => getRealtimeState().presenceSessions.map((session) => ({ ...session })),
+  realtime: () => ({ transportStatus: getRealtimeState().transportStatus, remoteKnownRevision: getRealtimeState().remoteKnownRevision, merge: getMergeState(), renderSettled: isRenderSettled() }),
   presence: () => (presenceChannel ? Object.values(presenceChannel.presenceState()).flat() : []),
   broadcasts: () => [...broadcasts],
   broadcast: (payload: unknown) => presenceChannel?.send({ type: "broadcast", event: "ping", payload }),

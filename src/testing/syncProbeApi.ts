@@ -25,6 +25,10 @@ export interface SyncProbeApi {
   events(): ProbeChangeEvent[];
   statuses(): { events: string[]; presence: string[] };
   presence(): Record<string, unknown>[];
+  /** The sessions the page's own realtime layer lists. */
+  realtimeSessions(): Record<string, unknown>[];
+  /** The page's realtime layer and merge engine, as they stand. */
+  realtime(): { transportStatus: string; remoteKnownRevision: number | null; merge: unknown; renderSettled: boolean };
   broadcasts(): { at: number; event: string; payload: unknown }[];
   broadcast(payload: unknown): Promise<unknown> | undefined;
   leave(): Promise<void>;

@@ -172,6 +172,7 @@ std::optional<StoredLogo> read_stored_logo(const std::filesystem::path& path) {
 FileApi::FileApi(const Settings& settings, db::Pools& requests, db::Pools& admin, net::any_io_executor blocking,
                  std::string public_url)
     : settings_(settings),
+      upload_window_(settings.library_image_uploads_per_window, settings.library_image_upload_window_seconds),
       requests_(requests),
       blocking_(std::move(blocking)),
       public_url_(std::move(public_url)),
@@ -499,23 +500,6 @@ net::awaitable<Response> FileApi::library_image(const Request& request) {
   }
 }
 
-bool FileApi::take_upload_slot(const std::string& account, std::int64_t now) {
-  if (settings_.library_image_uploads_per_window <= 0) return true;
-  std::lock_guard lock(upload_times_mutex_);
-  auto& times = upload_times_[account];
-  while (!times.empty() && times.front() <= now - settings_.library_image_upload_window_seconds) times.pop_front();
-  if (static_cast<int>(times.size()) >= settings_.library_image_uploads_per_window) return false;
-  times.push_back(now);
-  return true;
-}
-
-void FileApi::give_back_upload_slot(const std::string& account, std::int64_t at) {
-  if (settings_.library_image_uploads_per_window <= 0) return;
-  std::lock_guard lock(upload_times_mutex_);
-  auto& times = upload_times_[account];
-  if (const auto found = std::find(times.begin(), times.end(), at); found != times.end()) times.erase(found);
-}
-
 net::awaitable<Response> FileApi::image_upload(const Request& request, const db::Identity& identity) {
   const std::string* scope = http::find_param(request.params, "scope");
   if (!scope || !is_library_scope(*scope)) {
@@ -524,18 +508,18 @@ net::awaitable<Response> FileApi::image_upload(const Request& request, const db:
   // Only an upload that is stored counts against the account's limit.
   const std::string account = identity.user_id.value_or("");
   const std::int64_t now = auth::unix_now();
-  if (!take_upload_slot(account, now)) {
+  if (!upload_window_.take(account, now)) {
     co_return image_failure(429, "Limite orario di caricamento delle immagini raggiunto: riprova più tardi.", "rate_limited");
   }
   struct SlotGuard {
-    FileApi* api;
+    UploadWindow& window;
     const std::string& account;
     std::int64_t at;
     bool kept = false;
     ~SlotGuard() {
-      if (!kept) api->give_back_upload_slot(account, at);
+      if (!kept) window.give_back(account, at);
     }
-  } slot{this, account, now};
+  } slot{upload_window_, account, now};
   // The kind comes from the bytes, never from what the client says: nothing but a PNG or a JPEG is
   // ever stored, so nothing else is ever served.
   const auto judged = image_header::read(request.body);

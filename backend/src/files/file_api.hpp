@@ -6,15 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
-#include <mutex>
-#include <unordered_map>
-
 #include <filesystem>
 #include <string>
 #include <variant>
 
 #include "core/settings.hpp"
+#include "core/upload_window.hpp"
 #include "db/db.hpp"
 #include "files/dwg_converter.hpp"
 #include "http/message.hpp"
@@ -53,13 +50,8 @@ class FileApi {
   std::filesystem::path brand_object_path(const std::string& asset_id) const;
   std::filesystem::path image_path(const std::string& asset_id) const;
 
-  // The hourly limit of product image uploads: per account, the times of the uploads in the window.
-  bool take_upload_slot(const std::string& account, std::int64_t now);
-  void give_back_upload_slot(const std::string& account, std::int64_t at);
-
   const Settings& settings_;
-  std::mutex upload_times_mutex_;
-  std::unordered_map<std::string, std::deque<std::int64_t>> upload_times_;
+  UploadWindow upload_window_;
   db::Pools& requests_;
   boost::asio::any_io_executor blocking_;
   std::string public_url_;
