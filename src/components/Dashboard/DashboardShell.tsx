@@ -104,6 +104,7 @@ export function DashboardShell({ section, sections, onSelect, version, shortcut,
                     type="button"
                     className="dashboard-nav-item"
                     data-section={entry.id}
+                    data-role={`open-${entry.id}`}
                     aria-current={entry.id === section ? "page" : undefined}
                     title={collapsed ? label : undefined}
                     aria-label={collapsed ? label : undefined}
