@@ -2,7 +2,7 @@
 // their cloud status and actions, and the cloud projects without a local copy of this user. The
 // hosting dashboard gives the lists, the open and download handlers and the busy row; the actions'
 // rules and words live in projectActions.ts and dashboardRules.ts.
-import { useState, type FormEvent, type ReactNode } from "react";
+import { useState, type FormEvent } from "react";
 import type { Client } from "../../cloud/clients";
 import { currentLocale, translate } from "../../i18n";
 import { errorMessage } from "../../platform/errorMessage";
@@ -27,7 +27,9 @@ import {
   type Conflict,
   type ProjectServices,
 } from "./projectActions";
+import { RecoveryCopiesPanel } from "./RecoveryCopiesPanel";
 import { SaveDestinationDialog, type DestinationOrganization } from "./SaveDestinationDialog";
+import { UncleanSessionNotice } from "./UncleanSessionNotice";
 import "./dashboardShell.css";
 
 export interface DashboardOrganization extends DestinationOrganization {
@@ -38,8 +40,6 @@ export interface DashboardOrganization extends DestinationOrganization {
 export interface ProjectsPageFeatures {
   /** Uploads a local project as a new cloud project and writes its mapping. */
   uploadLocalProject?(localId: string, name: string, organizationId: string | null, clientId: string | null, userId: string): Promise<void>;
-  /** The unclean-session notice and the recovery copies panel. */
-  recovery?: ReactNode;
   /** "Nuovo da modello…", "Importa da Excel" and "Modello…". */
   newFromTemplate?(): void;
   importFromExcel?(): void;
@@ -239,7 +239,18 @@ export function ProjectsView(props: ProjectsViewProps) {
           </button>
         </p>
       )}
-      {!loading && (features.recovery ?? <Placeholder name={translate("Copie di recupero e sessioni interrotte")} />)}
+      {!loading && (
+        <>
+          <UncleanSessionNotice
+            projects={projects}
+            onOpenProject={(id) => {
+              const project = projects.find((listed) => listed.id === id);
+              if (project) props.onOpenLocal(project);
+            }}
+          />
+          <RecoveryCopiesPanel />
+        </>
+      )}
       <h2>{translate("Locali")}</h2>
       {loading ? (
         <p>{translate("Caricamento...")}</p>
