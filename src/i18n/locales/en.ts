@@ -3614,7 +3614,6 @@ const en: TranslationTable = {
   "Errore cloud": "Cloud error",
   "Collegamento cloud non trovato": "Cloud link not found",
   "Cloud più recente": "Newer in the cloud",
-  "Cloud — sola lettura": "Cloud — read-only",
   "Modifiche locali non salvate": "Unsaved local changes",
   "Cloud aggiornato": "Cloud up to date",
   "Spazio di archiviazione del browser esaurito — impossibile duplicare questo progetto qui.": "Browser storage is full — this project cannot be duplicated here.",
