@@ -6,6 +6,7 @@ import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } fro
 import { listClients } from "../cloud/clients";
 import { listCloudProjects } from "../cloud/cloudProjects";
 import { listMyOrganizations } from "../cloud/organizations";
+import { uploadLocalProject } from "../cloud/projectUpload";
 import { useConfirm, useNotice } from "../components/ConfirmProvider";
 import { AboutView } from "../components/Dashboard/AboutView";
 import { AccountMenu } from "../components/Dashboard/AccountMenu";
@@ -28,6 +29,7 @@ import { ProfileView } from "../components/Dashboard/ProfileView";
 import { downloadCloudProject, takeCloudVersion } from "../components/Dashboard/projectActions";
 import { ProjectsView, type DashboardOrganization } from "../components/Dashboard/ProjectsView";
 import { SupportView } from "../components/Dashboard/SupportView";
+import { NewFromTemplateDialog, SaveTemplateDialog } from "../components/Dashboard/TemplateDialogs";
 import { UpdateNotices } from "../components/Dashboard/UpdateNotices";
 import { UpdatesView } from "../components/Dashboard/UpdatesView";
 import { LibraryBrowserView } from "../components/LibraryBrowserView/LibraryBrowserView";
@@ -86,6 +88,7 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
   const [rowErrors, setRowErrors] = useState<Record<string, string>>({});
   const [newer, setNewer] = useState<NewerQuestion | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
+  const [templateDialog, setTemplateDialog] = useState<{ kind: "new" } | { kind: "save"; project: ProjectMeta } | null>(null);
   const drawingOpen = useRef(false);
   const mounted = useRef(true);
   useEffect(() => {
@@ -358,7 +361,13 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
         onImportFile={importFile}
         onBackup={(project) => void backup(project)}
         listClients={listClients}
-        features={{}}
+        features={{
+          uploadLocalProject: async (...args) => {
+            await uploadLocalProject(...args);
+          },
+          newFromTemplate: () => setTemplateDialog({ kind: "new" }),
+          saveAsTemplate: (project) => setTemplateDialog({ kind: "save", project }),
+        }}
       />
     );
 
@@ -409,6 +418,17 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
         </ChoiceDialog>
       )}
       {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
+      {templateDialog?.kind === "save" && <SaveTemplateDialog project={templateDialog.project} organizations={organizations} onClose={() => setTemplateDialog(null)} />}
+      {templateDialog?.kind === "new" && (
+        <NewFromTemplateDialog
+          organizations={organizations}
+          onClose={() => setTemplateDialog(null)}
+          onCreated={(id) => {
+            setTemplateDialog(null);
+            void refresh().then(() => guarded(() => openDirectly(id).then(() => undefined)));
+          }}
+        />
+      )}
     </DashboardShell>
   );
 }

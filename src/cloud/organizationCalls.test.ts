@@ -5,6 +5,7 @@ import {
   deleteOrganizationTemplate,
   getOrganizationStandards,
   listOrganizationTemplates,
+  loadOrganizationTemplate,
   saveOrganizationStandards,
 } from "./organizationStandards";
 import { setOrganizationMemberRole } from "./organizations";
@@ -105,5 +106,24 @@ describe("memberships", () => {
       message: "Modifica ruolo non riuscita — deve sempre restare almeno un owner.",
     });
     expect(requests[0]!.headers.get("prefer")).toContain("return=representation");
+  });
+});
+
+describe("loading an organisation template", () => {
+  const row = (template: unknown) => [{ id: "srv-1", template }];
+  const file = { format: "zunta-project-template", version: 1, id: "tpl-local", name: "Base", content: { zones: [{ id: "z" }] } };
+
+  it("checks the template and puts the server's id in it", async () => {
+    const { requests } = connectFakeBackend(() => row(file));
+    const template = await loadOrganizationTemplate("srv-1");
+    expect(template).toMatchObject({ id: "srv-1", name: "Base", content: { zones: [{ id: "z" }] } });
+    expect(requests[0]!.url.searchParams.get("id")).toBe("eq.srv-1");
+  });
+
+  it("refuses a missing row and a newer version", async () => {
+    connectFakeBackend(() => []);
+    expect(await refusal(loadOrganizationTemplate("srv-1"))).toMatchObject({ message: "Modello non trovato o non più accessibile." });
+    connectFakeBackend(() => row({ ...file, version: 2 }));
+    await expect(loadOrganizationTemplate("srv-1")).rejects.toThrow("Modello creato da una versione più recente di Zunta");
   });
 });

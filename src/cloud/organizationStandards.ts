@@ -5,6 +5,7 @@
 import { translate } from "../i18n";
 import { isList } from "../model/lists";
 import { isRecord, type AnyRecord } from "../model/records";
+import { checkProjectTemplate, type ProjectTemplate } from "../utils/projectTemplate";
 import { normalizeOrganizationDefaults, type OrganizationDefaults } from "../organizations/defaults";
 import { backendClient, firstRow } from "./backendClient";
 import { CloudError, toCloudError } from "./cloudError";
@@ -132,4 +133,13 @@ export async function deleteOrganizationTemplate(id: string): Promise<void> {
   const { data, error } = await backendClient().from("organization_project_templates").delete().eq("id", id).select("id");
   if (error) throw standardsError(error);
   if (!firstRow(data)) throw new CloudError(translate("Non hai i permessi per eliminare questo modello (o non esiste più)."), "rls");
+}
+
+/** One organisation template, checked like a file; its `id` is the server's. */
+export async function loadOrganizationTemplate(id: string): Promise<ProjectTemplate> {
+  requireOnline();
+  const { data, error } = await backendClient().from("organization_project_templates").select("id, template").eq("id", id).maybeSingle();
+  if (error) throw standardsError(error);
+  if (!isRecord(data)) throw new CloudError(translate("Modello non trovato o non più accessibile."), "not_found");
+  return { ...checkProjectTemplate(data.template), id: text(data.id) || id };
 }

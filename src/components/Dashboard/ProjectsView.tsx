@@ -4,6 +4,7 @@
 // rules and words live in projectActions.ts and dashboardRules.ts.
 import { useState, type FormEvent } from "react";
 import type { Client } from "../../cloud/clients";
+import type { Organization } from "../../cloud/organizations";
 import { currentLocale, translate } from "../../i18n";
 import { errorMessage } from "../../platform/errorMessage";
 import { pickFiles } from "../../platform/fileBridge";
@@ -28,13 +29,11 @@ import {
   type ProjectServices,
 } from "./projectActions";
 import { RecoveryCopiesPanel } from "./RecoveryCopiesPanel";
-import { SaveDestinationDialog, type DestinationOrganization } from "./SaveDestinationDialog";
+import { SaveDestinationDialog } from "./SaveDestinationDialog";
 import { UncleanSessionNotice } from "./UncleanSessionNotice";
 import "./dashboardShell.css";
 
-export interface DashboardOrganization extends DestinationOrganization {
-  myRole: string | null;
-}
+export type DashboardOrganization = Pick<Organization, "id" | "name" | "myRole">;
 
 /** What other parts of the page build; a missing one shows that it is not available yet. */
 export interface ProjectsPageFeatures {
