@@ -77,6 +77,7 @@ describe("the dashboard and the projects page", () => {
     const org = await a.client.rpc("create_organization", { p_name: `Studio ${stamp}` });
     expect(org.error).toBeNull();
     const organizationId = (org.data as { id: string }[])[0]!.id;
+    expect((await a.client.from("clients").insert({ organization_id: organizationId, display_name: `Cliente ${stamp}` })).error).toBeNull();
     expect((await a.client.rpc("add_existing_org_member_by_email", { p_org_id: organizationId, p_email: b.email, p_role: "admin" })).error).toBeNull();
     personalId = (await createProject(a, { name: personal })).id;
     const q = await b.client.rpc("create_organization", { p_name: `Q ${stamp}` });
@@ -119,12 +120,20 @@ describe("the dashboard and the projects page", () => {
     await nav.getByRole("button", { name: "Espandi il menu" }).click();
   });
 
-  it("creates a local project that reads Solo locale, and downloads a cloud project into a synced local row", async () => {
+  it("creates a local project that reads Solo locale, uploads it into an organisation with a client, and downloads a cloud project", async () => {
     const local = `Villa ${stamp}`;
     await createProjectFromDashboard(page, local);
     await workspace(page).waitFor();
     await closeProject(page);
     await expect.poll(() => localRow(page, local).locator('[data-role="cloud-badge"]').textContent(), POLL).toBe("Solo locale");
+    await localRow(page, local).getByRole("button", { name: "☁ Salva nel cloud" }).click();
+    const destination = page.locator('[data-role="save-destination"]');
+    await destination.getByRole("radio", { name: `Studio ${stamp}` }).click();
+    await destination.locator('[data-role="client-picker"]').selectOption({ label: `Cliente ${stamp}` });
+    await destination.getByRole("button", { name: "Salva", exact: true }).click();
+    await expect.poll(() => localRow(page, local).locator('[data-role="cloud-badge"]').textContent(), POLL).toBe("Cloud aggiornato");
+    expect(await localRow(page, local).locator('[data-role="project-place"]').textContent()).toBe(`Studio ${stamp}`);
+    expect(await localRow(page, local).locator('[data-role="project-client"]').textContent()).toBe(`Cliente ${stamp}`);
 
     await cloudRow(page, personal).getByRole("button", { name: "Scarica localmente" }).click();
     await expect.poll(() => localRow(page, personal).locator('[data-role="cloud-badge"]').textContent(), POLL).toBe("Cloud aggiornato");
