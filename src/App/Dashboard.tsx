@@ -27,6 +27,7 @@ import { OrganizationsView } from "../components/Dashboard/OrganizationsView";
 import { PreferencesView } from "../components/Dashboard/PreferencesView";
 import { ProfileView } from "../components/Dashboard/ProfileView";
 import { downloadCloudProject, takeCloudVersion } from "../components/Dashboard/projectActions";
+import { pageMoveServices } from "../components/Dashboard/projectMove";
 import { ProjectsView, type DashboardOrganization } from "../components/Dashboard/ProjectsView";
 import { SupportView } from "../components/Dashboard/SupportView";
 import { NewFromTemplateDialog, SaveTemplateDialog } from "../components/Dashboard/TemplateDialogs";
@@ -98,6 +99,7 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
     };
   }, []);
 
+  const moveServices = useMemo(() => pageMoveServices(userId), [userId]);
   const cloudById = useMemo(() => (cloudProjects ? new Map(cloudProjects.map((row) => [row.id, row])) : null), [cloudProjects]);
 
   const setRowError = useCallback(
@@ -367,6 +369,7 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
           },
           newFromTemplate: () => setTemplateDialog({ kind: "new" }),
           saveAsTemplate: (project) => setTemplateDialog({ kind: "save", project }),
+          moveServices,
         }}
       />
     );

@@ -28,6 +28,8 @@ import {
   type Conflict,
   type ProjectServices,
 } from "./projectActions";
+import { MoveProjectDialog } from "./MoveProjectDialog";
+import type { MoveServices } from "./projectMove";
 import { RecoveryCopiesPanel } from "./RecoveryCopiesPanel";
 import { SaveDestinationDialog } from "./SaveDestinationDialog";
 import { UncleanSessionNotice } from "./UncleanSessionNotice";
@@ -43,8 +45,8 @@ export interface ProjectsPageFeatures {
   newFromTemplate?(): void;
   importFromExcel?(): void;
   saveAsTemplate?(project: ProjectMeta): void;
-  /** The move dialog of a cloud project. */
-  moveProject?(cloudProjectId: string, localProjectId: string | null): void;
+  /** What the move dialog works with. */
+  moveServices?: MoveServices;
 }
 
 export interface ProjectsViewProps {
@@ -95,6 +97,7 @@ export function ProjectsView(props: ProjectsViewProps) {
   const [conflict, setConflict] = useState<ConflictState | null>(null);
   const [destinationFor, setDestinationFor] = useState<ProjectMeta | null>(null);
   const [unavailable, setUnavailable] = useState<string | null>(null);
+  const [moving, setMoving] = useState<{ row: CloudRow; localId: string | null } | null>(null);
 
   const refreshBoth = async () => {
     await Promise.all([props.refresh(), props.refreshCloud()]);
@@ -206,6 +209,15 @@ export function ProjectsView(props: ProjectsViewProps) {
   const ordered = orderWithFavorites(projects, prefs.favoriteProjects);
   const cloudOnly = cloudProjects ? cloudRowsWithoutLocalCopy(cloudProjects, projects, userId) : null;
   const notAvailable = (name: string) => () => setUnavailable(name);
+  const startMove = (cloudProjectId: string | undefined, localId: string | null) => {
+    const row = cloudProjectId ? cloudById?.get(cloudProjectId) : undefined;
+    if (!features.moveServices || !row) {
+      setUnavailable(translate("Sposta progetto"));
+      return;
+    }
+    setNotice(null);
+    setMoving({ row, localId });
+  };
 
   return (
     <section className="projects-view" data-role="projects-view" {...drop.dropProps}>
@@ -271,7 +283,7 @@ export function ProjectsView(props: ProjectsViewProps) {
               error={rowErrors[project.id] ?? null}
               onOpen={() => props.onOpenLocal(project)}
               onSaveToCloud={() => saveToCloud(project)}
-              onMove={() => (features.moveProject ? features.moveProject(project.cloudProjectId ?? "", project.id) : setUnavailable(translate("Sposta progetto")))}
+              onMove={() => startMove(project.cloudProjectId, project.id)}
               onSaveAsTemplate={() => (features.saveAsTemplate ? features.saveAsTemplate(project) : setUnavailable(translate("Salva come modello")))}
               onBackup={() => props.onBackup(project)}
               onDuplicate={() =>
@@ -314,7 +326,7 @@ export function ProjectsView(props: ProjectsViewProps) {
                   error={rowErrors[`cloud-${row.id}`] ?? null}
                   onOpen={() => props.onDownloadCloud(row, true)}
                   onDownload={() => props.onDownloadCloud(row, false)}
-                  onMove={() => (features.moveProject ? features.moveProject(row.id, null) : setUnavailable(translate("Sposta progetto")))}
+                  onMove={() => startMove(row.id, null)}
                   onDelete={() => void removeCloud(row)}
                 />
               ))}
@@ -352,6 +364,30 @@ export function ProjectsView(props: ProjectsViewProps) {
             const project = destinationFor;
             setDestinationFor(null);
             void upload(project, organizationId, clientId);
+          }}
+        />
+      )}
+      {moving && features.moveServices && (
+        <MoveProjectDialog
+          project={{
+            id: moving.row.id,
+            name: moving.row.name,
+            ownerId: moving.row.ownerId,
+            organizationId: moving.row.organizationId,
+            organizationName: moving.row.organizationName,
+            clientName: moving.row.clientName,
+          }}
+          organizations={organizations}
+          services={features.moveServices}
+          listClients={props.listClients}
+          onClose={() => setMoving(null)}
+          onDone={(result) => {
+            const { localId } = moving;
+            setMoving(null);
+            if (result.ok) setNotice(result.message);
+            else if (localId) setRowError(localId, result.message);
+            else setCloudListError(result.message);
+            void refreshBoth();
           }}
         />
       )}
