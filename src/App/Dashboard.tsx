@@ -27,7 +27,7 @@ import { OrganizationsView } from "../components/Dashboard/OrganizationsView";
 import { PreferencesView } from "../components/Dashboard/PreferencesView";
 import { ProfileView } from "../components/Dashboard/ProfileView";
 import { downloadCloudProject, takeCloudVersion } from "../components/Dashboard/projectActions";
-import { pageMoveServices } from "../components/Dashboard/projectMove";
+import { copyProjectLibrary, pageLibraryCopy, pageMoveServices } from "../components/Dashboard/projectMove";
 import { ProjectsView, type DashboardOrganization } from "../components/Dashboard/ProjectsView";
 import { SupportView } from "../components/Dashboard/SupportView";
 import { NewFromTemplateDialog, SaveTemplateDialog } from "../components/Dashboard/TemplateDialogs";
@@ -329,7 +329,16 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
     section === "library" ? (
       <LibraryBrowserView onDirtyChange={leave.setDirty} onDrawingOpenChange={onDrawingOpenChange} />
     ) : section === "organizations" ? (
-      <OrganizationsView onOpenCloudProject={openCloudProject} />
+      <OrganizationsView
+        onOpenCloudProject={openCloudProject}
+        projectTools={{
+          userId,
+          organizations,
+          moveServices,
+          listClients,
+          copyLibrary: (cloudProjectId, organizationId) => copyProjectLibrary(moveServices, pageLibraryCopy, userId, cloudProjectId, organizationId),
+        }}
+      />
     ) : section === "clients" ? (
       <ClientsView onOpenCloudProject={openCloudProject} />
     ) : section === "profile" ? (

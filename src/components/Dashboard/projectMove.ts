@@ -12,6 +12,7 @@ import { isOrganizationMember, listOrganizationMembers, listProjectMembers, move
 import {
   applyCarryOver,
   copiedText,
+  copyLibraryWithoutMove,
   pageCarryOverServices,
   planCarryOver,
   portConflictText,
@@ -276,6 +277,28 @@ export async function runMove(services: MoveServices, project: MoveProject, dest
     return { ok: false, message: error instanceof Error && error.message ? error.message : translate("Spostamento non riuscito."), kind: error instanceof CloudError && error.kind === "conflict" ? "conflict" : "unknown" };
   }
 }
+
+/** The library copy without a move: plans and applies, and says the outcome. */
+export type LibraryCopy = (sourceScope: string, destScope: string, typeIds: readonly string[]) => Promise<{ ok: boolean; message: string }>;
+
+/**
+ * "Copia libreria" of the organisation page: what the project's documents use, from the user's
+ * personal library into the organisation's, without moving anything.
+ */
+export async function copyProjectLibrary(
+  services: Pick<MoveServices, "flushLibrary" | "loadProjectBundles">,
+  copy: LibraryCopy,
+  userId: string,
+  cloudProjectId: string,
+  organizationId: string,
+): Promise<{ ok: boolean; message: string }> {
+  await services.flushLibrary().catch(() => undefined);
+  const documents = await services.loadProjectBundles(cloudProjectId);
+  return copy(scopeOf(null, userId), scopeOf(organizationId, userId), usedDeviceTypeIds(documents));
+}
+
+/** The page's library copy without a move. */
+export const pageLibraryCopy: LibraryCopy = (sourceScope, destScope, typeIds) => copyLibraryWithoutMove(pageCarryOverServices(), sourceScope, destScope, typeIds);
 
 /** The page's services: the signed-in account's backend, library and local copies. */
 export function pageMoveServices(userId: string): MoveServices {

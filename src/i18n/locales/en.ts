@@ -3732,6 +3732,8 @@ const en: TranslationTable = {
   "{n} accessi condivisi rimossi.": "{n} shared accesses removed.",
   "La copia locale non è stata aggiornata: riapri la lista dei progetti.": "The local copy was not updated: reopen the project list.",
   "Spostamento non riuscito.": "Move failed.",
+  "Copia della libreria non riuscita.": "Library copy failed.",
+  "Copia libreria": "Copy library",
 };
 
 export default en;
