@@ -70,6 +70,8 @@ describe("the dashboard and the projects page", () => {
   const shared = `Condiviso ${stamp}`;
   let personalId = "";
   let sharedId = "";
+  const movable = `Da spostare ${stamp}`;
+  const customType = { id: `custom-${stamp}`, name: `Matrice ${stamp}`, category: "video", width: 120, height: 60, ports: [] };
   const errors: string[] = [];
 
   beforeAll(async () => {
@@ -86,6 +88,12 @@ describe("the dashboard and the projects page", () => {
     expect((await b.client.rpc("add_existing_org_member_by_email", { p_org_id: qId, p_email: a.email, p_role: "member" })).error).toBeNull();
     sharedId = (await createProject(b, { name: shared, organization_id: qId })).id;
     expect((await b.client.from("project_members").insert({ project_id: sharedId, user_id: a.id, role: "editor" })).error).toBeNull();
+
+    expect(
+      (await a.client.from("device_library_entries").insert({ scope_key: `acct:${a.id}`, entry_kind: "custom_device", entry_id: customType.id, created_by: a.id, data: customType }))
+        .error,
+    ).toBeNull();
+    await createProject(a, { name: movable, project_bundle: { devices: [{ id: "dev-m", typeId: customType.id, label: "MX-1", x: 10, y: 10 }] } });
 
     site = await serveForTestBackend(server);
     browser = await launchBrowser();
@@ -178,6 +186,26 @@ describe("the dashboard and the projects page", () => {
     await page.reload();
     await expect.poll(() => localRow(page, shared).locator('[data-role="cloud-badge"]').textContent(), POLL).toBe("Cloud — sola lettura");
     expect(await localRow(page, shared).getByRole("button", { name: "☁ Salva nel cloud" }).count()).toBe(0);
+  });
+
+  it("moves a personal cloud project using a custom type into the organisation, carrying the type; the library copy then finds nothing", async () => {
+    await cloudRow(page, movable).getByRole("button", { name: "Sposta…" }).click();
+    const dialog = page.locator('[data-role="move-project"]');
+    await dialog.getByRole("radio", { name: `Studio ${stamp}` }).click();
+    const changes = dialog.locator('[data-role="move-changes"]');
+    await expect.poll(() => changes.textContent(), POLL).toContain(customType.name);
+    await dialog.getByRole("button", { name: "Sposta", exact: true }).click();
+    const notice = page.locator('[data-role="projects-notice"]');
+    await expect.poll(() => notice.textContent(), POLL).toContain(`"${movable}" spostato in Studio ${stamp}.`);
+    expect(await notice.textContent()).toContain("Copiati nella libreria di destinazione: un tipo dispositivo personalizzato.");
+    await expect.poll(() => cloudRow(page, movable).textContent(), POLL).toContain(`Studio ${stamp}`);
+
+    await page.locator('[data-role="open-organizations"]').click();
+    await page.locator('[data-role="organizations-view"]').getByRole("button", { name: `Studio ${stamp}`, exact: true }).click();
+    const projects = page.locator('[data-role="organization-projects"]');
+    await projects.locator("li", { hasText: movable }).getByRole("button", { name: "Copia libreria" }).click();
+    await expect.poll(() => projects.locator('[data-role="organization-projects-notice"]').textContent(), POLL).toBe("La libreria di destinazione ha già tutto quello che il progetto usa.");
+    await page.locator('[data-role="open-projects"]').click();
   });
 
   it("puts a starred project first over a reload, and forgets it when deleted; duplicates and renames", async () => {
