@@ -45,6 +45,7 @@ export default defineConfig(
           "bench/io-mapping/tsconfig.json",
           "bench/exports/tsconfig.json",
           "bench/library-sync/tsconfig.json",
+          "bench/projects-page/tsconfig.json",
           "bench/device-section/tsconfig.json",
           "backend/tsconfig.json",
           "scripts/i18n/tsconfig.json",

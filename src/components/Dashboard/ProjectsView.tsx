@@ -74,8 +74,10 @@ export interface ProjectsViewProps {
   services?: ProjectServices;
 }
 
+// One formatter for every row: making one per row costs more than the rest of the row.
+let modifiedFormat: Intl.DateTimeFormat | null = null;
 const modifiedAt = (time: number | string) =>
-  new Intl.DateTimeFormat(currentLocale, { day: "numeric", month: "short", year: "numeric", hour: "2-digit", minute: "2-digit" }).format(
+  (modifiedFormat ??= new Intl.DateTimeFormat(currentLocale, { day: "numeric", month: "short", year: "numeric", hour: "2-digit", minute: "2-digit" })).format(
     typeof time === "number" ? time : Date.parse(time) || 0,
   );
 
