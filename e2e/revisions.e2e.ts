@@ -54,6 +54,7 @@ describe("revisions and the lifecycle of a linked project", () => {
     await until(() => callSyncProbe(page, "syncState"), (s) => s.status === "synced", "the sync session");
     await page.locator('[data-view-id="history"]').click();
     await page.locator('[data-role="history-view"]').waitFor();
+    await page.getByRole("tab", { name: "Revisioni" }).click();
   }, 180_000);
 
   afterAll(async () => {
@@ -89,6 +90,7 @@ describe("revisions and the lifecycle of a linked project", () => {
     // Once both edits are in the cloud, this device and the cloud copy agree.
     await until(() => callSyncProbe(page, "syncState"), (s) => s.status === "synced", "the edits saved");
     await page.locator('[data-view-id="history"]').click();
+    await page.getByRole("tab", { name: "Revisioni" }).click();
     await page.locator('[data-role="cloud-comparison"]').getByRole("button", { name: "Confronta versione locale e cloud" }).click();
     const cloud = page.locator('[data-role="cloud-comparison"] [data-role="comparison"]');
     await cloud.waitFor();

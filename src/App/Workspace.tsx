@@ -17,7 +17,7 @@ import { DeviceLayoutPage } from "../components/DeviceLayout/DeviceLayoutPage";
 import { PropertiesPanel } from "../components/PropertiesPanel/PropertiesPanel";
 import { Sidebar } from "../components/Sidebar/Sidebar";
 import { GovernanceUpload } from "../components/History/GovernanceUpload";
-import { HistoryView } from "../components/History/HistoryView";
+import { HistoryPage } from "../components/History/HistoryPage";
 import { ProposalsPanel } from "../components/Proposals/ProposalsPanel";
 import { useCloudProjectId } from "../components/Proposals/useCloudProjectId";
 import { Placeholder } from "../components/Placeholder";
@@ -415,7 +415,7 @@ function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, 
       </>
     );
   }
-  if (view === "history") return <HistoryView projectId={projectId} />;
+  if (view === "history") return <HistoryPage projectId={projectId} />;
   if (view === "commissioning") return <CommissioningPage />;
   if (view === "cableList") return <CableListPage />;
   if (view === "field") return <FieldPage />;
