@@ -46,6 +46,7 @@ export default defineConfig(
           "bench/exports/tsconfig.json",
           "bench/library-sync/tsconfig.json",
           "bench/projects-page/tsconfig.json",
+          "bench/excel-import/tsconfig.json",
           "bench/device-section/tsconfig.json",
           "backend/tsconfig.json",
           "scripts/i18n/tsconfig.json",

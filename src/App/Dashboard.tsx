@@ -31,6 +31,7 @@ import { copyProjectLibrary, pageLibraryCopy, pageMoveServices } from "../compon
 import { ProjectsView, type DashboardOrganization } from "../components/Dashboard/ProjectsView";
 import { SupportView } from "../components/Dashboard/SupportView";
 import { NewFromTemplateDialog, SaveTemplateDialog } from "../components/Dashboard/TemplateDialogs";
+import { ExcelImportDialog } from "../components/Dashboard/ExcelImportDialog";
 import { UpdateNotices } from "../components/Dashboard/UpdateNotices";
 import { UpdatesView } from "../components/Dashboard/UpdatesView";
 import { LibraryBrowserView } from "../components/LibraryBrowserView/LibraryBrowserView";
@@ -89,7 +90,7 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
   const [rowErrors, setRowErrors] = useState<Record<string, string>>({});
   const [newer, setNewer] = useState<NewerQuestion | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
-  const [templateDialog, setTemplateDialog] = useState<{ kind: "new" } | { kind: "save"; project: ProjectMeta } | null>(null);
+  const [templateDialog, setTemplateDialog] = useState<{ kind: "new" } | { kind: "save"; project: ProjectMeta } | { kind: "excel" } | null>(null);
   const drawingOpen = useRef(false);
   const mounted = useRef(true);
   useEffect(() => {
@@ -377,6 +378,7 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
             await uploadLocalProject(...args);
           },
           newFromTemplate: () => setTemplateDialog({ kind: "new" }),
+          importFromExcel: () => setTemplateDialog({ kind: "excel" }),
           saveAsTemplate: (project) => setTemplateDialog({ kind: "save", project }),
           moveServices,
         }}
@@ -430,6 +432,17 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
         </ChoiceDialog>
       )}
       {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
+      {templateDialog?.kind === "excel" && (
+        <ExcelImportDialog
+          format="standard"
+          userId={userId}
+          onClose={() => setTemplateDialog(null)}
+          onImported={({ projectId }) => {
+            setTemplateDialog(null);
+            void refresh().then(() => guarded(() => openDirectly(projectId).then(() => undefined)));
+          }}
+        />
+      )}
       {templateDialog?.kind === "save" && <SaveTemplateDialog project={templateDialog.project} organizations={organizations} onClose={() => setTemplateDialog(null)} />}
       {templateDialog?.kind === "new" && (
         <NewFromTemplateDialog

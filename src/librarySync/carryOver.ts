@@ -12,7 +12,7 @@ import { getLocalDataOwner, noOwnerError } from "../storage/localDataOwner";
 import { errorMessage } from "../platform/errorMessage";
 import { sameContent, type LibraryKind } from "./libraryData";
 import { getLibraryImageStore } from "./libraryImageStore";
-import { createLibraryTransport, withTimeout, TRANSPORT_TIMEOUT_MS, type InsertOutcome, type UpdateOutcome } from "./libraryTransport";
+import type { InsertOutcome, LibraryTransport, UpdateOutcome } from "./libraryTransport";
 
 const CUSTOM: LibraryKind = "custom_device";
 const OVERRIDE: LibraryKind = "device_type_override";
@@ -310,10 +310,14 @@ export async function copyLibraryWithoutMove(
 /** The page's services: the signed-in account's backend and the file service's image copy. */
 export function pageCarryOverServices(): CarryOverServices {
   const client = backendClient();
-  const transport = createLibraryTransport(client);
+  // The transport stays in its own chunk, loaded on first use like the library's.
+  const transportModule = import("./libraryTransport");
+  let transport: Promise<LibraryTransport> | null = null;
+  const theTransport = () => (transport ??= transportModule.then((module) => module.createLibraryTransport(client)));
   return {
-    fetchEntries: (scope, ids) =>
-      withTimeout(async () => {
+    fetchEntries: async (scope, ids) => {
+      const { withTimeout, TRANSPORT_TIMEOUT_MS } = await transportModule;
+      return withTimeout(async () => {
         const { data, error } = await client
           .from("device_library_entries")
           .select("entry_kind, entry_id, data, updated_at")
@@ -326,13 +330,14 @@ export function pageCarryOverServices(): CarryOverServices {
             ? [{ kind: row.entry_kind === CUSTOM ? CUSTOM : OVERRIDE, id: row.entry_id, data: row.data, token: String(row.updated_at) }]
             : [],
         );
-      }, TRANSPORT_TIMEOUT_MS),
-    insertEntry: (scope, kind, id, data) => {
-      const account = getLocalDataOwner();
-      if (account === null) return Promise.reject(noOwnerError());
-      return transport.insertEntry(scope, kind, id, data, account, { lift: false });
+      }, TRANSPORT_TIMEOUT_MS);
     },
-    updateEntry: (scope, kind, id, data, expectedToken) => transport.updateEntry(scope, kind, id, data, expectedToken),
+    insertEntry: async (scope, kind, id, data) => {
+      const account = getLocalDataOwner();
+      if (account === null) throw noOwnerError();
+      return (await theTransport()).insertEntry(scope, kind, id, data, account, { lift: false });
+    },
+    updateEntry: async (scope, kind, id, data, expectedToken) => (await theTransport()).updateEntry(scope, kind, id, data, expectedToken),
     copyImage: async (assetId, destScope) => (await getLibraryImageStore().copy(assetId, destScope)).assetId,
   };
 }

@@ -25,6 +25,8 @@ import { Message, shownDay } from "./organizationParts";
 import { OrganizationStandardsSection } from "./OrganizationStandardsSection";
 import { MoveProjectDialog } from "./MoveProjectDialog";
 import type { MoveOrganization, MoveServices } from "./projectMove";
+import { OfferImportCard } from "./ExcelImportDialog";
+import { isBrovilaneOrganization } from "../../utils/organizationImporters";
 import { ProjectSharingDialog, type SharedProject } from "./ProjectSharingDialog";
 
 type TextField = Exclude<OrganizationProfileField, "logoAssetId">;
@@ -108,6 +110,7 @@ export function OrganizationPage(props: OrganizationPageProps) {
       </header>
       <ProfileSection organization={organization} canManage={canManage} onSaved={onOrganizationChanged} />
       <ProjectsSection {...props} />
+      {canManage && isBrovilaneOrganization(organization.name) && <OfferImportCard organization={organization} onOpenCloudProject={props.onOpenCloudProject} />}
       <OrganizationStandardsSection organizationId={organization.id} organizationName={organization.name} canManage={canManage} />
       <MembersSection organization={organization} canManage={canManage} onRolesChanged={onOrganizationChanged} />
       {organization.myRole === "owner" && (

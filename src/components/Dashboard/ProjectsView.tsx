@@ -438,7 +438,13 @@ function CreateRow({ busy, onCreate, onNewFromTemplate, onImport, onImportExcel 
           {translate("+ Nuovo progetto")}
         </button>
       )}
-      <button type="button" title={translate("Crea un progetto da un modello o con gli standard di un’organizzazione")} disabled={busy} onClick={onNewFromTemplate}>
+      <button
+        type="button"
+        data-role="open-new-from-template"
+        title={translate("Crea un progetto da un modello o con gli standard di un’organizzazione")}
+        disabled={busy}
+        onClick={onNewFromTemplate}
+      >
         {translate("Nuovo da modello…")}
       </button>
       <button
@@ -450,7 +456,13 @@ function CreateRow({ busy, onCreate, onNewFromTemplate, onImport, onImportExcel 
       >
         {translate("Importa progetto")}
       </button>
-      <button type="button" title={translate("Costruisce un nuovo progetto (zone e dispositivi) da un file Excel nel formato standard")} disabled={busy} onClick={onImportExcel}>
+      <button
+        type="button"
+        data-role="open-excel-import"
+        title={translate("Costruisce un nuovo progetto (zone e dispositivi) da un file Excel nel formato standard")}
+        disabled={busy}
+        onClick={onImportExcel}
+      >
         {translate("Importa da Excel")}
       </button>
     </div>
@@ -545,7 +557,13 @@ function LocalRow(props: LocalRowProps) {
             {translate("Sposta…")}
           </button>
         )}
-        <button type="button" title={translate("Salva la struttura di questo progetto come modello riutilizzabile")} disabled={busy} onClick={props.onSaveAsTemplate}>
+        <button
+          type="button"
+          data-role="save-as-template"
+          title={translate("Salva la struttura di questo progetto come modello riutilizzabile")}
+          disabled={busy}
+          onClick={props.onSaveAsTemplate}
+        >
           {translate("Modello…")}
         </button>
         <button

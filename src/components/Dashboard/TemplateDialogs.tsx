@@ -130,7 +130,7 @@ export function SaveTemplateDialog({ project, organizations: given, onClose }: S
         </div>
       ) : (
         <form
-          className="template-dialog org-fields"
+          className="template-dialog"
           onSubmit={(event) => {
             event.preventDefault();
             void save();
@@ -312,7 +312,7 @@ export function NewFromTemplateDialog({ organizations: given, onCreated, onClose
   return (
     <Modal title={translate("Nuovo progetto")} role="new-from-template" onClose={onClose}>
       <form
-        className="template-dialog org-fields"
+        className="template-dialog"
         onSubmit={(event) => {
           event.preventDefault();
           void create();
