@@ -3795,6 +3795,8 @@ const en: TranslationTable = {
   "Spostamento non riuscito.": "Move failed.",
   "Copia della libreria non riuscita.": "Library copy failed.",
   "Copia libreria": "Copy library",
+  "{0} — Dispositivi": "{0} — Devices",
+  "\"{0}\" non è calibrata: nessuna scala reale, stampata adattata al foglio.": "\"{0}\" is not calibrated: no real scale, printed fitted to the sheet.",
 };
 
 export default en;
