@@ -118,8 +118,8 @@ describe("support, about and updates in the dashboard", () => {
     expect(await page.locator('[data-role="support-docs"]').textContent()).toContain("Nell’app: ⌘K / Ctrl+K cerca oggetti e comandi.");
   });
 
-  it("shows the version and the licence notices, and offers no updates in the browser", async () => {
-    expect(await accountMenuEntries(page, email)).toEqual(["Account", "Informazioni su Zunta", "Esci"]);
+  it("shows the version and the licence notices, and offers no updates but the preferences in the browser", async () => {
+    expect(await accountMenuEntries(page, email)).toEqual(["Account", "Preferenze", "Informazioni su Zunta", "Esci"]);
     await openFromAccountMenu(page, email, "Informazioni su Zunta");
     const about = page.locator('[data-role="about"]');
     await about.waitFor();
