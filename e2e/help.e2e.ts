@@ -7,7 +7,7 @@
 import type { BrowserContext, Page, Route } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, server } from "../backend/tests/integration/harness";
-import { dashboard, signIn, signInForm } from "./frameSteps";
+import { createProjectFromDashboard, dashboard, signIn, signInForm } from "./frameSteps";
 import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 import { signedInProbe } from "./signedInProbe";
 
@@ -118,8 +118,8 @@ describe("support, about and updates in the dashboard", () => {
     expect(await page.locator('[data-role="support-docs"]').textContent()).toContain("Nell’app: ⌘K / Ctrl+K cerca oggetti e comandi.");
   });
 
-  it("shows the version and the licence notices, and offers no updates in the browser", async () => {
-    expect(await accountMenuEntries(page, email)).toEqual(["Account", "Informazioni su Zunta", "Esci"]);
+  it("shows the version and the licence notices, and offers no updates but the preferences in the browser", async () => {
+    expect(await accountMenuEntries(page, email)).toEqual(["Account", "Preferenze", "Informazioni su Zunta", "Esci"]);
     await openFromAccountMenu(page, email, "Informazioni su Zunta");
     const about = page.locator('[data-role="about"]');
     await about.waitFor();
@@ -198,8 +198,7 @@ describe("the updates page of the desktop build while a local save is failing", 
 
     // An edit of the open project whose saves fail as on a full disk, then the account signs out in
     // another window: the frame lets go of the project with that change unsaved.
-    await page.getByLabel("Nome del nuovo progetto").fill("Villa in aggiornamento");
-    await page.getByRole("button", { name: "Nuovo progetto" }).click();
+    await createProjectFromDashboard(page, "Villa in aggiornamento");
     await page.locator('[data-role="workspace"]').waitFor();
     await page.evaluate(() => {
       const put = IDBObjectStore.prototype.put;

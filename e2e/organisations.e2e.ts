@@ -240,7 +240,7 @@ describe("organisations, members, clients and logos", () => {
     await a.page.locator('[data-role="archived-clients"] li', { hasText: "Cliente Uno" }).waitFor();
     expect(await a.page.locator('[data-role="active-clients"] li', { hasText: "Cliente Uno" }).count()).toBe(0);
 
-    await a.page.locator('[data-role="dashboard"] .dashboard-brand').click();
+    await a.page.locator('[data-role="dashboard"] [data-role="open-projects"]').click();
     await a.page.locator(".project-row", { hasText: name }).getByRole("button", { name }).click();
     await expect.poll(() => a.page.locator('[data-role="client-card"] select option:checked').textContent()).toBe("Cliente Uno (archiviato)");
     await closeProject(a.page);

@@ -46,6 +46,7 @@ export default defineConfig(
           "bench/io-mapping/tsconfig.json",
           "bench/exports/tsconfig.json",
           "bench/library-sync/tsconfig.json",
+          "bench/projects-page/tsconfig.json",
           "bench/excel-import/tsconfig.json",
           "bench/device-section/tsconfig.json",
           "bench/library-browser/tsconfig.json",

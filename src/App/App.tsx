@@ -7,6 +7,7 @@ import { isDesktop } from "../platform/runtimeInfo";
 import { unbindPersistence } from "../provider/mutationBus";
 import { ProjectProvider } from "../provider/ProjectProvider";
 import { getLocalDataOwner, issueLocalWriteGrant } from "../storage/localDataOwner";
+import { addRecentProject, updateNavigationPrefs } from "../storage/navigationPrefs";
 import { setLibraryScope } from "../librarySync/userLibrary";
 import { getProjectMeta, loadProjectBundle, saveProjectBundle } from "../storage/projectStore";
 import { hydrateCatalogStores } from "../stores/catalogDocument";
@@ -39,9 +40,9 @@ import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
 /** How an opening ended: opened, no such project of this account, or the read failed. */
 export type OpenResult = "opened" | "missing" | { error: string };
 
-// The recent projects of the navigation preferences arrive with the search palettes; the frame
-// already calls them where they belong.
-const rememberRecentProject = (_id: string) => {};
+const rememberRecentProject = (id: string) => {
+  updateNavigationPrefs((prefs) => addRecentProject(prefs, id, Date.now()));
+};
 
 const OPENING = {
   getProjectMeta,

@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useState, type FormEvent } from "react";
 import { roleLabel } from "../../audit/roles";
 import { organizationLogoScope } from "../../cloud/brandLogos";
+import type { Client } from "../../cloud/clients";
 import { deleteCloudProject, type CloudProjectSummary } from "../../cloud/cloudProjects";
 import {
   addOrganizationMemberByEmail,
@@ -22,6 +23,8 @@ import { useConfirm } from "../ConfirmProvider";
 import { BrandLogoField } from "./BrandLogoField";
 import { Message, shownDay } from "./organizationParts";
 import { OrganizationStandardsSection } from "./OrganizationStandardsSection";
+import { MoveProjectDialog } from "./MoveProjectDialog";
+import type { MoveOrganization, MoveServices } from "./projectMove";
 import { OfferImportCard } from "./ExcelImportDialog";
 import { isBrovilaneOrganization } from "../../utils/organizationImporters";
 import { ProjectSharingDialog, type SharedProject } from "./ProjectSharingDialog";
@@ -60,6 +63,17 @@ export interface OrganizationPageProps {
   onProjectsChanged(): void;
   /** Opens the local copy of a cloud project; answers why it could not, or null. */
   onOpenCloudProject(cloudProjectId: string): Promise<string | null>;
+  projectTools?: OrganizationProjectTools;
+}
+
+/** "Sposta…" (the project's owner) and "Copia libreria" (managers) of the organisation's projects. */
+export interface OrganizationProjectTools {
+  userId: string;
+  organizations: readonly MoveOrganization[];
+  moveServices: MoveServices;
+  listClients(organizationId: string): Promise<Client[]>;
+  /** Copies what the project uses from the user's personal library into the organisation's. */
+  copyLibrary(cloudProjectId: string, organizationId: string): Promise<{ ok: boolean; message: string }>;
 }
 
 export function OrganizationPage(props: OrganizationPageProps) {
@@ -211,9 +225,12 @@ function ProfileSection({ organization, canManage, onSaved }: { organization: Or
   );
 }
 
-function ProjectsSection({ projects, onProjectsChanged, onOpenCloudProject, organization }: OrganizationPageProps) {
+function ProjectsSection({ projects, onProjectsChanged, onOpenCloudProject, organization, projectTools }: OrganizationPageProps) {
   const confirm = useConfirm();
   const [sharing, setSharing] = useState<SharedProject | null>(null);
+  const [moving, setMoving] = useState<CloudProjectSummary | null>(null);
+  const [copying, setCopying] = useState<string | null>(null);
+  const [notice, setNotice] = useState<string | null>(null);
   const [rowErrors, setRowErrors] = useState<Record<string, string>>({});
   const setRowError = (id: string, text: string | null) =>
     setRowErrors((was) => {
@@ -238,9 +255,30 @@ function ProjectsSection({ projects, onProjectsChanged, onOpenCloudProject, orga
     }
   };
 
+  const copyLibrary = async (project: CloudProjectSummary) => {
+    if (!projectTools) return;
+    setCopying(project.id);
+    setRowError(project.id, null);
+    setNotice(null);
+    try {
+      const result = await projectTools.copyLibrary(project.id, organization.id);
+      if (result.ok) setNotice(result.message);
+      else setRowError(project.id, result.message);
+    } catch {
+      setRowError(project.id, translate("Copia della libreria non riuscita."));
+    } finally {
+      setCopying(null);
+    }
+  };
+
   return (
     <section className="section-card" data-role="organization-projects">
       <h2>{translate("Progetti")}</h2>
+      {notice && (
+        <p className="form-notice" role="status" data-role="organization-projects-notice">
+          {notice}
+        </p>
+      )}
       {projects.length === 0 ? (
         <p className="section-muted">
           {translate(
@@ -260,6 +298,16 @@ function ProjectsSection({ projects, onProjectsChanged, onOpenCloudProject, orga
                   {translate("Condivisione")}
                 </button>
               )}
+              {projectTools && project.ownerId === projectTools.userId && (
+                <button type="button" data-role="move-project" title={translate("Sposta il progetto tra progetti personali e organizzazioni")} onClick={() => setMoving(project)}>
+                  {translate("Sposta…")}
+                </button>
+              )}
+              {projectTools && managesOrganization(organization.myRole) && (
+                <button type="button" data-role="copy-library" disabled={copying !== null} onClick={() => void copyLibrary(project)}>
+                  {translate("Copia libreria")}
+                </button>
+              )}
               {project.canDelete && (
                 <button type="button" onClick={() => void remove(project)}>
                   {translate("Elimina cloud")}
@@ -271,6 +319,29 @@ function ProjectsSection({ projects, onProjectsChanged, onOpenCloudProject, orga
         </ul>
       )}
       {sharing && <ProjectSharingDialog project={sharing} onClose={() => setSharing(null)} />}
+      {moving && projectTools && (
+        <MoveProjectDialog
+          project={{
+            id: moving.id,
+            name: moving.name,
+            ownerId: moving.ownerId,
+            organizationId: moving.organizationId,
+            organizationName: moving.organizationName,
+            clientName: moving.clientName,
+          }}
+          organizations={projectTools.organizations}
+          services={projectTools.moveServices}
+          listClients={projectTools.listClients}
+          onClose={() => setMoving(null)}
+          onDone={(result) => {
+            const project = moving;
+            setMoving(null);
+            if (result.ok) setNotice(result.message);
+            else setRowError(project.id, result.message);
+            onProjectsChanged();
+          }}
+        />
+      )}
     </section>
   );
 }

@@ -7,14 +7,16 @@ import { translate, translatePlural } from "../../i18n";
 import { errorMessage } from "../../platform/errorMessage";
 import { newOrganizationName } from "../../organizations/roles";
 import { Message } from "./organizationParts";
-import { OrganizationPage } from "./OrganizationPage";
+import { OrganizationPage, type OrganizationProjectTools } from "./OrganizationPage";
 
 export interface OrganizationsViewProps {
   /** Opens the local copy of a cloud project; answers why it could not, or null. */
   onOpenCloudProject(cloudProjectId: string): Promise<string | null>;
+  /** The move and the library copy of the organisation page's projects. */
+  projectTools?: OrganizationProjectTools;
 }
 
-export function OrganizationsView({ onOpenCloudProject }: OrganizationsViewProps) {
+export function OrganizationsView({ onOpenCloudProject, projectTools }: OrganizationsViewProps) {
   const [organizations, setOrganizations] = useState<Organization[] | null>(null);
   const [listError, setListError] = useState<string | null>(null);
   const [projects, setProjects] = useState<CloudProjectSummary[]>([]);
@@ -85,6 +87,7 @@ export function OrganizationsView({ onOpenCloudProject }: OrganizationsViewProps
         onOrganizationChanged={() => void refreshOrganizations()}
         onProjectsChanged={() => void refreshProjects()}
         onOpenCloudProject={onOpenCloudProject}
+        projectTools={projectTools}
       />
     );
   }
