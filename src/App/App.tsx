@@ -9,6 +9,7 @@ import { ProjectProvider } from "../provider/ProjectProvider";
 import { getLocalDataOwner, issueLocalWriteGrant } from "../storage/localDataOwner";
 import { setLibraryScope } from "../librarySync/userLibrary";
 import { getProjectMeta, loadProjectBundle, saveProjectBundle } from "../storage/projectStore";
+import { addRecentProject, updateNavigationPrefs } from "../storage/navigationPrefs";
 import { hydrateCatalogStores } from "../stores/catalogDocument";
 import { beginProjectHydration, endProjectHydration, persistBlockReason } from "../stores/projectHydration";
 import { isPhoneScreen } from "../components/useMediaQuery";
@@ -38,9 +39,7 @@ import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
 /** How an opening ended: opened, no such project of this account, or the read failed. */
 export type OpenResult = "opened" | "missing" | { error: string };
 
-// The recent projects of the navigation preferences arrive with the search palettes; the frame
-// already calls them where they belong.
-const rememberRecentProject = (_id: string) => {};
+const rememberRecentProject = (id: string) => void updateNavigationPrefs((prefs) => addRecentProject(prefs, id, Date.now()));
 
 const OPENING = {
   getProjectMeta,

@@ -52,6 +52,7 @@ import { ProjectDrawingEditor } from "../views/drawing-editor/ProjectDrawingEdit
 import { LibraryModal } from "../components/LibraryModal/LibraryModal";
 import { PortShapeEditor } from "../views/port-shape-editor/PortShapeEditor";
 import { PresenceList } from "../components/Presence/PresenceList";
+import { ProjectCommandPalette } from "../components/ProjectCommandPalette/ProjectCommandPalette";
 import { setActiveView } from "../sync/realtimeSession";
 
 export interface WorkspaceProps {
@@ -126,6 +127,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [libraryOpen, setLibraryOpen] = useState(false);
   const closeLibrary = useCallback(() => setLibraryOpen(false), []);
+  const closePalette = useCallback(() => setPaletteOpen(false), []);
   const { navigation, propertiesSignal } = useWorkspaceNavigationState(view, onViewChange);
   const drawingEditorShown = project.drawingEditorTarget !== null && project.drawingEditorTarget !== undefined;
   const portShapeEditorShown = project.portShapeEditorTypeId !== null;
@@ -294,7 +296,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
             <PortShapeEditor signalTypeId={project.portShapeEditorTypeId!} close={() => project.setPortShapeEditorType(null)} />
           </div>
         )}
-        {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
+        <ProjectCommandPalette open={paletteOpen} onClose={closePalette} projectId={projectId} />
         {libraryOpen && <LibraryModal onClose={closeLibrary} />}
         <GovernanceUpload projectId={projectId} />
         <LibrarySyncPanel />
@@ -374,23 +376,6 @@ function LocalSaveProblem() {
         {translate("Riprova")}
       </button>
     </span>
-  );
-}
-
-function PalettePlaceholder({ onClose }: { onClose(): void }) {
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    window.addEventListener("keydown", onKeyDown);
-    return () => window.removeEventListener("keydown", onKeyDown);
-  }, [onClose]);
-  return (
-    <div className="dialog-backdrop" onClick={onClose}>
-      <div className="dialog" role="dialog" aria-modal="true" aria-label={translate("Cerca")} onClick={(event) => event.stopPropagation()}>
-        <Placeholder name={translate("Ricerca nel progetto (palette dei comandi)")} onClose={onClose} />
-      </div>
-    </div>
   );
 }
 

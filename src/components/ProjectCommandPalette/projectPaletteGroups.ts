@@ -8,6 +8,7 @@ import { buildSearchIndex, searchProject, type SearchDocument, type SearchEntry,
 import { deviceListCount, projectDeviceLists, type DeviceList, type DeviceListItem, type DeviceListKey, type DeviceListTypes } from "../../utils/specialQueries";
 import type { ZoneFilter } from "../../utils/zones";
 import type { KitInstance } from "../../model/records";
+import { NAVIGATION_OBJECT_TYPES, type NavigationObjectRef, type NavigationObjectType } from "../../storage/navigationPrefs";
 import { containsQuery, type PaletteAction, type PaletteGroup, type PaletteItem } from "../CommandPalette/paletteModel";
 
 /** The search index's cap in this palette. */
@@ -15,17 +16,10 @@ export const PALETTE_SEARCH_LIMIT = 80;
 /** Rows shown inside a ready-made list. */
 export const LIST_ROW_LIMIT = 300;
 
-export const REFERENCE_TYPES = ["device", "connection", "rack", "zone", "issue", "subnet", "vlan"] as const;
-export type ReferenceType = (typeof REFERENCE_TYPES)[number];
+type ReferenceType = NavigationObjectType;
+type ObjectReference = NavigationObjectRef;
 
-/** An object kept among the favourite or recent ones. */
-export interface ObjectReference {
-  type: ReferenceType;
-  id: string;
-  title: string;
-}
-
-export const isReferenceType = (type: string): type is ReferenceType => (REFERENCE_TYPES as readonly string[]).includes(type);
+const isReferenceType = (type: string): type is ReferenceType => (NAVIGATION_OBJECT_TYPES as readonly string[]).includes(type);
 
 // The views "Vai a" lists, in order; the proposals are reached from the navigation only.
 const PALETTE_VIEWS: readonly ViewId[] = VIEW_IDS.filter((view) => view !== "proposals");
