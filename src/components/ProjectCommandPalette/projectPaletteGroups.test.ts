@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import type { Device, KitInstance, RevisionRecord } from "../../model/records";
+import type { Device, KitInstance } from "../../model/records";
 import { emptyLifecycle } from "../../model/lifecycle";
 import type { NavigationObjectRef } from "../../storage/navigationPrefs";
 import type { DeviceListTypes } from "../../utils/specialQueries";
