@@ -116,7 +116,7 @@ interface Session {
 const idsOf = (list: unknown): Set<unknown> => new Set(Array.isArray(list) ? list.map((item) => (isRecord(item) ? item.id : undefined)) : []);
 
 /** The local document holds a revision or an audit event the cloud document lacks. */
-function holdsWhatTheCloudLacks(local: AnyRecord, cloud: AnyRecord): boolean {
+export function holdsWhatTheCloudLacks(local: AnyRecord, cloud: AnyRecord): boolean {
   for (const key of ["revisions", "auditEvents"]) {
     const cloudIds = idsOf(cloud[key]);
     const localList = Array.isArray(local[key]) ? (local[key] as unknown[]) : [];
