@@ -1,11 +1,13 @@
 // The recovery copies database: versions of a project kept when a conflict was resolved by
 // replacing one side. Here: making a copy (the conflict flows await it before the replacing write),
-// the legacy owner stamping and reading every copy's document for the attachment sweep.
+// listing, loading and removing the signed-in account's copies, the device-wide reads, the legacy
+// owner stamping and reading every copy's document for the attachment sweep.
 import { translate } from "../i18n";
 import { randomBase36 } from "../model/ids";
 import { isRecord } from "../model/records";
-import { runTransaction, visitJson, visitRecords, withDatabase, type DatabaseSchema } from "./database";
-import { requireLocalDataOwner } from "./localDataOwner";
+import type { ProjectBundle } from "../model/bundle";
+import { getAllRecords, getRecord, runTransaction, visitJson, visitRecords, withDatabase, type DatabaseSchema } from "./database";
+import { getLocalDataOwner, requireLocalDataOwner } from "./localDataOwner";
 
 const COPIES = "copies";
 
@@ -121,4 +123,83 @@ export async function createRecoveryCopy(input: RecoveryCopyInput): Promise<stri
   );
   for (const listener of [...listeners]) listener();
   return record.id;
+}
+
+/** A copy as lists show it: everything but the kept document. */
+export type RecoveryCopySummary = Omit<RecoveryCopyRecord, "bundle">;
+
+const isCopy = (value: unknown): value is RecoveryCopyRecord => isRecord(value) && typeof value.id === "string" && typeof value.createdAt === "string";
+
+// Newest first; copies made in the same millisecond by id, whose random tail is as good as any order.
+const newestFirst = (a: RecoveryCopySummary, b: RecoveryCopySummary) =>
+  a.createdAt < b.createdAt ? 1 : a.createdAt > b.createdAt ? -1 : a.id < b.id ? 1 : a.id > b.id ? -1 : 0;
+
+function summaryOf(copy: RecoveryCopyRecord): RecoveryCopySummary {
+  const { bundle: _bundle, ...summary } = copy;
+  return summary;
+}
+
+async function readCopies(keep: (copy: RecoveryCopyRecord) => boolean): Promise<RecoveryCopySummary[]> {
+  const records = await withDatabase(RECOVERY_DATABASE, (db) => getAllRecords(db, COPIES));
+  return records
+    .filter(isCopy)
+    .filter(keep)
+    .map(summaryOf)
+    .sort(newestFirst);
+}
+
+async function readCopy(id: string): Promise<RecoveryCopyRecord | null> {
+  const record = await withDatabase(RECOVERY_DATABASE, (db) => getRecord(db, COPIES, id));
+  return isCopy(record) ? record : null;
+}
+
+function parsedBundle(copy: RecoveryCopyRecord | null): ProjectBundle | null {
+  if (!copy) return null;
+  let document: unknown = null;
+  visitJson(copy.bundle, (parsed) => (document = parsed));
+  return isRecord(document) ? (document as unknown as ProjectBundle) : null;
+}
+
+/** The signed-in account's copies (none without one), of one local project when given, newest first. */
+export async function listRecoveryCopies(projectId?: string | null): Promise<RecoveryCopySummary[]> {
+  const owner = getLocalDataOwner();
+  if (owner === null) return [];
+  return readCopies((copy) => copy.ownerUserId === owner && (projectId == null || copy.projectId === projectId));
+}
+
+/** The kept document of a copy of the signed-in account; null for a missing or foreign copy. */
+export async function loadRecoveryCopyBundle(id: string): Promise<ProjectBundle | null> {
+  const owner = getLocalDataOwner();
+  if (owner === null) return null;
+  const copy = await readCopy(id);
+  return copy && copy.ownerUserId === owner ? parsedBundle(copy) : null;
+}
+
+/** Deletes a copy of the signed-in account; a missing or foreign one is left alone. */
+export async function removeRecoveryCopy(id: string): Promise<void> {
+  const owner = requireLocalDataOwner();
+  let removed = false;
+  await withDatabase(RECOVERY_DATABASE, (db) =>
+    runTransaction(db, COPIES, "readwrite", ({ tx, onResult }) => {
+      const store = tx.objectStore(COPIES);
+      // The owner check and the delete in one transaction: nothing comes between them.
+      onResult(store.get(id), (copy) => {
+        if (isCopy(copy) && copy.ownerUserId === owner) {
+          store.delete(id);
+          removed = true;
+        }
+      });
+    }),
+  );
+  if (removed) for (const listener of [...listeners]) listener();
+}
+
+/** Every copy of every account, newest first. */
+export function listRecoveryCopiesDeviceWide(): Promise<RecoveryCopySummary[]> {
+  return readCopies(() => true);
+}
+
+/** A copy's kept document whoever owns it (the attachment sweep's read). */
+export async function loadRecoveryCopyBundleDeviceWide(id: string): Promise<ProjectBundle | null> {
+  return parsedBundle(await readCopy(id));
 }

@@ -1,11 +1,13 @@
 // The projects section of the dashboard, in its first, minimal form: the local projects of the
 // signed-in account, a new project, importing a project file, opening, backing up and deleting.
-// Everything else of the projects page (cloud projects, duplicates, renames, recovery copies) is
-// still to come.
+// Above the list, the unclean-session notice and the recovery copies. Everything else of the
+// projects page (cloud projects, duplicates, renames) is still to come.
 import { useState, type FormEvent } from "react";
 import { currentLocale, translate } from "../../i18n";
 import type { ProjectMeta } from "../../storage/projectStore";
 import { Placeholder } from "../Placeholder";
+import { RecoveryCopiesPanel } from "./RecoveryCopiesPanel";
+import { UncleanSessionNotice } from "./UncleanSessionNotice";
 
 export interface ProjectsViewProps {
   projects: readonly ProjectMeta[];
@@ -63,6 +65,18 @@ export function ProjectsView({ projects, loading, busyId, error, rowErrors, onCr
           {error}
         </p>
       )}
+      {!loading && (
+        <>
+          <UncleanSessionNotice
+            projects={projects}
+            onOpenProject={(id) => {
+              const project = projects.find((listed) => listed.id === id);
+              if (project) onOpen(project);
+            }}
+          />
+          <RecoveryCopiesPanel />
+        </>
+      )}
       {loading ? (
         <p>{translate("Caricamento…")}</p>
       ) : projects.length === 0 ? (
@@ -96,7 +110,7 @@ export function ProjectsView({ projects, loading, busyId, error, rowErrors, onCr
           ))}
         </ul>
       )}
-      <Placeholder name={translate("Progetti cloud e copie di recupero")} />
+      <Placeholder name={translate("Progetti cloud")} />
     </section>
   );
 }
