@@ -29,8 +29,6 @@ import type { ProjectBundle } from "../model/bundle";
 import { coarsePlatform, isDesktop } from "../platform/runtimeInfo";
 import { buildProjectBundle } from "../provider/projectBundle";
 import { presentProjectState, useOpenProjectSaving, useProject, useProjectHistoryShortcuts } from "../provider/ProjectProvider";
-import { retryLocalSaveNow } from "../provider/mutationBus";
-import { useLocalSaveError } from "../provider/useLocalSave";
 import { useZones } from "../stores/hooks";
 import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
 import { ExportMenu } from "../components/ExportMenu/ExportMenu";
@@ -46,13 +44,13 @@ import { PRINT_DELAY_MS, type PrintRequest, type PrintSlot } from "./printReques
 import { WorkspaceNavigationContext, type WorkspaceNavigation } from "../components/GoTo/navigationContext";
 import { OpenProjectIdContext } from "../components/openProject";
 import { useWorkspaceNavigationState, WorkspaceContext, type WorkspaceControls } from "./workspaceContext";
-import { VIEW_IDS, VIEW_LABELS, type ViewId } from "../goTo/views";
+import { viewLabel, type ViewId } from "../goTo/views";
 import { ProjectDrawingEditor } from "../views/drawing-editor/ProjectDrawingEditor";
 import { LibraryModal } from "../components/LibraryModal/LibraryModal";
 import { PortShapeEditor } from "../views/port-shape-editor/PortShapeEditor";
-import { PresenceList } from "../components/Presence/PresenceList";
 import { ProjectCommandPalette } from "../components/ProjectCommandPalette/ProjectCommandPalette";
 import { NavSidebar } from "../components/NavSidebar/NavSidebar";
+import { SyncSlot } from "../components/NavSidebar/SyncSlot";
 import { PHONE_QUERY, useMediaQuery } from "../components/useMediaQuery";
 import { useAppVersion } from "./BuildInfo";
 import { setActiveView } from "../sync/realtimeSession";
@@ -113,12 +111,6 @@ function workspaceExportHost(requestPrint: WorkspaceProps["requestPrint"]): Expo
       window.setTimeout(() => window.print(), PRINT_DELAY_MS);
     },
   };
-}
-
-function viewLabel(view: ViewId): string {
-  const { label, asWritten } = VIEW_LABELS[view];
-  // i18n-marked: the labels of VIEW_LABELS
-  return asWritten ? label : translate(label);
 }
 
 export function Workspace({ projectId, projectName, view, onViewChange, onExit, closing, closeError, requestPrint, framePrinting = false }: WorkspaceProps) {
@@ -270,12 +262,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
           <Toolbar
             view={view}
             onOpenOverview={() => onViewChange("overview")}
-            syncStatus={
-              <>
-                <LocalSaveProblem />
-                <PresenceList />
-              </>
-            }
+            syncStatus={<SyncSlot projectId={projectId} />}
             exportMenu={
               <ExportHostContext.Provider value={exportHost}>
                 <ExportMenu view={view} />
