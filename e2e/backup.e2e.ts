@@ -13,7 +13,7 @@ import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, server } from "../backend/tests/integration/harness";
 import { canonicalJson } from "../src/model/canonicalJson";
-import { dashboard, signIn, signInForm } from "./frameSteps";
+import { createProjectFromDashboard, dashboard, signIn, signInForm } from "./frameSteps";
 import { launchBrowser, modulesReplaced, rootDir, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
 const FIXTURE = JSON.parse(readFileSync(join(rootDir, "e2e/fixtures/site-project/project.json"), "utf8")) as Record<string, unknown>;
@@ -39,8 +39,7 @@ async function toDashboard(page: Page): Promise<void> {
 
 /** Creates the project, then writes the fixture, a photo's blob and the revision's snapshot into the page's databases. */
 async function seedFixtureProject(page: Page): Promise<string> {
-  await page.getByLabel("Nome del nuovo progetto").fill(PROJECT);
-  await page.getByRole("button", { name: "Nuovo progetto" }).click();
+  await createProjectFromDashboard(page, PROJECT);
   await workspace(page).waitFor();
   const projectId = (await workspace(page).getAttribute("data-project-id")) ?? "";
   await toDashboard(page);

@@ -14,7 +14,7 @@ import type { BrowserContext, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { PASSWORD, publishTerms, server, uniqueEmail } from "../backend/tests/integration/harness";
 import { VIEW_IDS } from "../src/goTo/views";
-import { dashboard, signIn, signInForm } from "./frameSteps";
+import { createProjectFromDashboard, dashboard, signIn, signInForm } from "./frameSteps";
 import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
 const serveFrameForTestBackend = () =>
@@ -175,8 +175,7 @@ describe("the application frame against the backend stand-in", () => {
   });
 
   it("creates a project, opens it on the overview and switches through every view", async () => {
-    await page.getByLabel("Nome del nuovo progetto").fill("Villa Rossi");
-    await page.getByRole("button", { name: "Nuovo progetto" }).click();
+    await createProjectFromDashboard(page, "Villa Rossi");
     await workspace(page).waitFor();
     projectId = (await workspace(page).getAttribute("data-project-id")) ?? "";
     expect(projectId).toMatch(/^proj-/);
@@ -267,8 +266,7 @@ describe("the application frame against the backend stand-in", () => {
   it("works the schematic: devices from the sidebar, a cable, a refused cable, a move undone, a zone drop, zoom and fit, a print area, the rail", async () => {
     await closeProject(page);
     await page.setViewportSize({ width: 1600, height: 1000 });
-    await page.getByLabel("Nome del nuovo progetto").fill("Schema prova");
-    await page.getByRole("button", { name: "Nuovo progetto" }).click();
+    await createProjectFromDashboard(page, "Schema prova");
     await workspace(page).waitFor();
     await page.locator('[data-view-id="schematic"]').click();
     const canvas = page.locator('[data-role="schematic-canvas"]');
@@ -477,8 +475,7 @@ describe("the application frame against the backend stand-in", () => {
   });
 
   it("deletes a project only when the question is confirmed", async () => {
-    await page.getByLabel("Nome del nuovo progetto").fill("Prova da eliminare");
-    await page.getByRole("button", { name: "Nuovo progetto" }).click();
+    await createProjectFromDashboard(page, "Prova da eliminare");
     await workspace(page).waitFor();
     await closeProject(page);
 

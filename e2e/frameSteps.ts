@@ -13,3 +13,12 @@ export async function signIn(page: Page, email: string): Promise<void> {
   await form.getByRole("button", { name: "Accedi" }).click();
   await dashboard(page).waitFor();
 }
+
+/** "+ Nuovo progetto" on the projects page: names the project and creates it (it then opens). */
+export async function createProjectFromDashboard(page: Page, name: string): Promise<void> {
+  const projects = page.locator('[data-role="dashboard-nav"] [data-section="projects"]');
+  if ((await page.locator('[data-role="projects-view"]').count()) === 0) await projects.click();
+  await page.locator('[data-role="new-project"]').click();
+  await page.getByLabel("Nome progetto...").fill(name);
+  await page.getByRole("button", { name: "Crea", exact: true }).click();
+}

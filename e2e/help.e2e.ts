@@ -7,7 +7,7 @@
 import type { BrowserContext, Page, Route } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, server } from "../backend/tests/integration/harness";
-import { dashboard, signIn, signInForm } from "./frameSteps";
+import { createProjectFromDashboard, dashboard, signIn, signInForm } from "./frameSteps";
 import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 import { signedInProbe } from "./signedInProbe";
 
@@ -198,8 +198,7 @@ describe("the updates page of the desktop build while a local save is failing", 
 
     // An edit of the open project whose saves fail as on a full disk, then the account signs out in
     // another window: the frame lets go of the project with that change unsaved.
-    await page.getByLabel("Nome del nuovo progetto").fill("Villa in aggiornamento");
-    await page.getByRole("button", { name: "Nuovo progetto" }).click();
+    await createProjectFromDashboard(page, "Villa in aggiornamento");
     await page.locator('[data-role="workspace"]').waitFor();
     await page.evaluate(() => {
       const put = IDBObjectStore.prototype.put;

@@ -11,7 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, server, type User } from "../backend/tests/integration/harness";
 import { exifSegment, jpegBytes, jpegSegments, spliceAfterStart } from "../backend/tests/integration/testImages";
 import type { LibraryProbeApi, ProbeLibraryState } from "../src/testing/libraryProbeApi";
-import { signIn } from "./frameSteps";
+import { createProjectFromDashboard, signIn } from "./frameSteps";
 import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
 type Probe = LibraryProbeApi;
@@ -52,8 +52,7 @@ async function openDevice(browser: Browser, site: StaticServer, user: User, proj
   page.on("pageerror", (error) => errors.push(error.message));
   await page.goto(site.url);
   await signIn(page, user.email);
-  await page.getByLabel("Nome del nuovo progetto").fill(project);
-  await page.getByRole("button", { name: "Nuovo progetto" }).click();
+  await createProjectFromDashboard(page, project);
   await page.locator('[data-role="workspace"]').waitFor();
   return { context, page, errors };
 }

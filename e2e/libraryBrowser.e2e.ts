@@ -8,7 +8,7 @@ import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, raw, server, type User } from "../backend/tests/integration/harness";
 import { pngBytes } from "../backend/tests/integration/testImages";
-import { dashboard, signIn } from "./frameSteps";
+import { createProjectFromDashboard, dashboard, signIn } from "./frameSteps";
 import { launchBrowser, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
 const BRAND = "Marca E2E";
@@ -246,9 +246,7 @@ describe("the library page, type history and library backup against the stand-in
   it("in a project, Libreria opens the modal: + adds a device and a card opens the drawing editor", async () => {
     await page.reload();
     await dashboard(page).waitFor();
-    if ((await page.getByLabel("Nome del nuovo progetto").count()) === 0) await page.locator(".dashboard-brand").click({ force: true });
-    await page.getByLabel("Nome del nuovo progetto").fill("Progetto libreria");
-    await page.getByRole("button", { name: "Nuovo progetto" }).click();
+    await createProjectFromDashboard(page, "Progetto libreria");
     await page.locator('[data-role="workspace"]').waitFor();
     await page.locator('[data-role="open-library"]').click();
     const modal = page.locator('[data-role="library-modal"]');

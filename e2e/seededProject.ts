@@ -1,14 +1,13 @@
 // Opens a project whose stored document holds a fixture: made from the dashboard, closed, written
 // in the local projects database, and opened again.
 import type { Page } from "playwright-core";
-import { dashboard } from "./frameSteps";
+import { createProjectFromDashboard, dashboard } from "./frameSteps";
 
 const workspace = (page: Page) => page.locator('[data-role="workspace"]');
 
 /** Creates a project, closes it and writes the fixture into its stored document; answers its id. */
 export async function seedProject(page: Page, name: string, fixture: Record<string, unknown>): Promise<string> {
-  await page.getByLabel("Nome del nuovo progetto").fill(name);
-  await page.getByRole("button", { name: "Nuovo progetto" }).click();
+  await createProjectFromDashboard(page, name);
   await workspace(page).waitFor();
   const projectId = (await workspace(page).getAttribute("data-project-id")) ?? "";
   await page.getByRole("button", { name: "Progetti", exact: true }).click();

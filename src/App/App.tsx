@@ -7,9 +7,9 @@ import { isDesktop } from "../platform/runtimeInfo";
 import { unbindPersistence } from "../provider/mutationBus";
 import { ProjectProvider } from "../provider/ProjectProvider";
 import { getLocalDataOwner, issueLocalWriteGrant } from "../storage/localDataOwner";
+import { addRecentProject, updateNavigationPrefs } from "../storage/navigationPrefs";
 import { setLibraryScope } from "../librarySync/userLibrary";
 import { getProjectMeta, loadProjectBundle, saveProjectBundle } from "../storage/projectStore";
-import { addRecentProject, updateNavigationPrefs } from "../storage/navigationPrefs";
 import { hydrateCatalogStores } from "../stores/catalogDocument";
 import { beginProjectHydration, endProjectHydration, persistBlockReason } from "../stores/projectHydration";
 import { isPhoneScreen } from "../components/useMediaQuery";
@@ -39,7 +39,9 @@ import { PrintJobsIndicator } from "../components/PrintJobs/PrintJobsIndicator";
 /** How an opening ended: opened, no such project of this account, or the read failed. */
 export type OpenResult = "opened" | "missing" | { error: string };
 
-const rememberRecentProject = (id: string) => void updateNavigationPrefs((prefs) => addRecentProject(prefs, id, Date.now()));
+const rememberRecentProject = (id: string) => {
+  updateNavigationPrefs((prefs) => addRecentProject(prefs, id, Date.now()));
+};
 
 const OPENING = {
   getProjectMeta,

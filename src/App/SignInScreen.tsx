@@ -3,11 +3,11 @@
 import { useId, useState, type FormEvent, type ReactNode } from "react";
 import { useCurrentTerms } from "../accounts/useCurrentTerms";
 import { ExternalLink } from "../components/ExternalLink";
+import { ThemeToggle } from "../components/ThemeToggle";
 import { withElement } from "../components/withElement";
 import { currentLanguage, translate } from "../i18n";
 import { legalDocLabel, legalDocUrl } from "../platform/externalLinks";
 import { useAuth } from "../providers/AuthProvider";
-import { useTheme } from "../providers/ThemeProvider";
 import { BuildInfo } from "./BuildInfo";
 import { recoveryPasswordProblem, signUpProblem } from "./signInChecks";
 
@@ -75,16 +75,6 @@ function Check({ checked, onChange, children }: { checked: boolean; onChange(val
   );
 }
 
-function ThemeSwitch() {
-  const { theme, toggleTheme } = useTheme();
-  const next = theme === "dark" ? translate("chiaro") : translate("scuro");
-  return (
-    <button type="button" className="theme-switch" title={translate("Passa al tema {0}", [next])} aria-label={translate("Passa al tema {0}", [next])} onClick={toggleTheme}>
-      {theme === "dark" ? "☀" : "☾"}
-    </button>
-  );
-}
-
 export function SignInScreen() {
   const { passwordRecovery } = useAuth();
   const terms = useCurrentTerms();
@@ -103,7 +93,7 @@ export function SignInScreen() {
 
   return (
     <main className="sign-in-screen" data-role="sign-in-screen">
-      <ThemeSwitch />
+      <ThemeToggle className="theme-switch" />
       <div className="sign-in-card">
         <header className="sign-in-brand">
           <img src="/zunta-icon.png" alt="" width={48} height={48} />

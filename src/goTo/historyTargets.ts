@@ -1,6 +1,6 @@
-// Where the history page's "Vai →" takes the user from a comparison item: devices and cables only
-// while they still exist (selected on the schematic), issues to commissioning, network records to
-// the network view.
+// Where the history page's "Vai →" takes the user from a comparison item or an audit event:
+// devices and cables only while they still exist (selected on the schematic), issues to
+// commissioning, network records to the network view, revisions to the revisions tab.
 import type { Connection, Device } from "../model/records";
 import type { GoToTarget } from "./targets";
 import type { ViewId } from "./views";
@@ -30,4 +30,14 @@ export function historyDestination(item: { targetType: string; id: string }, doc
       if (!NETWORK_TARGETS.has(item.targetType)) return null;
       return { view: "network", target: item.targetType === "subnet" || item.targetType === "vlan" ? { type: item.targetType, id: item.id } : null };
   }
+}
+
+/** An audit event's "Vai →": a revision opens the revisions tab, the rest goes where a comparison item would. */
+export type AuditTargetDestination = { tab: "revisions" } | HistoryDestination;
+
+export function auditTargetDestination(target: { type: string; id: string | null } | null | undefined, doc: HistoryTargetDocument): AuditTargetDestination | null {
+  if (!target) return null;
+  if (target.type === "revision") return { tab: "revisions" };
+  if (!target.id) return null;
+  return historyDestination({ targetType: target.type, id: target.id }, doc);
 }

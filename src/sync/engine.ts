@@ -58,6 +58,7 @@ export const {
   resumeAfterConflictResolved,
   downloadCloudCopy,
   overwriteCloudCopy,
+  restoreCloudVersion,
   compareWithCloud,
 } = engine;
 

@@ -456,3 +456,70 @@ describe("the user's choice at a conflict", () => {
     expect(await h.engine.compareWithCloud()).toEqual({ ok: false, message: "Confronto non riuscito." });
   });
 });
+
+describe("restoring a cloud version", () => {
+  const restored = { ...bundleWith([{ id: "dev-restored" }]), lifecycle: { state: "design" } };
+
+  function opened() {
+    const h = harness();
+    const applied: unknown[] = [];
+    h.pending.bindEntityTracking("proj-1");
+    h.pending.bindChangeCategories("proj-1");
+    h.engine.startSession({
+      localId: "proj-1", cloudProjectId: "cloud-1", cloudRevision: 3, cloudOwnerId: "user-owner", cloudOrganizationId: "org-1", cloudClientId: "cli-1",
+      cloudLinkedUserId: "user-1", userId: "user-1", accessRole: "editor", canEdit: true,
+      getBundle: () => bundleWith([{ id: "dev-local-edit" }]), getName: () => "Progetto",
+      applyBundle: (b) => (applied.push(b), Promise.resolve()), getChangeVersion: () => 5,
+    });
+    // What the tab's call was given, and how many copies were kept by then.
+    const calls: { expectedRevision: number | null; clientId: string; copiesBefore: number }[] = [];
+    const restore = vi.fn((call: { expectedRevision: number | null; clientId: string }) => {
+      calls.push({ ...call, copiesBefore: h.copies.length });
+      return Promise.resolve({ newRevision: 4, bundle: restored });
+    });
+    return { h, applied, calls, restore };
+  }
+
+  it.each<[string, boolean, number]>([
+    ["with an unsent edit keeps the editor's document first", true, 1],
+    ["when synced keeps nothing", false, 0],
+  ])("%s, then loads the restored document as the new base with nothing pending", async (_label, dirty, copies) => {
+    const { h, applied, calls, restore } = opened();
+    if (dirty) h.edit("dev-local-edit");
+    expect(h.state().status).toBe(dirty ? "dirty" : "synced");
+
+    expect(await h.engine.restoreCloudVersion(restore)).toEqual({ ok: true });
+    expect(calls).toEqual([{ expectedRevision: 3, clientId: "client-1", clientType: "web", copiesBefore: copies }]);
+    expect(h.copies).toHaveLength(copies);
+    if (dirty) expect(h.copies[0]).toMatchObject({ kind: "conflict-local", projectId: "proj-1", cloudProjectId: "cloud-1", cloudRevision: 3, bundle: bundleWith([{ id: "dev-local-edit" }]) });
+    expect(applied).toEqual([restored]);
+    expect(h.mappings.at(-1)!.mapping).toMatchObject({ cloudRevision: 4, cloudOwnerId: "user-owner", cloudOrganizationId: "org-1", cloudClientId: "cli-1", cloudLinkedUserId: "user-1", cloudAccessRole: "editor", cloudSavedAt: 1_000 });
+    expect(h.state()).toMatchObject({ status: "synced", cloudRevision: 4, lastError: null });
+    expect(h.pending.snapshotEntityChanges().dirtyKeys.size).toBe(0);
+    expect(h.pending.snapshotChangeCategories().categories).toEqual([]);
+    // The restored document is the cloud's own: nothing is sent back.
+    await vi.advanceTimersByTimeAsync(3_000);
+    expect(h.saves).toHaveLength(0);
+  });
+
+  it("does not call the server when the local document cannot be kept", async () => {
+    const { h, applied, restore } = opened();
+    h.edit();
+    h.deps.createRecoveryCopy.mockRejectedValueOnce(new Error("Nessun account attivo."));
+    const result = await h.engine.restoreCloudVersion(restore);
+    expect(result).toMatchObject({ ok: false, message: "Impossibile conservare le modifiche locali: ripristino annullato. Nessun account attivo." });
+    expect(restore).not.toHaveBeenCalled();
+    expect(applied).toEqual([]);
+  });
+
+  it("changes nothing locally when another client saved meanwhile", async () => {
+    const { h, applied } = opened();
+    h.edit();
+    const conflict = vi.fn(() => Promise.reject(new CloudError("Il progetto è stato modificato da un altro client dopo l’apertura della cronologia.", "conflict", { currentRevision: 5 })));
+    expect(await h.engine.restoreCloudVersion(conflict)).toEqual({ ok: false, message: "Il progetto è stato modificato da un altro client dopo l’apertura della cronologia.", kind: "conflict" });
+    expect(applied).toEqual([]);
+    expect(h.mappings).toEqual([]);
+    expect(h.state()).toMatchObject({ status: "dirty", cloudRevision: 3 });
+    expect(h.pending.snapshotEntityChanges().dirtyKeys.size).toBe(1);
+  });
+});

@@ -59,6 +59,18 @@ export interface SessionStart {
 
 export type SyncOutcome = "saved" | "conflict" | "failed" | "skipped";
 export type Resolution = { ok: true } | { ok: false; message: string; kind: string };
+
+/** What a cloud version's restore sends besides the version: the base it expects and this client. */
+export interface RestoreCall {
+  expectedRevision: number | null;
+  clientId: string;
+  clientType: string;
+}
+
+export interface RestoredCloudVersion {
+  newRevision: number;
+  bundle: AnyRecord;
+}
 export type Comparison =
   | { ok: true; title: string; local: ProjectBundle; cloud: AnyRecord; cloudRevision: number }
   | { ok: false; message: string };
@@ -509,6 +521,58 @@ export function createSyncEngine(deps: SyncEngineDeps) {
     }
   }
 
+  /**
+   * Restores a cloud version through `restore` (given the current cloud revision and this client)
+   * and loads what it answers as the new base, nothing pending. Edits not yet sent are not in the
+   * server's safety copy: unless synced, the editor's document is kept as a recovery copy first,
+   * and a copy that fails stops the restore before the call.
+   */
+  async function restoreCloudVersion(restore: (call: RestoreCall) => Promise<RestoredCloudVersion>): Promise<Resolution> {
+    const current = session;
+    const refused = translate("Ripristino non riuscito.");
+    if (!current) return { ok: false, message: refused, kind: "unknown" };
+    if (running !== null) return { ok: false, message: translate("Sincronizzazione in corso: riprova tra un momento."), kind: "unknown" };
+    const run = {};
+    running = run;
+    try {
+      if (state.status !== "synced") {
+        const local = current.getBundle() ?? (await deps.loadProjectBundle(current.localId));
+        if (local) {
+          try {
+            await deps.createRecoveryCopy({
+              projectId: current.localId,
+              cloudProjectId: current.cloudProjectId,
+              projectName: current.getName(),
+              kind: "conflict-local",
+              bundle: local,
+              cloudRevision: state.cloudRevision,
+            });
+          } catch (error) {
+            const text = error instanceof Error && error.message ? error.message : refused;
+            return { ok: false, message: `${translate("Impossibile conservare le modifiche locali: ripristino annullato.")} ${text}`, kind: "unknown" };
+          }
+        }
+      }
+      let restored: RestoredCloudVersion;
+      try {
+        restored = await restore({ expectedRevision: state.cloudRevision, clientId: deps.getClientId(), clientType: deps.getClientType() });
+      } catch (error) {
+        return failure(error, refused);
+      }
+      if (!current.applyBundle) return { ok: false, message: refused, kind: "unknown" };
+      await current.applyBundle(restored.bundle);
+      pending.clearAllChangeCategories();
+      pending.clearAllEntityChanges();
+      await deps.setCloudMapping(current.localId, mappingOf(current, restored.newRevision));
+      if (session === current) resumeAfterConflictResolved(restored.newRevision, current.getChangeVersion?.() ?? current.version);
+      return { ok: true };
+    } catch (error) {
+      return failure(error, refused);
+    } finally {
+      if (running === run) running = null;
+    }
+  }
+
   /** Both documents, for the comparison view ("Questo dispositivo rispetto al cloud"). */
   async function compareWithCloud(): Promise<Comparison> {
     const current = session;
@@ -547,6 +611,7 @@ export function createSyncEngine(deps: SyncEngineDeps) {
     onlineAgain,
     downloadCloudCopy,
     overwriteCloudCopy,
+    restoreCloudVersion,
     compareWithCloud,
   };
 }

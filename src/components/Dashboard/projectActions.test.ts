@@ -147,7 +147,7 @@ describe("saving a linked copy", () => {
     };
     await expect(saveLinkedToCloud(entry(), "u1", services)).resolves.toEqual({ ok: false, message: "Impossibile contattare il server — controlla la connessione internet." });
     services.saveCloudProject = async () => {
-      throw {};
+      throw new Error("");
     };
     await expect(saveLinkedToCloud(entry(), "u1", services)).resolves.toEqual({ ok: false, message: "Salvataggio cloud non riuscito." });
   });
@@ -194,7 +194,7 @@ describe("a newer cloud version", () => {
   it.each([
     ["nothing the cloud lacks", entry(), bundleWith("local"), false],
     ["unsent changes", entry({ cloudDirty: true }), bundleWith("local"), true],
-    ["a revision the cloud lacks", entry(), bundleWith("local", { revisions: [{ id: "r9" } as unknown as ProjectBundle["revisions"][number]] }), true],
+    ["a revision the cloud lacks", entry(), bundleWith("local", { revisions: [{ id: "r9" }] as unknown as ProjectBundle["revisions"] }), true],
   ])("keeps a copy only for %s", async (_, meta, local, kept) => {
     const { services, copies, log } = fakes({ local });
     await expect(takeCloudVersion(meta, "u1", "newer", services)).resolves.toEqual({ ok: true });
@@ -213,7 +213,7 @@ describe("other actions", () => {
   it.each([
     ["a full storage", new DOMException("full", "QuotaExceededError"), "Spazio di archiviazione del browser esaurito — impossibile duplicare questo progetto qui."],
     ["another error", new Error("disco rotto"), "Duplicazione non riuscita: disco rotto."],
-    ["a thrown value without message", {}, "Duplicazione non riuscita: errore sconosciuto."],
+    ["an error without message", new Error(""), "Duplicazione non riuscita: errore sconosciuto."],
   ])("duplicating reports %s", async (_, thrown, message) => {
     const { services } = fakes();
     services.duplicateProject = async () => {
@@ -226,7 +226,7 @@ describe("other actions", () => {
     const { services } = fakes();
     await expect(deleteCloud("c1", services)).resolves.toEqual({ ok: false, message: "Progetto cloud non trovato (o non è più tuo)." });
     services.deleteCloudProject = async () => {
-      throw {};
+      throw new Error("");
     };
     await expect(deleteCloud("c1", services)).resolves.toEqual({ ok: false, message: "Eliminazione cloud non riuscita." });
   });
