@@ -1,9 +1,10 @@
 // The open project's navigation: on the desktop the side bar (the way out, the search, the views
 // by group, the library and the theme), on phones the bottom bar with its sheet of other views.
-import { useState, type ReactNode } from "react";
+import { useState } from "react";
 import { useInlineFileMoveProgress } from "../../drawingCloud/inlineFileMove";
 import { viewLabel, type ViewId } from "../../goTo/views";
 import { translate } from "../../i18n";
+import { ThemeToggle } from "../ThemeToggle";
 import { PhoneNavBar } from "../PhoneNavBar/PhoneNavBar";
 import { navGroups, readNavCollapsed, VIEW_GLYPHS, writeNavCollapsed } from "./navItems";
 import "./navSidebar.css";
@@ -24,8 +25,6 @@ export interface NavSidebarProps {
   shortcutLabel: string;
   /** The application's version; null while unknown. */
   version: string | null;
-  /** The page's theme toggle, given the collapse state. */
-  themeToggle?: (collapsed: boolean) => ReactNode;
 }
 
 export function NavSidebar(props: NavSidebarProps) {
@@ -33,7 +32,7 @@ export function NavSidebar(props: NavSidebarProps) {
   return <DesktopNav {...props} />;
 }
 
-function DesktopNav({ view, onViewChange, onExit, closing, showProposals, onOpenPalette, onOpenLibrary, shortcutLabel: shortcut, version, themeToggle }: NavSidebarProps) {
+function DesktopNav({ view, onViewChange, onExit, closing, showProposals, onOpenPalette, onOpenLibrary, shortcutLabel: shortcut, version }: NavSidebarProps) {
   const [collapsed, setCollapsed] = useState(() => readNavCollapsed());
   const optimisation = useInlineFileMoveProgress();
   const toggle = () => {
@@ -106,7 +105,7 @@ function DesktopNav({ view, onViewChange, onExit, closing, showProposals, onOpen
           </span>
           {!collapsed && <span>{translate("Libreria")}</span>}
         </button>
-        {themeToggle?.(collapsed)}
+        <ThemeToggle className="nav-sidebar-item theme-toggle" withText={!collapsed} />
       </div>
     </nav>
   );

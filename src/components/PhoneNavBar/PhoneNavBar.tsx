@@ -1,8 +1,9 @@
 // The phone's bottom bar: the field view, its search, the cables, commissioning, and "Altro" with a
 // sheet of the other views, the library, the theme and the way out.
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState } from "react";
 import { viewLabel, type ViewId } from "../../goTo/views";
 import { translate } from "../../i18n";
+import { ThemeToggle } from "../ThemeToggle";
 import { PHONE_BAR_VIEWS, phoneOtherViews, VIEW_GLYPHS } from "../NavSidebar/navItems";
 import "./phoneNavBar.css";
 
@@ -14,10 +15,9 @@ export interface PhoneNavBarProps {
   showProposals: boolean;
   onOpenFieldSearch(): void;
   onOpenLibrary(): void;
-  themeToggle?: (collapsed: boolean) => ReactNode;
 }
 
-export function PhoneNavBar({ view, onViewChange, onExit, closing, showProposals, onOpenFieldSearch, onOpenLibrary, themeToggle }: PhoneNavBarProps) {
+export function PhoneNavBar({ view, onViewChange, onExit, closing, showProposals, onOpenFieldSearch, onOpenLibrary }: PhoneNavBarProps) {
   const [sheetOpen, setSheetOpen] = useState(false);
   const more = useRef<HTMLButtonElement>(null);
   const closeSheet = () => {
@@ -61,7 +61,6 @@ export function PhoneNavBar({ view, onViewChange, onExit, closing, showProposals
           }}
           onExit={onExit}
           closing={closing}
-          themeToggle={themeToggle}
         />
       )}
     </>
@@ -76,10 +75,9 @@ interface OtherViewsSheetProps {
   onLibrary(): void;
   onExit(): void;
   closing: boolean;
-  themeToggle?: (collapsed: boolean) => ReactNode;
 }
 
-function OtherViewsSheet({ view, views, onClose, onPick, onLibrary, onExit, closing, themeToggle }: OtherViewsSheetProps) {
+function OtherViewsSheet({ view, views, onClose, onPick, onLibrary, onExit, closing }: OtherViewsSheetProps) {
   const sheet = useRef<HTMLDivElement>(null);
   useEffect(() => sheet.current?.querySelector<HTMLElement>("button")?.focus(), []);
   return (
@@ -116,7 +114,7 @@ function OtherViewsSheet({ view, views, onClose, onPick, onLibrary, onExit, clos
           <button type="button" data-role="open-library" title={translate("Libreria dispositivi")} onClick={onLibrary}>
             {translate("Libreria")}
           </button>
-          {themeToggle?.(false)}
+          <ThemeToggle withText />
           <button type="button" data-role="nav-exit" onClick={onExit} disabled={closing}>
             {closing ? translate("Chiusura…") : translate("Progetti")}
           </button>
