@@ -2,7 +2,7 @@
 // site fixture with an isolated device and a kit with a missing component: the items of a local
 // project, each view switched and marked, the collapse kept over a reload, the local save badge;
 // Ctrl+K to a device by its code, recents and a favourite kept over a reload, "Vai a", a ready-made
-// list and back; on a phone the bar's "Altro" sheet and its search. Keeps
+// list and back; on a phone the bar's "Altro" sheet and its search; the dashboard's palette. Keeps
 // test-artifacts/project-palette.png (inside a "Trova" list).
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
@@ -127,6 +127,22 @@ describe("the project navigation and palette against the backend stand-in", () =
     await expect.poll(() => workspace(page).getAttribute("data-view")).toBe("field");
     await page.locator('[data-role="field-search-screen"]').waitFor();
     await page.setViewportSize({ width: 1280, height: 900 });
+  });
+
+  it("on the dashboard: finds a project by name, goes to a section, and opens the project", async () => {
+    await page.locator('[data-role="nav-exit"]').click();
+    await dashboard(page).waitFor();
+    await openPalette(page);
+    await palette(page).getByRole("searchbox").fill("centro navigazione");
+    const local = paletteGroup(page, "local");
+    await local.getByText(PROJECT).waitFor();
+    await palette(page).getByRole("searchbox").fill("clienti");
+    await paletteGroup(page, "sections").getByText("Clienti").click();
+    await expect.poll(() => dashboard(page).getAttribute("data-section")).toBe("clients");
+    await openPalette(page);
+    await palette(page).getByRole("searchbox").fill(PROJECT);
+    await local.locator(".palette-row").first().click();
+    await workspace(page).waitFor();
     expect(errors).toEqual([]);
   });
 });
