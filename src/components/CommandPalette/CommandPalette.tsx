@@ -100,7 +100,7 @@ function PaletteWindow({ onClose, getGroups, placeholder, footer }: PaletteWindo
             {translate("Esc")}
           </button>
         </div>
-        <div className="palette-results" ref={list} role="listbox" aria-label={translate("Risultati")}>
+        <div className="palette-results" ref={list} role="listbox" aria-label={translate("Risultati")} data-query={query}>
           {groups.length === 0 && (
             <p className="palette-empty" data-role="palette-empty">
               {query === "" ? translate("Scrivi per cercare.") : translate("Nessun risultato per “{0}”.", [query])}
