@@ -6,35 +6,11 @@
 // `globalThis.__zuntaProbe = { email, password, projectName, termsVersion }`.
 (async () => {
   const { email, password, projectName, termsVersion } = globalThis.__zuntaProbe;
-  const { check, report, results, waitFor } = globalThis.__zuntaProbeKit;
-  const one = (selector) => document.querySelector(selector);
-  const button = (text, root = document) => [...root.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
-  const labelled = (root, text) => {
-    const label = [...root.querySelectorAll("label")].find((l) => l.textContent.trim() === text);
-    return label && (label.htmlFor ? document.getElementById(label.htmlFor) : label.querySelector("input"));
-  };
-  // React listens to the input event and reads the value through the prototype's setter.
-  const type = (input, value) => {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  };
-  const shown = (selector, what) => waitFor(() => one(selector), what, 30000);
+  const kit = globalThis.__zuntaProbeKit;
+  const { check, report, results, waitFor, one, button, type, shown } = kit;
 
   await check("signedUp", async () => {
-    await shown('[data-form="signIn"]', "the sign-in screen");
-    button("Crea account").click();
-    const form = await shown('[data-form="signUp"]', "the sign-up form");
-    type(labelled(form, "Email"), email);
-    type(labelled(form, "Password"), password);
-    type(labelled(form, "Conferma password"), password);
-    labelled(form, "Dichiaro di avere almeno 18 anni.").click();
-    const terms = await waitFor(
-      () => [...form.querySelectorAll("label")].find((l) => l.textContent.includes(`(versione ${termsVersion})`)),
-      "the terms to accept",
-    );
-    terms.querySelector("input").click();
-    button("Crea account", form).click();
-    await shown('[data-role="dashboard"]', "the dashboard after signing up");
+    await kit.signUp(email, password, termsVersion);
     return true;
   });
 

@@ -1,7 +1,7 @@
 // Shared by the page probes of the window tests: injected before each probe, in the page.
 globalThis.__zuntaProbeKit = (() => {
   const results = {};
-  return {
+  const kit = {
     results,
     report: (message) => window.webkit.messageHandlers.zuntaTest.postMessage(message),
     async check(name, fn) {
@@ -30,4 +30,44 @@ globalThis.__zuntaProbeKit = (() => {
     },
     sleep: (ms) => new Promise((r) => setTimeout(r, ms)),
   };
+  const one = (selector, root = document) => root.querySelector(selector);
+  const all = (selector, root = document) => [...root.querySelectorAll(selector)];
+  const button = (text, root = document) => all("button", root).find((b) => b.textContent.trim() === text);
+  const labelled = (root, text) => {
+    const label = all("label", root).find((l) => l.textContent.trim() === text);
+    return label && (label.htmlFor ? document.getElementById(label.htmlFor) : label.querySelector("input"));
+  };
+  // React listens to the input event and reads the value through the prototype's setter.
+  const type = (input, value) => {
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  };
+  const shown = (selector, what, ms = 30000) => kit.waitFor(() => one(selector), what, ms);
+  // Creates the account the way a user does, accepting the terms the harness published; answers
+  // the accepted terms' label.
+  async function signUp(email, password, termsVersion) {
+    await shown('[data-form="signIn"]', "the sign-in screen");
+    button("Crea account").click();
+    const form = await shown('[data-form="signUp"]', "the sign-up form");
+    type(labelled(form, "Email"), email);
+    type(labelled(form, "Password"), password);
+    type(labelled(form, "Conferma password"), password);
+    labelled(form, "Dichiaro di avere almeno 18 anni.").click();
+    const terms = await kit.waitFor(
+      () => all("label", form).find((l) => l.textContent.includes(`(versione ${termsVersion})`)),
+      "the terms to accept",
+    );
+    terms.querySelector("input").click();
+    button("Crea account", form).click();
+    await shown('[data-role="dashboard"]', "the dashboard after signing up");
+    return terms;
+  }
+  async function signIn(email, password) {
+    const form = await shown('[data-form="signIn"]', "the sign-in form");
+    type(labelled(form, "Email"), email);
+    type(labelled(form, "Password"), password);
+    button("Accedi", form).click();
+    await shown('[data-role="dashboard"]', "the dashboard after signing in");
+  }
+  return Object.assign(kit, { one, all, button, labelled, type, shown, signUp, signIn });
 })();

@@ -10,42 +10,18 @@
 // `globalThis.__zuntaProbe = { email, password, termsVersion, projects, fixture }`.
 (async () => {
   const { email, password, termsVersion, projects, fixture } = globalThis.__zuntaProbe;
-  const { check, report, results, waitFor, bridge: loadBridge, sleep } = globalThis.__zuntaProbeKit;
+  const kit = globalThis.__zuntaProbeKit;
+  const { check, report, results, waitFor, bridge: loadBridge, sleep, one, all, button, type, shown } = kit;
   const bridge = await loadBridge();
   const ask = async (what, extra = {}) => {
     report({ ask: what, ...extra });
     return bridge.invoke("plugin:zunta-test|await_line");
   };
-  const one = (selector, root = document) => root.querySelector(selector);
-  const all = (selector, root = document) => [...root.querySelectorAll(selector)];
   const role = (name, root = document) => one(`[data-role="${name}"]`, root);
-  const button = (text, root = document) => all("button", root).find((b) => b.textContent.trim() === text);
-  const labelled = (root, text) => {
-    const label = all("label", root).find((l) => l.textContent.trim() === text);
-    return label && (label.htmlFor ? document.getElementById(label.htmlFor) : label.querySelector("input"));
-  };
-  // React listens to the input event and reads the value through the prototype's setter.
-  const type = (input, value) => {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  };
-  const shown = (selector, what, ms = 30000) => waitFor(() => one(selector), what, ms);
   const until = (test, what, ms = 30000) => waitFor(() => test() || null, what, ms);
   const rows = () => all(".project-row").map((row) => row.querySelector(".project-name")?.textContent);
 
-  async function signUp() {
-    await shown('[data-form="signIn"]', "the sign-in screen");
-    button("Crea account").click();
-    const form = await shown('[data-form="signUp"]', "the sign-up form");
-    type(labelled(form, "Email"), email);
-    type(labelled(form, "Password"), password);
-    type(labelled(form, "Conferma password"), password);
-    labelled(form, "Dichiaro di avere almeno 18 anni.").click();
-    const terms = await waitFor(() => all("label", form).find((l) => l.textContent.includes(`(versione ${termsVersion})`)), "the terms to accept");
-    terms.querySelector("input").click();
-    button("Crea account", form).click();
-    await shown('[data-role="dashboard"]', "the dashboard after signing up");
-  }
+  const signUp = () => kit.signUp(email, password, termsVersion);
 
   async function createProject(name) {
     type(one('[aria-label="Nome del nuovo progetto"]'), name);

@@ -7,7 +7,8 @@
 // `globalThis.__zuntaProbe = { email, password, termsVersion, base, next, role }`.
 (async () => {
   const { email, password, termsVersion, base, next, role } = globalThis.__zuntaProbe;
-  const { check, report, results, waitFor, bridge: loadBridge, sleep } = globalThis.__zuntaProbeKit;
+  const kit = globalThis.__zuntaProbeKit;
+  const { check, report, results, waitFor, bridge: loadBridge, sleep, one, button, shown } = kit;
   // Only the automatic check of the harness's own choosing: none.
   localStorage.setItem("zunta-update-prefs", JSON.stringify({ v: 1, channel: "stable", autoCheck: false }));
 
@@ -16,17 +17,6 @@
     report({ ask: what });
     return bridge.invoke("plugin:zunta-test|await_line");
   };
-  const one = (selector) => document.querySelector(selector);
-  const button = (text, root = document) => [...root.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
-  const labelled = (root, text) => {
-    const label = [...root.querySelectorAll("label")].find((l) => l.textContent.trim() === text);
-    return label && (label.htmlFor ? document.getElementById(label.htmlFor) : label.querySelector("input"));
-  };
-  const type = (input, value) => {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  };
-  const shown = (selector, what, ms = 30000) => waitFor(() => one(selector), what, ms);
   const updates = () => one('[data-role="updates"]');
   const state = () => updates()?.getAttribute("data-state");
   const settled = (what) => waitFor(() => ["up-to-date", "available", "failed", "ready-to-restart"].includes(state()) && state(), what, 60000);
@@ -35,30 +25,9 @@
     return error && { kind: error.getAttribute("data-kind"), message: error.textContent };
   };
 
-  async function signIn() {
-    const form = await shown('[data-form="signIn"]', "the sign-in form");
-    type(labelled(form, "Email"), email);
-    type(labelled(form, "Password"), password);
-    button("Accedi", form).click();
-    await shown('[data-role="dashboard"]', "the dashboard after signing in");
-  }
+  const signIn = () => kit.signIn(email, password);
 
-  async function signUp() {
-    await shown('[data-form="signIn"]', "the sign-in screen");
-    button("Crea account").click();
-    const form = await shown('[data-form="signUp"]', "the sign-up form");
-    type(labelled(form, "Email"), email);
-    type(labelled(form, "Password"), password);
-    type(labelled(form, "Conferma password"), password);
-    labelled(form, "Dichiaro di avere almeno 18 anni.").click();
-    const terms = await waitFor(
-      () => [...form.querySelectorAll("label")].find((l) => l.textContent.includes(`(versione ${termsVersion})`)),
-      "the terms to accept",
-    );
-    terms.querySelector("input").click();
-    button("Crea account", form).click();
-    await shown('[data-role="dashboard"]', "the dashboard after signing up");
-  }
+  const signUp = () => kit.signUp(email, password, termsVersion);
 
   async function openUpdates() {
     one(".account-menu-button").click();

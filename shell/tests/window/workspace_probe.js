@@ -8,28 +8,11 @@
 // `globalThis.__zuntaProbe = { email, password, projectName, termsVersion, views }`.
 (async () => {
   const { email, password, projectName, termsVersion, views } = globalThis.__zuntaProbe;
-  const { check, report, results, waitFor } = globalThis.__zuntaProbeKit;
-  const one = (selector) => document.querySelector(selector);
-  const button = (text, root = document) => [...root.querySelectorAll("button")].find((b) => b.textContent.trim() === text);
-  const labelled = (root, text) => {
-    const label = [...root.querySelectorAll("label")].find((l) => l.textContent.trim() === text);
-    return label && (label.htmlFor ? document.getElementById(label.htmlFor) : label.querySelector("input"));
-  };
-  // React listens to the input event and reads the value through the prototype's setter.
-  const type = (input, value) => {
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, value);
-    input.dispatchEvent(new Event("input", { bubbles: true }));
-  };
-  const shown = (selector, what) => waitFor(() => one(selector), what, 30000);
+  const kit = globalThis.__zuntaProbeKit;
+  const { check, report, results, waitFor, one, button, type, shown } = kit;
   const view = () => one('[data-role="workspace"]')?.getAttribute("data-view");
 
-  async function signIn() {
-    const form = await shown('[data-form="signIn"]', "the sign-in form");
-    type(labelled(form, "Email"), email);
-    type(labelled(form, "Password"), password);
-    button("Accedi", form).click();
-    await shown('[data-role="dashboard"]', "the dashboard after signing in");
-  }
+  const signIn = () => kit.signIn(email, password);
 
   async function openProject() {
     const row = await waitFor(
@@ -46,20 +29,8 @@
   });
 
   await check("signUp", async () => {
-    button("Crea account").click();
-    const form = await shown('[data-form="signUp"]', "the sign-up form");
-    type(labelled(form, "Email"), email);
-    type(labelled(form, "Password"), password);
-    type(labelled(form, "Conferma password"), password);
-    labelled(form, "Dichiaro di avere almeno 18 anni.").click();
-    // Shown once the page has read the current terms (the harness published them).
-    const terms = await waitFor(
-      () => [...form.querySelectorAll("label")].find((l) => l.textContent.includes(`(versione ${termsVersion})`)),
-      "the terms to accept",
-    );
-    terms.querySelector("input").click();
-    button("Crea account", form).click();
-    await shown('[data-role="dashboard"]', "the dashboard after signing up");
+    // The terms are shown once the page has read them (the harness published them).
+    const terms = await kit.signUp(email, password, termsVersion);
     return { termsAccepted: Boolean(terms), termsGate: Boolean(one('[data-role="terms-gate"]')) };
   });
 
