@@ -54,15 +54,11 @@ function DesktopNav({ view, onViewChange, onExit, closing, showProposals, onOpen
         </button>
       </div>
       <button type="button" className="nav-sidebar-item" data-role="nav-exit" onClick={onExit} disabled={closing} title={translate("Progetti")}>
-        <span className="nav-glyph" aria-hidden="true">
-          ←
-        </span>
-        {!collapsed && <span>{closing ? translate("Chiusura…") : translate("Progetti")}</span>}
+        <span className="nav-glyph" aria-hidden="true" data-glyph="←" />
+        <span className={collapsed ? "visually-hidden" : undefined}>{closing ? translate("Chiusura…") : translate("Progetti")}</span>
       </button>
       <button type="button" className="nav-sidebar-item" data-role="open-command-palette" onClick={onOpenPalette} title={translate("Cerca e vai a… ({0})", [shortcut])}>
-        <span className="nav-glyph" aria-hidden="true">
-          ⌕
-        </span>
+        <span className="nav-glyph" aria-hidden="true" data-glyph="⌕" />
         {!collapsed && (
           <span>
             {translate("Cerca")} <kbd>{shortcut}</kbd>
@@ -89,10 +85,8 @@ function DesktopNav({ view, onViewChange, onExit, closing, showProposals, onOpen
                 title={viewLabel(id)}
                 onClick={() => onViewChange(id)}
               >
-                <span className="nav-glyph" aria-hidden="true">
-                  {VIEW_GLYPHS[id]}
-                </span>
-                {collapsed ? <span className="visually-hidden">{viewLabel(id)}</span> : <span>{viewLabel(id)}</span>}
+                <span className="nav-glyph" aria-hidden="true" data-glyph={VIEW_GLYPHS[id]} />
+                <span className={collapsed ? "visually-hidden" : undefined}>{viewLabel(id)}</span>
               </button>
             ))}
           </div>
@@ -100,10 +94,8 @@ function DesktopNav({ view, onViewChange, onExit, closing, showProposals, onOpen
       </div>
       <div className="nav-sidebar-foot">
         <button type="button" className="nav-sidebar-item" data-role="open-library" title={translate("Libreria dispositivi")} onClick={onOpenLibrary}>
-          <span className="nav-glyph" aria-hidden="true">
-            ▣
-          </span>
-          {!collapsed && <span>{translate("Libreria")}</span>}
+          <span className="nav-glyph" aria-hidden="true" data-glyph="▣" />
+          <span className={collapsed ? "visually-hidden" : undefined}>{translate("Libreria")}</span>
         </button>
         <ThemeToggle className="nav-sidebar-item theme-toggle" withText={!collapsed} />
       </div>
