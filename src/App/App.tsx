@@ -31,6 +31,7 @@ import { CableListPrintPages } from "./CableListPrintPages";
 import { CommissioningPrintPages } from "./CommissioningPrintPages";
 import { RackPrintPages } from "./RackPrintPages";
 import { DinPanelPrintPages } from "./DinPanelPrintPages";
+import { FloorPlanPrintPages } from "./FloorPlanPrintPages";
 import { framePrinting, FrontPanelPrintPages } from "./FrontPanelPrintPages";
 import { clearGeometryCache } from "../drawing/geometryCache";
 import { pdfJobs } from "./pdfJobs";
@@ -193,6 +194,7 @@ export function App() {
         <CableListPrintPages requests={printRequests} />
         <DinPanelPrintPages requests={printRequests} view={view} />
         <FrontPanelPrintPages requests={printRequests} />
+        <FloorPlanPrintPages requests={printRequests} view={view} />
       </ProjectProvider>
       <PrintJobsIndicator queue={pdfJobs} />
       {PRINT_SLOTS.map((slot) => {

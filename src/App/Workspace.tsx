@@ -167,6 +167,22 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
     };
   }, []);
 
+  // The floor plans' pages (with an optional multi-sheet plan) and the dialog's planner, which
+  // comes with them.
+  useEffect(() => {
+    let live = true;
+    let unregisterPlanner = () => {};
+    const unregisterBuilder = registerPageBuilder("deviceLayout", async (scope, context) => (await import("../print/floorPlanBuilder")).floorPlanPageBuilder(scope, context));
+    void import("../print/floorPlanBuilder").then(({ floorPlanPlanPreviewer }) => {
+      if (live) unregisterPlanner = registerPlanPreviewer("deviceLayout", floorPlanPlanPreviewer);
+    });
+    return () => {
+      live = false;
+      unregisterBuilder();
+      unregisterPlanner();
+    };
+  }, []);
+
   // The electrical panels' pages, for the panel view's exports and the whole project.
   useEffect(
     () =>

@@ -112,6 +112,31 @@ describe("print requests", () => {
     expect(events).toEqual(["printed"]);
   });
 
+  it("prints a waited request once its pages are ready, never before the delay, and prints nothing when they fail", async () => {
+    vi.useFakeTimers();
+    const { events, printHost } = host(async () => {});
+    const cleared: string[] = [];
+    let ready = () => {};
+    const wait = vi.fn(() => new Promise<void>((resolve) => (ready = resolve)));
+    carryOutPrintRequest("deviceLayout", { format: "print", filename: "piani" }, printHost, () => cleared.push("plans"), wait);
+    vi.advanceTimersByTime(PRINT_DELAY_MS - 1);
+    expect(wait).not.toHaveBeenCalled();
+    vi.advanceTimersByTime(1);
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(events).toEqual([]);
+    ready();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(events).toEqual(["printed"]);
+    afterPrint[0]!();
+    expect(cleared).toEqual(["plans"]);
+
+    const failing = () => Promise.reject(new Error("Impossibile caricare lo sfondo raster del disegno \"Piano terra\" necessario all'esportazione PDF"));
+    carryOutPrintRequest("fullProject", { format: "print", filename: "tutto" }, printHost, () => cleared.push("all"), failing);
+    await vi.advanceTimersByTimeAsync(PRINT_DELAY_MS);
+    expect(events).toEqual(["printed", "alert Impossibile caricare lo sfondo raster del disegno \"Piano terra\" necessario all'esportazione PDF"]);
+    expect(cleared).toEqual(["plans", "all"]);
+  });
+
   it.each([
     ["fullProject", "Villa Rossi", "Villa Rossi_completo.pdf"],
     ["fullProject", "  ", "progetto_completo.pdf"],

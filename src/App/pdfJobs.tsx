@@ -10,5 +10,6 @@ export const pdfJobs = createPrintJobQueue({
   chooseSaveTarget: (filename) => chooseSaveTarget(filename, { extensions: ["pdf"] }),
   buildPages,
   exportPdf: async (options) => (await import("../pdf/export/pipeline")).exportPdf(options),
+  waitForFloorPlans: async (snapshot) => (await import("../print/floorPlanBuilder")).waitForFloorPlanBounds(snapshot),
   wrapPage: (job) => (page: ReactNode) => <ProjectSnapshotProvider snapshot={job.snapshot}>{page}</ProjectSnapshotProvider>,
 });

@@ -44,8 +44,11 @@ export interface PrintHost {
 /**
  * Carries out one request and calls `clear` when it is done with. Answers a function that
  * abandons it (the request was replaced or the workspace closed): nothing is printed or cleared.
+ * A print with a `wait` (pages that draw in a worker or load files) calls the browser's print
+ * once it resolves, never before the usual delay; when it fails, the alert says why and nothing
+ * is printed.
  */
-export function carryOutPrintRequest(slot: PrintSlot, request: PrintRequest, host: PrintHost, clear: () => void): () => void {
+export function carryOutPrintRequest(slot: PrintSlot, request: PrintRequest, host: PrintHost, clear: () => void, wait?: () => Promise<void>): () => void {
   let live = true;
   if (request.format === "pdf") {
     // Queued from a task of its own: a request abandoned at once (a remount) queues nothing.
@@ -69,13 +72,22 @@ export function carryOutPrintRequest(slot: PrintSlot, request: PrintRequest, hos
   }
   // The print ends when the browser says so: the print-only pages stay rendered until then.
   let stopListening = () => {};
-  const handle = host.setTimeout(() => {
+  const print = () => {
     if (!live) return;
     stopListening = host.onAfterPrint(() => {
       stopListening();
       if (live) clear();
     });
     host.printPage();
+  };
+  const handle = host.setTimeout(() => {
+    if (!live) return;
+    if (!wait) return print();
+    wait().then(print, (error: unknown) => {
+      if (!live) return;
+      host.alert(errorMessage(error));
+      clear();
+    });
   }, PRINT_DELAY_MS);
   return () => {
     live = false;

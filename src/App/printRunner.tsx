@@ -5,6 +5,7 @@ import type { PdfScope } from "../exports/pageBuilders";
 import { translate } from "../i18n";
 import { presentProjectState } from "../provider/ProjectProvider";
 import { pdfJobs } from "./pdfJobs";
+import { waitForFloorPlanPages } from "../print/floorPlanPages";
 import { carryOutPrintRequest, type PrintHost, type PrintRequest, type PrintSlot } from "./printRequests";
 import { presentDocument } from "./Workspace";
 
@@ -28,12 +29,15 @@ export const PRINT_HOST: PrintHost = {
 };
 
 
+const FLOOR_PLAN_SLOTS: ReadonlySet<PrintSlot> = new Set(["deviceLayout", "fullProject"]);
+
 /** Carries out one pending print request; a replaced or withdrawn request is abandoned. */
 export function PrintRequestRunner({ slot, request, onDone }: { slot: PrintSlot; request: PrintRequest; onDone(): void }) {
   const done = useRef(onDone);
   useLayoutEffect(() => {
     done.current = onDone;
   });
-  useEffect(() => carryOutPrintRequest(slot, request, PRINT_HOST, () => done.current()), [slot, request]);
+  // The printed floor plans draw in render workers and load rasters: their print waits for them.
+  useEffect(() => carryOutPrintRequest(slot, request, PRINT_HOST, () => done.current(), FLOOR_PLAN_SLOTS.has(slot) ? waitForFloorPlanPages : undefined), [slot, request]);
   return null;
 }

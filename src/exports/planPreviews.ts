@@ -1,6 +1,6 @@
 // The multi-sheet dialog's plans: its settings per variant and, per variant, the planner that
-// previews the sheets of the open project. The schematic's and the racks' register with their print
-// sheets; the floor plan's registers when it lands, and until then the menu says it is not available.
+// previews the sheets of the open project. The schematic's, the racks' and the floor plans' register
+// with their print sheets; without one the menu says it is not available.
 import type { ProjectBundle } from "../model/bundle";
 import type { SheetGeometry } from "../sheets/geometry";
 import type { Orientation, Paper } from "../sheets/papers";
@@ -73,7 +73,8 @@ export interface PlanPreview {
 
 /** What a planner reads: the open project as the dialog opened, and the view's zone filter. */
 export interface PlanPreviewSource {
-  project: Pick<ProjectBundle, "devices" | "connections" | "zones" | "captureWindows" | "titleBlock" | "racks" | "rackAccessories">;
+  project: Pick<ProjectBundle, "devices" | "connections" | "zones" | "captureWindows" | "titleBlock" | "racks" | "rackAccessories"> &
+    Partial<Pick<ProjectBundle, "drawings" | "deviceLayoutZones" | "deviceLayoutFloors" | "floors">>;
   zoneFilter: ZoneFilter;
 }
 

@@ -40,8 +40,8 @@ export interface QueueDeps {
   exportPdf(options: ExportPdfOptions): Promise<ExportResult>;
   /** The page wrapper of a job's mounted pages (its snapshot's provider). */
   wrapPage?(job: PdfJob): ExportPdfOptions["wrapPage"];
-  /** Resolves once the floor plans' bounds are known. */
-  waitForFloorPlans?(): Promise<void>;
+  /** Resolves once the floor plans' bounds are known for the job's project. */
+  waitForFloorPlans?(snapshot: ProjectBundle): Promise<void>;
   now?(): number;
 }
 
@@ -102,7 +102,7 @@ export function createPrintJobQueue(deps: QueueDeps): PrintJobQueue {
     const failures: string[] = [];
     try {
       let job = update(id, { status: "preparing" });
-      if ((job.scope.kind === "deviceLayout" || job.scope.kind === "fullProject") && deps.waitForFloorPlans) await deps.waitForFloorPlans();
+      if ((job.scope.kind === "deviceLayout" || job.scope.kind === "fullProject") && deps.waitForFloorPlans) await deps.waitForFloorPlans(job.snapshot);
       if (cancelled()) return void finish(id, { status: "cancelled" });
       const callbacks = {
         onProgress: (progress: ExportProgress) => {

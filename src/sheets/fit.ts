@@ -29,7 +29,8 @@ export interface OrientationChoice {
   fitted: Fitted;
 }
 
-function better(content: { w: number; h: number }, rect: Rect, padding: number): { rotated: boolean; fitted: Fitted } {
+/** Straight or turned a quarter (when that fits more than 3 % larger) in one rectangle. */
+export function chooseContentTurn(content: { w: number; h: number }, rect: Rect, padding = 5): { rotated: boolean; fitted: Fitted } {
   const straight = fitContent(content, rect, padding);
   const turned = fitContent({ w: content.h, h: content.w }, rect, padding);
   return turned.scale > straight.scale * 1.03 ? { rotated: true, fitted: turned } : { rotated: false, fitted: straight };
@@ -43,8 +44,8 @@ export function chooseFitOrientation(
   fallback: Orientation = "landscape",
   padding = 5,
 ): OrientationChoice {
-  const l = better(content, landscape, padding);
-  const p = better(content, portrait, padding);
+  const l = chooseContentTurn(content, landscape, padding);
+  const p = chooseContentTurn(content, portrait, padding);
   const ratio = Math.max(l.fitted.scale, p.fitted.scale) / Math.min(l.fitted.scale, p.fitted.scale);
   const orientation: Orientation = ratio <= 1.03 ? fallback : l.fitted.scale > p.fitted.scale ? "landscape" : "portrait";
   const chosen = orientation === "landscape" ? l : p;

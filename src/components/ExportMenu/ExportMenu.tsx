@@ -13,7 +13,7 @@ import { getAppVersion } from "../../platform/runtimeInfo";
 import { projectExportText } from "../../backup/projectExport";
 import { writeProjectBackup } from "../../storage/projectBackup";
 import { useOpenProjectId } from "../openProject";
-import { useDinPanels, useFloors, usePhysicalCableTypes, useRacks, useZones } from "../../stores/hooks";
+import { useDinPanels, useDrawings, useFloors, useLayoutFloors, useLayoutZones, usePhysicalCableTypes, useRacks, useZones } from "../../stores/hooks";
 import { hasPageBuilder, pageBuildersVersion, subscribePageBuilders, type PdfScope, type ScopeKind } from "../../exports/pageBuilders";
 import { planPreviewerFor, planPreviewersVersion, subscribePlanPreviewers, type PlanVariant } from "../../exports/planPreviews";
 import { readabilityAnalysisFor } from "../../exports/zoneReadability";
@@ -57,6 +57,9 @@ export function ExportMenu({ view, selectedSwitchId: givenSwitchId = null }: Exp
   const dinPanels = useDinPanels();
   const zones = useZones();
   const floors = useFloors();
+  const drawings = useDrawings();
+  const layoutZones = useLayoutZones();
+  const layoutFloors = useLayoutFloors();
   const physicalCableTypes = usePhysicalCableTypes();
   const actions = useSyncExternalStore(subscribeViewExportActions, viewExportActions, viewExportActions);
   const builders = useSyncExternalStore(subscribePageBuilders, pageBuildersVersion, pageBuildersVersion);
@@ -115,10 +118,22 @@ export function ExportMenu({ view, selectedSwitchId: givenSwitchId = null }: Exp
     const previewer = planning ? planPreviewerFor(planning) : null;
     if (!previewer) return null;
     return previewer({
-      project: { devices: project.devices, connections: project.connections, zones, captureWindows: project.captureWindows ?? [], titleBlock: project.titleBlock, racks, rackAccessories: project.rackAccessories },
+      project: {
+        devices: project.devices,
+        connections: project.connections,
+        zones,
+        captureWindows: project.captureWindows ?? [],
+        titleBlock: project.titleBlock,
+        racks,
+        rackAccessories: project.rackAccessories,
+        drawings,
+        deviceLayoutZones: layoutZones,
+        deviceLayoutFloors: layoutFloors,
+        floors,
+      },
       zoneFilter: project.zoneFilter,
     });
-  }, [planning, planners, project.devices, project.connections, zones, project.captureWindows, project.titleBlock, racks, project.rackAccessories, project.zoneFilter]);
+  }, [planning, planners, project.devices, project.connections, zones, project.captureWindows, project.titleBlock, racks, project.rackAccessories, project.zoneFilter, drawings, layoutZones, layoutFloors, floors]);
 
   const input: FileExportInput = {
     devices: project.devices,

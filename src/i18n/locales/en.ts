@@ -3679,6 +3679,8 @@ const en: TranslationTable = {
   "Spazio di archiviazione del browser esaurito — impossibile duplicare questo progetto qui.": "Browser storage is full — this project cannot be duplicated here.",
   "Duplicazione non riuscita: {0}.": "Duplication failed: {0}.",
   "Eliminazione cloud non riuscita.": "Cloud deletion failed.",
+  "{0} — Dispositivi": "{0} — Devices",
+  "\"{0}\" non è calibrata: nessuna scala reale, stampata adattata al foglio.": "\"{0}\" is not calibrated: no real scale, printed fitted to the sheet.",
 };
 
 export default en;
