@@ -14,7 +14,7 @@ import type { BrowserContext, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { PASSWORD, publishTerms, server, uniqueEmail } from "../backend/tests/integration/harness";
 import { VIEW_IDS } from "../src/goTo/views";
-import { createProjectFromDashboard, dashboard, signIn, signInForm } from "./frameSteps";
+import { createProjectFromDashboard, dashboard, leaveProject, signIn, signInForm } from "./frameSteps";
 import { launchBrowser, modulesReplaced, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
 const serveFrameForTestBackend = () =>
@@ -60,7 +60,7 @@ async function openFromDashboard(page: Page, name: string): Promise<void> {
 }
 
 async function closeProject(page: Page): Promise<void> {
-  await page.getByRole("button", { name: "Progetti", exact: true }).click();
+  await leaveProject(page);
   await dashboard(page).waitFor();
 }
 

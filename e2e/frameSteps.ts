@@ -22,3 +22,10 @@ export async function createProjectFromDashboard(page: Page, name: string): Prom
   await page.getByLabel("Nome progetto...").fill(name);
   await page.getByRole("button", { name: "Crea", exact: true }).click();
 }
+
+/** Leaves the open project through the navigation: on a phone its way out is in the "Altro" sheet. */
+export async function leaveProject(page: Page): Promise<void> {
+  const more = page.locator('[data-role="phone-more"]');
+  if (await more.isVisible()) await more.click();
+  await page.locator('[data-role="nav-exit"]').click();
+}

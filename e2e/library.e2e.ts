@@ -84,7 +84,7 @@ async function signalName(page: Page, id: string) {
 async function reopen(device: Device, project: string): Promise<void> {
   const { page } = device;
   if (await page.locator('[data-role="workspace"]').count()) {
-    await page.locator(".view-switch-exit").click();
+    await page.locator('[data-role="nav-exit"]').click();
     await page.locator('[data-role="dashboard"]').waitFor();
   }
   await page.locator(".project-row", { hasText: project }).getByRole("button", { name: project }).click();

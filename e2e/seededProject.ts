@@ -1,7 +1,7 @@
 // Opens a project whose stored document holds a fixture: made from the dashboard, closed, written
 // in the local projects database, and opened again.
 import type { Page } from "playwright-core";
-import { createProjectFromDashboard, dashboard } from "./frameSteps";
+import { createProjectFromDashboard, dashboard, leaveProject } from "./frameSteps";
 
 const workspace = (page: Page) => page.locator('[data-role="workspace"]');
 
@@ -10,7 +10,7 @@ export async function seedProject(page: Page, name: string, fixture: Record<stri
   await createProjectFromDashboard(page, name);
   await workspace(page).waitFor();
   const projectId = (await workspace(page).getAttribute("data-project-id")) ?? "";
-  await page.getByRole("button", { name: "Progetti", exact: true }).click();
+  await leaveProject(page);
   await dashboard(page).waitFor();
   await page.evaluate(
     async ({ id, data }) => {

@@ -39,6 +39,7 @@ export default defineConfig(
           "bench/realtime/tsconfig.json",
           "bench/cloud-sync/tsconfig.json",
           "bench/field-views/tsconfig.json",
+          "bench/palette/tsconfig.json",
           "bench/cable-schedule/tsconfig.json",
           "bench/overview/tsconfig.json",
           "bench/rack/tsconfig.json",

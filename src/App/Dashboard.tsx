@@ -36,6 +36,7 @@ import { UpdateNotices } from "../components/Dashboard/UpdateNotices";
 import { UpdatesView } from "../components/Dashboard/UpdatesView";
 import { LibraryBrowserView } from "../components/LibraryBrowserView/LibraryBrowserView";
 import { Placeholder } from "../components/Placeholder";
+import { DashboardCommandPalette } from "../components/Dashboard/DashboardCommandPalette";
 import { translate } from "../i18n";
 import { errorMessage } from "../platform/errorMessage";
 import { saveFileAs } from "../platform/fileBridge";
@@ -66,6 +67,8 @@ export interface DashboardProps {
   onOpenProject(id: string): Promise<OpenResult>;
 }
 
+const NO_CLOUD_ROWS: readonly CloudRow[] = [];
+
 interface NewerQuestion {
   project: ProjectMeta;
   row: CloudRow;
@@ -91,6 +94,7 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
   const [newer, setNewer] = useState<NewerQuestion | null>(null);
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [templateDialog, setTemplateDialog] = useState<{ kind: "new" } | { kind: "save"; project: ProjectMeta } | { kind: "excel" } | null>(null);
+  const closePalette = useCallback(() => setPaletteOpen(false), []);
   const drawingOpen = useRef(false);
   const mounted = useRef(true);
   useEffect(() => {
@@ -431,7 +435,22 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
           </p>
         </ChoiceDialog>
       )}
-      {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
+      <DashboardCommandPalette
+        open={paletteOpen}
+        onClose={closePalette}
+        localProjects={projects}
+        cloudProjects={cloudProjects ?? NO_CLOUD_ROWS}
+        userId={userId}
+        organizations={organizations}
+        allowedSections={SECTIONS}
+        onOpenLocal={(id) => {
+          const project = projects.find((meta) => meta.id === id);
+          if (project) void guarded(() => openLocal(project).then(() => undefined));
+        }}
+        onDownloadCloud={(row) => void guarded(() => downloadCloud(row.id, true).then(() => undefined))}
+        onSection={select}
+        listClients={listClients}
+      />
       {templateDialog?.kind === "excel" && (
         <ExcelImportDialog
           format="standard"
@@ -455,22 +474,5 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
         />
       )}
     </DashboardShell>
-  );
-}
-
-function PalettePlaceholder({ onClose }: { onClose(): void }) {
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    window.addEventListener("keydown", onKeyDown);
-    return () => window.removeEventListener("keydown", onKeyDown);
-  }, [onClose]);
-  return (
-    <div className="dialog-backdrop" onClick={onClose}>
-      <div className="dialog" role="dialog" aria-modal="true" aria-label={translate("Cerca")} onClick={(event) => event.stopPropagation()}>
-        <Placeholder name={translate("Ricerca (palette dei comandi)")} onClose={onClose} />
-      </div>
-    </div>
   );
 }

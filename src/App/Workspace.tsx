@@ -1,7 +1,6 @@
 // The open project's workspace, inside its provider: local saving and the undo keys for as long
-// as it is mounted, the way out (also for the desktop shell), a plain switch between the thirteen
-// views until the project navigation exists, the view toolbar, and each view or the honest
-// placeholder of a view that is not built yet.
+// as it is mounted, the way out (also for the desktop shell), the project navigation, the search
+// palette, the view toolbar, and each view or the honest placeholder of a view that is not built yet.
 import { lazy, Suspense, useCallback, useEffect, useMemo, useState, type ReactNode } from "react";
 import { LibrarySyncPanel } from "../components/library/LibrarySyncPanel";
 import { SchematicCanvas } from "../components/Canvas/SchematicCanvas";
@@ -30,8 +29,7 @@ import type { ProjectBundle } from "../model/bundle";
 import { coarsePlatform, isDesktop } from "../platform/runtimeInfo";
 import { buildProjectBundle } from "../provider/projectBundle";
 import { presentProjectState, useOpenProjectSaving, useProject, useProjectHistoryShortcuts } from "../provider/ProjectProvider";
-import { retryLocalSaveNow } from "../provider/mutationBus";
-import { useLocalSaveError } from "../provider/useLocalSave";
+import { useZones } from "../stores/hooks";
 import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
 import { ExportMenu } from "../components/ExportMenu/ExportMenu";
 import { ExportHostContext, type ExportHost } from "../components/ExportMenu/exportHost";
@@ -46,11 +44,15 @@ import { PRINT_DELAY_MS, type PrintRequest, type PrintSlot } from "./printReques
 import { useWorkspaceNavigation, WorkspaceNavigationContext, type WorkspaceNavigation } from "../components/GoTo/navigationContext";
 import { OpenProjectIdContext } from "../components/openProject";
 import { useWorkspaceNavigationState, WorkspaceContext, type WorkspaceControls } from "./workspaceContext";
-import { VIEW_IDS, VIEW_LABELS, type ViewId } from "../goTo/views";
+import { viewLabel, type ViewId } from "../goTo/views";
 import { ProjectDrawingEditor } from "../views/drawing-editor/ProjectDrawingEditor";
 import { LibraryModal } from "../components/LibraryModal/LibraryModal";
 import { PortShapeEditor } from "../views/port-shape-editor/PortShapeEditor";
-import { PresenceList } from "../components/Presence/PresenceList";
+import { ProjectCommandPalette } from "../components/ProjectCommandPalette/ProjectCommandPalette";
+import { NavSidebar } from "../components/NavSidebar/NavSidebar";
+import { SyncSlot } from "../components/NavSidebar/SyncSlot";
+import { PHONE_QUERY, useMediaQuery } from "../components/useMediaQuery";
+import { useAppVersion } from "./BuildInfo";
 import { setActiveView } from "../sync/realtimeSession";
 import { WorkspaceHelp } from "./WorkspaceHelp";
 
@@ -112,12 +114,6 @@ function workspaceExportHost(requestPrint: WorkspaceProps["requestPrint"]): Expo
   };
 }
 
-function viewLabel(view: ViewId): string {
-  const { label, asWritten } = VIEW_LABELS[view];
-  // i18n-marked: the labels of VIEW_LABELS
-  return asWritten ? label : translate(label);
-}
-
 export function Workspace({ projectId, projectName, view, onViewChange, onExit, closing, closeError, requestPrint, framePrinting = false }: WorkspaceProps) {
   const project = useProject();
   useOpenProjectSaving(projectId, projectName);
@@ -126,6 +122,11 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [libraryOpen, setLibraryOpen] = useState(false);
   const closeLibrary = useCallback(() => setLibraryOpen(false), []);
+  const closePalette = useCallback(() => setPaletteOpen(false), []);
+  const openPalette = useCallback(() => setPaletteOpen(true), []);
+  const openLibrary = useCallback(() => setLibraryOpen(true), []);
+  const phone = useMediaQuery(PHONE_QUERY);
+  const version = useAppVersion();
   const { navigation, propertiesSignal } = useWorkspaceNavigationState(view, onViewChange);
   const drawingEditorShown = project.drawingEditorTarget !== null && project.drawingEditorTarget !== undefined;
   const portShapeEditorShown = project.portShapeEditorTypeId !== null;
@@ -221,6 +222,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   // The canvas's "Scheda ›" on phones: the selected device's or cable's field screen, else home.
   const selection = project.selection;
   const { goTo } = navigation;
+  const openFieldSearch = useCallback(() => goTo({ screen: "search" }), [goTo]);
   const openSelectionInField = useCallback(() => {
     if (selection?.kind === "device") goTo({ screen: "device", id: selection.id });
     else if (selection?.kind === "connection") goTo({ screen: "connection", id: selection.id });
@@ -259,17 +261,25 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
   return (
     <WorkspaceContexts controls={controls} navigation={navigation} projectId={projectId}>
       <div className="workspace" data-role="workspace" data-view={view} data-project-id={projectId}>
-        <ViewSwitch view={view} onViewChange={onViewChange} onExit={exit} closing={closing} onSearch={() => setPaletteOpen(true)} cloudLinked={cloudLinked} onLibrary={() => setLibraryOpen(true)} />
+        <NavSidebar
+          view={view}
+          onViewChange={onViewChange}
+          onExit={exit}
+          closing={closing}
+          phone={phone}
+          // The desktop keeps the proposals for a local project's agent inbox.
+          showProposals={cloudLinked || isDesktop()}
+          onOpenFieldSearch={openFieldSearch}
+          onOpenPalette={openPalette}
+          onOpenLibrary={openLibrary}
+          shortcutLabel={paletteShortcutLabel(coarsePlatform())}
+          version={version}
+        />
         <div className="workspace-main">
           <Toolbar
             view={view}
             onOpenOverview={() => onViewChange("overview")}
-            syncStatus={
-              <>
-                <LocalSaveProblem />
-                <PresenceList />
-              </>
-            }
+            syncStatus={<SyncSlot projectId={projectId} />}
             exportMenu={
               <ExportHostContext.Provider value={exportHost}>
                 <ExportMenu view={view} />
@@ -307,7 +317,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
             <PortShapeEditor signalTypeId={project.portShapeEditorTypeId!} close={() => project.setPortShapeEditorType(null)} />
           </div>
         )}
-        {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
+        <ProjectCommandPalette open={paletteOpen} onClose={closePalette} projectId={projectId} />
         {libraryOpen && <LibraryModal onClose={closeLibrary} />}
         <WorkspaceHelp projectId={projectId} view={view} onViewChange={onViewChange} />
         <GovernanceUpload projectId={projectId} />
@@ -336,75 +346,6 @@ function WorkspaceContexts({ controls, navigation, projectId, children }: Worksp
         <OpenProjectIdContext.Provider value={projectId}>{children}</OpenProjectIdContext.Provider>
       </WorkspaceNavigationContext.Provider>
     </WorkspaceContext.Provider>
-  );
-}
-
-interface ViewSwitchProps {
-  view: ViewId;
-  onViewChange(view: ViewId): void;
-  onExit(): void;
-  closing: boolean;
-  onSearch(): void;
-  /** The proposals are offered for a cloud-linked project, and on the desktop for the agents' inbox. */
-  cloudLinked: boolean;
-  onLibrary(): void;
-}
-
-/** Stands in for the project navigation: a plain list of the views. */
-function ViewSwitch({ view, onViewChange, onExit, closing, onSearch, cloudLinked, onLibrary }: ViewSwitchProps) {
-  const shortcut = paletteShortcutLabel(coarsePlatform());
-  return (
-    <nav className="view-switch" aria-label={translate("Viste del progetto")} data-role="view-switch">
-      <button type="button" className="view-switch-exit" onClick={onExit} disabled={closing}>
-        {closing ? translate("Chiusura…") : translate("Progetti")}
-      </button>
-      <button type="button" data-role="palette-button" title={translate("Cerca e vai a… ({0})", [shortcut])} onClick={onSearch}>
-        {translate("Cerca")} <kbd>{shortcut}</kbd>
-      </button>
-      <button type="button" data-role="open-library" title={translate("Libreria dispositivi")} onClick={onLibrary}>
-        {translate("Libreria")}
-      </button>
-      <ul>
-        {VIEW_IDS.filter((id) => id !== "proposals" || cloudLinked || isDesktop()).map((id) => (
-          <li key={id}>
-            <button type="button" data-view-id={id} aria-current={id === view ? "page" : undefined} onClick={() => onViewChange(id)}>
-              {viewLabel(id)}
-            </button>
-          </li>
-        ))}
-      </ul>
-      <p className="view-switch-note">{translate("Navigazione del progetto provvisoria: la barra completa non è ancora disponibile.")}</p>
-    </nav>
-  );
-}
-
-function LocalSaveProblem() {
-  const error = useLocalSaveError();
-  if (!error) return null;
-  return (
-    <span className="local-save-problem" role="status">
-      {translate("Salvataggio locale non riuscito: {0}", [error.message])}{" "}
-      <button type="button" onClick={retryLocalSaveNow}>
-        {translate("Riprova")}
-      </button>
-    </span>
-  );
-}
-
-function PalettePlaceholder({ onClose }: { onClose(): void }) {
-  useEffect(() => {
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
-    };
-    window.addEventListener("keydown", onKeyDown);
-    return () => window.removeEventListener("keydown", onKeyDown);
-  }, [onClose]);
-  return (
-    <div className="dialog-backdrop" onClick={onClose}>
-      <div className="dialog" role="dialog" aria-modal="true" aria-label={translate("Cerca")} onClick={(event) => event.stopPropagation()}>
-        <Placeholder name={translate("Ricerca nel progetto (palette dei comandi)")} onClose={onClose} />
-      </div>
-    </div>
   );
 }
 

@@ -82,8 +82,18 @@ describe("opening a project", () => {
     ["viewer", false, "viewer"],
     ["technician", false, "technician"],
   ])("gives a cloud role of %s the edit right %s and the role %s", async (role, canEdit, accessRole) => {
-    const { deps } = opening({ getProjectMeta: async () => ({ ...META, cloudAccessRole: role }) });
+    const linked: ProjectMeta = { ...META, cloudProjectId: "c1", cloudLinkedUserId: "u1", cloudAccessRole: role };
+    const { deps } = opening({ getProjectMeta: async () => linked, currentUserId: () => "u1" });
     expect(await openProject("p1", deps)).toMatchObject({ canEdit, accessRole });
+  });
+
+  it.each<[string, Partial<ProjectMeta>]>([
+    ["a copy another account linked", { cloudProjectId: "c1", cloudLinkedUserId: "u2" }],
+    ["an older copy whose cloud owner is another account", { cloudProjectId: "c1", cloudOwnerId: "u2" }],
+    ["a project without a cloud link", {}],
+  ])("keeps the edit right of %s whatever role it stores", async (_, link) => {
+    const { deps } = opening({ getProjectMeta: async () => ({ ...META, ...link, cloudAccessRole: "technician" }), currentUserId: () => "u1" });
+    expect(await openProject("p1", deps)).toMatchObject({ canEdit: true, accessRole: "technician" });
   });
 
   it("leaves the stores alone when another opening came while it read", async () => {

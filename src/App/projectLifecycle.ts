@@ -9,6 +9,7 @@ import { translate } from "../i18n";
 import { errorMessage } from "../platform/errorMessage";
 import { projectLibraryScope } from "../librarySync/libraryScope";
 import { initialView, type ViewId } from "../goTo/views";
+import { linkBelongsTo } from "../sync/cloudSession";
 
 export interface OpenedProject {
   id: string;
@@ -53,14 +54,19 @@ export async function openProject(id: string, deps: OpeningDependencies, stillWa
   deps.beginProjectHydration(id);
   deps.hydrateCatalogStores(document ?? {});
   const role = typeof meta.cloudAccessRole === "string" && meta.cloudAccessRole !== "" ? meta.cloudAccessRole : null;
+  const userId = deps.currentUserId?.() ?? null;
+  // The role binds only a copy linked for this account: a local project, or a copy another account
+  // linked (its changes never reach the cloud from here), stays editable. The backend's row
+  // security still decides what reaches the cloud.
+  const roleBinds = typeof meta.cloudProjectId === "string" && meta.cloudProjectId !== "" && linkBelongsTo(meta, userId);
   const opened: OpenedProject = {
     id,
     name: meta.name,
     initialProject: document ?? {},
-    canEdit: role === null || !READ_ONLY_ROLES.has(role),
+    canEdit: !roleBinds || role === null || !READ_ONLY_ROLES.has(role),
     accessRole: role ?? LOCAL_PROJECT_ROLE,
     view: initialView(deps.isPhoneScreen()),
-    libraryScope: projectLibraryScope(meta, deps.currentUserId?.() ?? null),
+    libraryScope: projectLibraryScope(meta, userId),
   };
   deps.rememberRecentProject(id);
   return opened;

@@ -1,6 +1,6 @@
 // The workspace's thirteen views: their ids, the names the view switch shows, and the one a
 // project opens on.
-import { markForTranslation } from "../i18n";
+import { markForTranslation, translate } from "../i18n";
 
 export const VIEW_IDS = [
   "overview",
@@ -50,4 +50,11 @@ export function isViewId(value: unknown): value is ViewId {
 /** A project opens on the field view on a phone-sized screen, else on the overview. */
 export function initialView(phoneScreen: boolean): ViewId {
   return phoneScreen ? "field" : "overview";
+}
+
+/** The view's name as shown: translated, except the product names written as they are. */
+export function viewLabel(view: ViewId): string {
+  const { label, asWritten } = VIEW_LABELS[view];
+  // i18n-marked: the labels of VIEW_LABELS
+  return asWritten ? label : translate(label);
 }

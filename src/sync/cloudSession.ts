@@ -1,6 +1,7 @@
-// What the frame does for the cloud while a project is open (until the project navigation takes it
-// over): track its changes from the meta, start the sync session with the meta's cloud mapping, and
-// at the end stop the session (its last save goes out) and let go of the tracking.
+// What the open project does for the cloud: track its changes from the meta, start the sync session
+// with the meta's cloud mapping, realtime and, for a role that may edit, the merge engine, the file
+// optimisation and the cable type back-fill; at the end stop the session (its last save goes out)
+// and let go of the tracking.
 import type { AnyRecord } from "../model/records";
 import type { ProjectApi } from "../project/api";
 import type { ProjectStore } from "../project/store";
@@ -9,6 +10,8 @@ import { buildProjectBundle } from "../provider/projectBundle";
 import { getLocalDataOwner, issueLocalWriteGrant } from "../storage/localDataOwner";
 import { getProjectMeta, saveProjectBundle, type ProjectMeta } from "../storage/projectStore";
 import { hydrateCatalogStores } from "../stores/catalogDocument";
+import { backfillPhysicalCableTypes, type BackfillAccess } from "../stores/physicalCableTypeStore";
+import { moveInlineFilesToCloud, type InlineFileAccessors } from "../drawingCloud/inlineFileMove";
 import { guardedBundle } from "../stores/projectHydration";
 import { pendingChanges, startSession, stopSession } from "./engine";
 import { bindMergeEngine, unbindMergeEngine } from "./merge";
@@ -20,15 +23,23 @@ const READ_ONLY_ROLES: ReadonlySet<string> = new Set(["viewer", "technician"]);
 
 export interface OpenProject {
   store: Pick<ProjectStore, "getState" | "getSnapshot">;
-  api: Pick<ProjectApi, "loadProject">;
+  api: Pick<ProjectApi, "loadProject" | "setConnectionFields" | "setTitleBlock" | "setRackAccessoryStyle">;
 }
 
 export interface CloudSessionDeps {
   getProjectMeta(id: string): Promise<ProjectMeta | undefined>;
   userId(): string | null;
+  /** The project file optimisation: inline pictures moved to the cloud's file store. */
+  optimiseFiles(accessors: InlineFileAccessors): Promise<void>;
+  backfillCableTypes(access: BackfillAccess): void;
 }
 
-const DEFAULT_DEPS: CloudSessionDeps = { getProjectMeta, userId: getLocalDataOwner };
+const DEFAULT_DEPS: CloudSessionDeps = {
+  getProjectMeta,
+  userId: getLocalDataOwner,
+  optimiseFiles: (accessors) => moveInlineFilesToCloud(accessors),
+  backfillCableTypes: backfillPhysicalCableTypes,
+};
 
 /** The link belongs to the user: its linker is the user, or, for a meta without a linker, its owner. */
 export function linkBelongsTo(meta: ProjectMeta, userId: string | null): boolean {
@@ -104,6 +115,18 @@ export function bindCloudSession(projectId: string, project: OpenProject, deps: 
           isRenderSettled,
         });
         merging = true;
+        // Only an editable linked project is rewritten on opening: its inline pictures move to the
+        // file store and cables without a physical type get their signal's default.
+        const state = () => project.store.getState();
+        deps
+          .optimiseFiles({
+            getTitleBlock: () => state().titleBlock,
+            setTitleBlock: (fields) => project.api.setTitleBlock(fields),
+            getRackAccessories: () => state().rackAccessories,
+            setRackAccessoryStyle: (id, fields) => project.api.setRackAccessoryStyle(id, fields),
+          })
+          .catch((error: unknown) => console.warn("[cloud] the project file optimisation stopped", error));
+        deps.backfillCableTypes({ getConnections: () => state().connections, setConnectionFields: (id, patch) => project.api.setConnectionFields(id, patch) });
       }
     })
     .catch(() => undefined);
