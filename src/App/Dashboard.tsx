@@ -50,6 +50,9 @@ import type { OpenResult } from "./App";
 import { BuildInfo, useAppVersion } from "./BuildInfo";
 import { usePersonalLibraryScope, useTypeEditorLeave } from "./dashboardLibrary";
 import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
+import { openAssistant } from "../help/assistantState";
+import type { AssistantQuestion } from "../support/handoff";
+import { DashboardHelp } from "./DashboardHelp";
 
 // New-project proposals of agents: desktop build only, loaded on demand.
 const AgentProposalsNotice = lazy(() => import("../components/Dashboard/AgentProposals").then((module) => ({ default: module.AgentProposalsNotice })));
@@ -95,6 +98,8 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
   const [paletteOpen, setPaletteOpen] = useState(false);
   const [templateDialog, setTemplateDialog] = useState<{ kind: "new" } | { kind: "save"; project: ProjectMeta } | { kind: "excel" } | null>(null);
   const closePalette = useCallback(() => setPaletteOpen(false), []);
+  // A question the help assistant hands to the support page, taken once the page shows.
+  const [handoff, setHandoff] = useState<AssistantQuestion | null>(null);
   const drawingOpen = useRef(false);
   const mounted = useRef(true);
   useEffect(() => {
@@ -351,7 +356,7 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
     ) : section === "preferences" ? (
       BUILD.desktop ? <PreferencesView /> : <Placeholder name={translate("Preferenze")} />
     ) : section === "support" ? (
-      <SupportView onOpenAbout={() => select("about")} />
+      <SupportView onOpenAbout={() => select("about")} handoff={handoff} onHandoffTaken={(id) => setHandoff((kept) => (kept?.id === id ? null : kept))} />
     ) : section === "updates" ? (
       <UpdatesView onOpenSupport={() => select("support")} />
     ) : section === "about" ? (
@@ -401,8 +406,19 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
       accountMenu={<AccountMenu sections={SECTIONS} onOpenSection={select} beforeSignOut={leave.check} />}
       below={
         <>
-          {/* The help assistant's notices and a pending support request come with the help runtime. */}
-          <div className="dashboard-help-slot" data-role="help-slot" />
+          <div className="dashboard-help-slot" data-role="help-slot">
+            <DashboardHelp
+              section={section}
+              sectionAvailable={(name) => SECTIONS.has(name)}
+              openSection={async (name) => {
+                const requestedBy = getLocalDataOwner();
+                if (!(await leave.check()) || getLocalDataOwner() !== requestedBy) return false;
+                onSectionChange(allowedSection(name, BUILD));
+                return true;
+              }}
+              setSupportRequest={setHandoff}
+            />
+          </div>
           <BuildInfo />
           {isDesktop() && (
             <Suspense fallback={null}>
@@ -450,6 +466,7 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
         onDownloadCloud={(row) => void guarded(() => downloadCloud(row.id, true).then(() => undefined))}
         onSection={select}
         listClients={listClients}
+        openAssistant={openAssistant}
       />
       {templateDialog?.kind === "excel" && (
         <ExcelImportDialog

@@ -24,12 +24,12 @@ import { ProjectOverviewPage } from "../components/ProjectOverview/ProjectOvervi
 import { SidePanel } from "../components/SidePanel/SidePanel";
 import { Toolbar } from "../components/Toolbar/Toolbar";
 import { shellBridge } from "../agent/shellBridge";
+import { openAssistant } from "../help/assistantState";
 import { translate } from "../i18n";
 import type { ProjectBundle } from "../model/bundle";
 import { coarsePlatform, isDesktop } from "../platform/runtimeInfo";
 import { buildProjectBundle } from "../provider/projectBundle";
 import { presentProjectState, useOpenProjectSaving, useProject, useProjectHistoryShortcuts } from "../provider/ProjectProvider";
-import { useZones } from "../stores/hooks";
 import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
 import { ExportMenu } from "../components/ExportMenu/ExportMenu";
 import { ExportHostContext, type ExportHost } from "../components/ExportMenu/exportHost";
@@ -317,7 +317,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
             <PortShapeEditor signalTypeId={project.portShapeEditorTypeId!} close={() => project.setPortShapeEditorType(null)} />
           </div>
         )}
-        <ProjectCommandPalette open={paletteOpen} onClose={closePalette} projectId={projectId} />
+        <ProjectCommandPalette open={paletteOpen} onClose={closePalette} projectId={projectId} openAssistant={openAssistant} />
         {libraryOpen && <LibraryModal onClose={closeLibrary} />}
         <WorkspaceHelp projectId={projectId} view={view} onViewChange={onViewChange} />
         <GovernanceUpload projectId={projectId} />
