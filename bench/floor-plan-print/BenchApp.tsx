@@ -49,7 +49,7 @@ export interface FloorPlanPrintBench {
   /** Imports one DXF per floor and builds the project; answers what it made. */
   prepare(): Promise<{ floors: number; entities: number; devices: number; placed: number; zones: number; importMs: number }>;
   /** The project as built, or cut to its first `floors` floors (their drawings, tracing and devices). */
-  pipeline(floors: number, planned: boolean): Promise<DocumentTimes>;
+  pipeline(floors: number, planned: boolean, limit?: number): Promise<DocumentTimes>;
   /** The same pages, plan pages as bare sheets (run after `pipeline` on the same cut: it reuses its overlays). */
   baseline(floors: number, planned: boolean): Promise<DocumentTimes>;
   /** Both descriptor lists with their descriptors, against the sheet planner on the same regions. */
@@ -181,7 +181,7 @@ function exporterWith(recordOverlays: boolean) {
       await pagePipelineDeps.capture(doc, element, session);
       captured += 1;
       // The driver prints these: a long document shows it moves.
-      if (captured % 50 === 0) console.log(`[bench:floor-plan-print] ${captured} pages captured`);
+      if (captured % 50 === 0 || captured <= 3) console.log(`[bench:floor-plan-print] ${captured} pages captured (${mountedId}); ${[...spent].map(([part, ms]) => `${part} ${ms.toFixed(0)}`).join(", ")}`);
     }),
     embedFonts: timedStep("fonts", pagePipelineDeps.embedFonts),
     write: async (_target, blob) => void blob.size,
@@ -202,6 +202,7 @@ async function run(exporter: ReturnType<typeof createPdfExporter>, describe: (ca
     prepare: async (callbacks) => {
       const pages = await describe(callbacks);
       prepared = performance.now();
+      console.log(`[bench:floor-plan-print] ${pages.length} pages prepared in ${(prepared - start).toFixed(0)} ms`);
       planPages = pages.filter((page) => page.kind === "drawing" || page.kind === "zone" || page.kind === "planSheet").length;
       return pages;
     },
@@ -354,12 +355,12 @@ const bench: FloorPlanPrintBench = {
       importMs,
     };
   },
-  pipeline(floors, planned) {
+  pipeline(floors, planned, limit) {
     const snapshot = cut(floors);
     overlays.clear();
     keepOverlays = true;
     const scope = planned ? { kind: "deviceLayout" as const, plan: ZONES_PLAN } : { kind: "deviceLayout" as const };
-    return run(ours, (callbacks) => floorPlanPageBuilder(scope, { snapshot, callbacks })).finally(() => (keepOverlays = false));
+    return run(ours, async (callbacks) => (await floorPlanPageBuilder(scope, { snapshot, callbacks })).slice(0, limit ?? Infinity)).finally(() => (keepOverlays = false));
   },
   async baseline(floors, planned) {
     const snapshot = cut(floors);

@@ -52,11 +52,31 @@ const describeRun = (label: string, t: DocumentTimes) =>
     .map(([part, ms]) => `${part} ${ms.toFixed(0)}`)
     .join(", ")}`;
 
+/** Where a few plan sheets' time goes: self time by function over a CPU profile of the page. */
+async function profileSheets(sheets: number): Promise<void> {
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.setSamplingInterval", { interval: 1000 });
+  await cdp.send("Profiler.start");
+  const times = await call("pipeline", 1, true, sheets);
+  const { profile } = await cdp.send("Profiler.stop");
+  const self = new Map<string, number>();
+  const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+  const deltas = profile.timeDeltas ?? [];
+  (profile.samples ?? []).forEach((id, index) => {
+    const frame = byId.get(id)!.callFrame;
+    const key = `${frame.functionName || "(anonymous)"} ${frame.url.split("/").pop()}:${frame.lineNumber}`;
+    self.set(key, (self.get(key) ?? 0) + (deltas[index] ?? 0) / 1000);
+  });
+  const top = [...self].sort((a, b) => b[1] - a[1]).slice(0, 15);
+  console.log(`[bench:floor-plan-print] profile of ${times.pages} pages (${times.totalMs.toFixed(0)} ms; ${Object.entries(times.parts).map(([part, ms]) => `${part} ${ms.toFixed(0)}`).join(", ")}), self ms:\n    ${top.map(([key, ms]) => `${ms.toFixed(0)} ${key}`).join("\n    ")}`);
+}
+
 test("printed floor plans (Chromium)", async () => {
   const started = Date.now();
   const made = await call("prepare");
   console.log(`[bench:floor-plan-print] project: ${made.floors} floors, ${made.entities} entities imported in ${made.importMs.toFixed(0)} ms, ${made.devices} devices (${made.placed} placed), ${made.zones} traced zones; measured on ${FLOORS} floors`);
 
+  if (process.env.ZUNTA_BENCH_PROFILE) await profileSheets(Number(process.env.ZUNTA_BENCH_PROFILE) || 3);
   // Warm both paths (fonts, libraries, workers) on one floor's plan sheets.
   const warm = Date.now();
   await call("pipeline", 1, true);
