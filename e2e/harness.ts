@@ -55,7 +55,37 @@ export async function serveDist(root = distDir): Promise<StaticServer> {
   };
 }
 
-export function launchBrowser(): Promise<Browser> {
+// Browser tests not about the first-use guides run with them off, so no guide covers what they
+// click; a page that already stored its own choice keeps it.
+const GUIDES_OFF = `try {
+  if (localStorage.getItem("zunta-help-guides") === null) localStorage.setItem("zunta-help-guides", JSON.stringify({ v: 1, enabled: false, dismissed: [] }));
+} catch {}`;
+
+export interface LaunchOptions {
+  /** Leaves the first-use guides on (the guides' own tests). */
+  guides?: boolean;
+}
+
+export async function launchBrowser(options: LaunchOptions = {}): Promise<Browser> {
+  const browser = await launchChromium();
+  if (options.guides) return browser;
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (...args: Parameters<Browser["newContext"]>) => {
+    const context = await newContext(...args);
+    await context.addInitScript(GUIDES_OFF);
+    return context;
+  };
+  // A page of its own context, as Playwright's newPage makes it, with the same script.
+  browser.newPage = async (...args: Parameters<Browser["newPage"]>) => {
+    const context = await browser.newContext(...args);
+    const page = await context.newPage();
+    page.on("close", () => void context.close().catch(() => undefined));
+    return page;
+  };
+  return browser;
+}
+
+function launchChromium(): Promise<Browser> {
   return chromium.launch({
     executablePath: process.env.ZUNTA_CHROMIUM ?? "/usr/bin/chromium",
     headless: true,

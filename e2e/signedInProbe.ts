@@ -12,11 +12,11 @@ export interface SignedInProbe {
   email: string;
 }
 
-/** Page errors land in `errors`; `clipboard` lets the page read and write the clipboard. */
-export async function signedInProbe(user: string, errors: string[], options: { context?: BrowserContextOptions; clipboard?: boolean } = {}): Promise<SignedInProbe> {
+/** Page errors land in `errors`; `clipboard` lets the page read and write the clipboard; `guides` leaves the first-use guides on. */
+export async function signedInProbe(user: string, errors: string[], options: { context?: BrowserContextOptions; clipboard?: boolean; guides?: boolean } = {}): Promise<SignedInProbe> {
   const site = await serveForTestBackend(server, [modulesReplaced({ "src/App/App.tsx": "src/testing/FrameProbeApp.tsx" })]);
   const { email } = await newUser(user);
-  const browser = await launchBrowser();
+  const browser = await launchBrowser({ guides: options.guides ?? false });
   const context = await browser.newContext(options.context);
   if (options.clipboard) await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: new URL(site.url).origin });
   const page = await context.newPage();

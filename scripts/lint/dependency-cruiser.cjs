@@ -11,7 +11,7 @@
 // | domain   | library, utils, drawing, audit,                | pure rules over the model, each its   |
 // |          | deviceRenderer, router, sheets, pdf,           | own folder (engines go here); no React|
 // |          | organizations, symbols, schematic, goTo,       | at run time (type-only imports pass)  |
-// |          | agentBatch, exports, backup, revisions         |                                       |
+// |          | agentBatch, exports, backup, revisions, help   |                                       |
 // | stores   | stores                                         | the open project's catalog lists      |
 // | project  | project, storage, cloud, accounts, planModel,  | the reducer and history, browser      |
 // |          | librarySync                                    | databases, the backend client, the    |
@@ -36,7 +36,7 @@
 // src/ gets a row here before it can import anything.
 const LAYERS = [
   ["ground", ["i18n", "platform", "model", "data"]],
-  ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf", "organizations", "symbols", "schematic", "goTo", "agentBatch", "exports", "backup", "revisions"]],
+  ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf", "organizations", "symbols", "schematic", "goTo", "agentBatch", "exports", "backup", "revisions", "help"]],
   ["stores", ["stores"]],
   ["project", ["project", "storage", "cloud", "accounts", "planModel", "librarySync", "governance"]],
   ["provider", ["provider", "providers", "agent", "updates", "support", "sync", "drawingCloud"]],

@@ -49,6 +49,7 @@ export default defineConfig(
           "bench/device-section/tsconfig.json",
           "backend/tsconfig.json",
           "scripts/i18n/tsconfig.json",
+          "scripts/help/tsconfig.json",
         ],
         tsconfigRootDir: root,
       },

@@ -53,6 +53,7 @@ import { LibraryModal } from "../components/LibraryModal/LibraryModal";
 import { PortShapeEditor } from "../views/port-shape-editor/PortShapeEditor";
 import { PresenceList } from "../components/Presence/PresenceList";
 import { setActiveView } from "../sync/realtimeSession";
+import { WorkspaceHelp } from "./WorkspaceHelp";
 
 export interface WorkspaceProps {
   projectId: string;
@@ -278,9 +279,6 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
           >
             <h1 className="view-title">{viewLabel(view)}</h1>
             <span className="view-project-name">{projectName}</span>
-            <span className="toolbar-placeholder" data-role="placeholder" data-feature="help">
-              {translate("Avvisi, guide e aiuto: non ancora disponibili")}
-            </span>
           </Toolbar>
           {closeError && (
             <div className="close-error" role="alert" data-role="close-error">
@@ -312,6 +310,7 @@ export function Workspace({ projectId, projectName, view, onViewChange, onExit, 
         )}
         {paletteOpen && <PalettePlaceholder onClose={() => setPaletteOpen(false)} />}
         {libraryOpen && <LibraryModal onClose={closeLibrary} />}
+        <WorkspaceHelp projectId={projectId} view={view} onViewChange={onViewChange} />
         <GovernanceUpload projectId={projectId} />
         <LibrarySyncPanel />
         {isDesktop() && (
@@ -360,7 +359,7 @@ function ViewSwitch({ view, onViewChange, onExit, closing, onSearch, cloudLinked
       <button type="button" className="view-switch-exit" onClick={onExit} disabled={closing}>
         {closing ? translate("Chiusura…") : translate("Progetti")}
       </button>
-      <button type="button" title={translate("Cerca e vai a… ({0})", [shortcut])} onClick={onSearch}>
+      <button type="button" data-role="palette-button" title={translate("Cerca e vai a… ({0})", [shortcut])} onClick={onSearch}>
         {translate("Cerca")} <kbd>{shortcut}</kbd>
       </button>
       <button type="button" data-role="open-library" title={translate("Libreria dispositivi")} onClick={onLibrary}>

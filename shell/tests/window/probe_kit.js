@@ -1,4 +1,8 @@
 // Shared by the page probes of the window tests: injected before each probe, in the page.
+// No first-use guide over what the probes click (read by the page well after this runs).
+try {
+  localStorage.setItem("zunta-help-guides", JSON.stringify({ v: 1, enabled: false, dismissed: [] }));
+} catch {}
 globalThis.__zuntaProbeKit = (() => {
   const results = {};
   const kit = {

@@ -29,7 +29,7 @@ export function Legend({ types, hidden, signalTypes, phone, onToggle }: LegendPr
     );
   }
   return (
-    <div className="schematic-legend" data-role="legend">
+    <div className="schematic-legend" data-role="legend" data-help-lifted="">
       <div className="schematic-legend-header">
         <span>{translate("Legenda segnali")}</span>
         <button type="button" title={translate("Riduci legenda")} aria-label={translate("Riduci legenda")} onClick={() => collapse(true)}>

@@ -10,7 +10,9 @@ import { CATEGORY_FIELDS, CATEGORY_LABELS, TITLE_LIMIT, type SupportCategory, ty
 import { sendDraft } from "../../support/sending";
 import type { SendResult } from "../../support/submit";
 import { ExternalLink } from "../ExternalLink";
-import { Placeholder } from "../Placeholder";
+import { openAssistant } from "../../help/assistantState";
+import { useAssistantAvailable } from "../AssistantPanel/AssistantPanel";
+import { HelpIndex } from "../Help/HelpIndex";
 import "./sections.css";
 
 type Tab = SupportCategory | "docs";
@@ -68,6 +70,8 @@ function tabLabel(tab: Tab): string {
 }
 
 function DocsTab({ onOpenAbout }: { onOpenAbout(): void }) {
+  // The assistant opens where its panel is mounted.
+  const assistantAvailable = useAssistantAvailable();
   return (
     <div className="section-card" data-role="support-docs">
       <p>{translate("La documentazione online è in preparazione. Nel frattempo puoi usare “Chiedi aiuto”: ti risponderemo direttamente.")}</p>
@@ -79,8 +83,13 @@ function DocsTab({ onOpenAbout }: { onOpenAbout(): void }) {
         <button type="button" onClick={onOpenAbout}>
           {translate("Informazioni su Zunta")}
         </button>
+        {assistantAvailable && (
+          <button type="button" data-role="open-assistant" onClick={() => openAssistant()}>
+            {translate("Chiedi a Zunta")}
+          </button>
+        )}
       </div>
-      <Placeholder name={translate("Guida in linea e «Chiedi a Zunta»")} />
+      <HelpIndex />
     </div>
   );
 }

@@ -11,7 +11,7 @@ export function PrintJobsIndicator({ queue }: { queue: PrintJobQueue }) {
   if (!model) return null;
   const { job } = model;
   return (
-    <aside className="print-jobs no-print" data-role="print-jobs" data-status={job.status} aria-live="polite">
+    <aside className="print-jobs no-print" data-role="print-jobs" data-help-lifted="" data-status={job.status} aria-live="polite">
       <header>
         <strong data-role="print-job-heading">{model.heading}</strong>
         {model.canDismiss && (
