@@ -51,7 +51,7 @@ export interface FloorPlanPrintBench {
   /** The project as built, or cut to its first `floors` floors (their drawings, tracing and devices). */
   pipeline(floors: number, planned: boolean, limit?: number): Promise<DocumentTimes>;
   /** The same pages, plan pages as bare sheets (run after `pipeline` on the same cut: it reuses its overlays). */
-  baseline(floors: number, planned: boolean): Promise<DocumentTimes>;
+  baseline(floors: number, planned: boolean, limit?: number): Promise<DocumentTimes>;
   /** Both descriptor lists with their descriptors, against the sheet planner on the same regions. */
   preparation(floors: number): Promise<{ oursMs: number; plannerMs: number }>;
 }
@@ -362,12 +362,12 @@ const bench: FloorPlanPrintBench = {
     const scope = planned ? { kind: "deviceLayout" as const, plan: ZONES_PLAN } : { kind: "deviceLayout" as const };
     return run(ours, async (callbacks) => (await floorPlanPageBuilder(scope, { snapshot, callbacks })).slice(0, limit ?? Infinity)).finally(() => (keepOverlays = false));
   },
-  async baseline(floors, planned) {
+  async baseline(floors, planned, limit) {
     const snapshot = cut(floors);
     const input = floorPlanInput(snapshot);
     const list = floorPlanPages(input, { plan: planned ? ZONES_PLAN : null });
     const real = floorPlanDescriptors(list, input);
-    const times = await run(bare, () => Promise.resolve(bareDescriptors(list.pages, real, input)));
+    const times = await run(bare, () => Promise.resolve(bareDescriptors(list.pages, real, input).slice(0, limit ?? Infinity)));
     for (const worker of bareWorkers.values()) worker.terminate();
     bareWorkers.clear();
     return times;

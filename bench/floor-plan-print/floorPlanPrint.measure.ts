@@ -67,6 +67,8 @@ async function profileSheets(sheets: number): Promise<void> {
     const key = `${frame.functionName || "(anonymous)"} ${frame.url.split("/").pop()}:${frame.lineNumber}`;
     self.set(key, (self.get(key) ?? 0) + (deltas[index] ?? 0) / 1000);
   });
+  const bare = await call("baseline", 1, true, sheets);
+  console.log(describeRun(`first ${sheets} pages of one floor's zones plan`, times) + "\n" + describeRun("the same as bare sheets", bare));
   const top = [...self].sort((a, b) => b[1] - a[1]).slice(0, 15);
   console.log(`[bench:floor-plan-print] profile of ${times.pages} pages (${times.totalMs.toFixed(0)} ms; ${Object.entries(times.parts).map(([part, ms]) => `${part} ${ms.toFixed(0)}`).join(", ")}), self ms:\n    ${top.map(([key, ms]) => `${ms.toFixed(0)} ${key}`).join("\n    ")}`);
 }
