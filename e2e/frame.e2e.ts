@@ -29,7 +29,7 @@ const newTerms = () => ({ version: `t-${randomUUID().slice(0, 8)}`, sha: randomU
 
 const workspace = (page: Page) => page.locator('[data-role="workspace"]');
 // Views built so far, by the role of their page; the others still show their placeholder.
-const BUILT_VIEWS: Partial<Record<(typeof VIEW_IDS)[number], string>> = { field: "field-page", commissioning: "commissioning-page", network: "network-page", cableList: "cable-list-page", rack: "rack-page", equipmentSchedule: "equipment-schedule", deviceLayout: "device-layout-page", dinPanels: "din-page", frontPanel: "io-page", history: "history-view" };
+const BUILT_VIEWS: Partial<Record<(typeof VIEW_IDS)[number], string>> = { field: "field-page", commissioning: "commissioning-page", network: "network-page", cableList: "cable-list-page", rack: "rack-page", equipmentSchedule: "equipment-schedule", deviceLayout: "device-layout-page", dinPanels: "din-page", frontPanel: "io-page", history: "history-view", overview: "project-overview" };
 const dialog = (page: Page) => page.getByRole("alertdialog");
 const projectRow = (page: Page, name: string) => page.locator(".project-row", { hasText: name });
 const focusedChoice = (page: Page) => page.evaluate(() => document.activeElement?.getAttribute("data-choice") ?? null);
@@ -64,8 +64,12 @@ async function closeProject(page: Page): Promise<void> {
   await dashboard(page).waitFor();
 }
 
-const deviceCount = (page: Page) => page.locator('[data-count="devices"]').textContent();
-const zoneCount = (page: Page) => page.locator('[data-count="zones"]').textContent();
+// The overview's "Dispositivi" tile and its list of catalogue zones.
+const deviceCount = (page: Page) => page.locator('[data-tile="devices"] [data-role="tile-value"]').textContent();
+async function zoneCount(page: Page): Promise<number> {
+  await page.locator('[data-role="zone-list"]').waitFor({ state: "attached" });
+  return page.locator('[data-role="zone-list"] > li').count();
+}
 
 // From now on the page's writes of project documents fail as a full disk does, until `failSaves(page, false)`.
 async function failSaves(page: Page, failing: boolean): Promise<void> {
@@ -181,7 +185,7 @@ describe("the application frame against the backend stand-in", () => {
     projectId = (await workspace(page).getAttribute("data-project-id")) ?? "";
     expect(projectId).toMatch(/^proj-/);
     expect(await workspace(page).getAttribute("data-view")).toBe("overview");
-    expect(await deviceCount(page)).toBe("0 dispositivi");
+    expect(await deviceCount(page)).toBe("0");
 
     // A local project is offered no proposals view; every other view is switched to.
     expect(await page.locator('[data-view-id="proposals"]').count()).toBe(0);
@@ -458,13 +462,13 @@ describe("the application frame against the backend stand-in", () => {
   it("finds a project as it was after a reload, on the field view on a phone", async () => {
     await storeDevice(page, projectId);
     await openFromDashboard(page, "Villa Rossi");
-    expect(await deviceCount(page)).toBe("1 dispositivo");
+    expect(await deviceCount(page)).toBe("1");
     await closeProject(page);
 
     await page.reload();
     await dashboard(page).waitFor();
     await openFromDashboard(page, "Villa Rossi");
-    expect(await deviceCount(page)).toBe("1 dispositivo");
+    expect(await deviceCount(page)).toBe("1");
     await page.locator('[data-view-id="schematic"]').click();
     expect(await page.locator('[data-role="properties-panel"]').evaluate((element) => element.getBoundingClientRect().width)).toBe(420);
     await closeProject(page);
@@ -535,7 +539,7 @@ describe("the application frame against the backend stand-in", () => {
   it("keeps an edit made right before signing out with the project open", async () => {
     await signInAcceptingTerms(page, email);
     await openFromDashboard(page, "Villa Rossi");
-    expect(await zoneCount(page)).toBe("0 zone");
+    await expect.poll(() => zoneCount(page)).toBe(0);
     await newerTermsOverProject();
 
     await editAndSignOutAtOnce(page, "Sala");
@@ -543,7 +547,7 @@ describe("the application frame against the backend stand-in", () => {
 
     await signInAcceptingTerms(page, email);
     await openFromDashboard(page, "Villa Rossi");
-    expect(await zoneCount(page)).toBe("1 zona");
+    await expect.poll(() => zoneCount(page)).toBe(1);
     expect(errors).toEqual([]);
   });
 
@@ -563,7 +567,7 @@ describe("the application frame against the backend stand-in", () => {
     await question.waitFor({ state: "detached" });
     expect(await signInForm(page).count()).toBe(0);
     expect(await gate.count()).toBe(1);
-    expect(await zoneCount(page)).toBe("2 zone");
+    await expect.poll(() => zoneCount(page)).toBe(2);
 
     // Asked again, and tried again once the disk has room.
     await gate.getByRole("button", { name: "Esci" }).click();
@@ -574,7 +578,7 @@ describe("the application frame against the backend stand-in", () => {
 
     await signInAcceptingTerms(page, email);
     await openFromDashboard(page, "Villa Rossi");
-    expect(await zoneCount(page)).toBe("2 zone");
+    await expect.poll(() => zoneCount(page)).toBe(2);
     expect(errors).toEqual([]);
   });
 
@@ -597,7 +601,7 @@ describe("the application frame against the backend stand-in", () => {
 
     await signIn(page, email);
     await openFromDashboard(page, "Villa Rossi");
-    expect(await zoneCount(page)).toBe("3 zone");
+    await expect.poll(() => zoneCount(page)).toBe(3);
     await saveScreenshot(page, "frame-signed-back-in");
     expect([...errors, ...otherErrors]).toEqual([]);
   });

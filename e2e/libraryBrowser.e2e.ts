@@ -258,7 +258,7 @@ describe("the library page, type history and library backup against the stand-in
     await modal.locator('[data-role="library-modal-close"]').click();
     await modal.waitFor({ state: "detached" });
     await page.locator('[data-view-id="overview"]').click();
-    await expect.poll(() => page.locator('[data-count="devices"]').textContent()).toBe("1 dispositivo");
+    await expect.poll(() => page.locator('[data-tile="devices"] [data-role="tile-value"]').textContent()).toBe("1");
     await page.locator('[data-role="open-library"]').click();
     await modal.getByLabel("Cerca dispositivo...").fill("Telecamera E2E");
     await modal.locator('[data-library-type="custom-e2e-cam"]').click();

@@ -41,6 +41,7 @@ export default defineConfig(
           "bench/cloud-sync/tsconfig.json",
           "bench/field-views/tsconfig.json",
           "bench/cable-schedule/tsconfig.json",
+          "bench/overview/tsconfig.json",
           "bench/rack/tsconfig.json",
           "bench/merge/tsconfig.json",
           "bench/io-mapping/tsconfig.json",

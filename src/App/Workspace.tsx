@@ -21,18 +21,17 @@ import { HistoryView } from "../components/History/HistoryView";
 import { ProposalsPanel } from "../components/Proposals/ProposalsPanel";
 import { useCloudProjectId } from "../components/Proposals/useCloudProjectId";
 import { Placeholder } from "../components/Placeholder";
-import { OverviewCards } from "../components/ProjectOverview/OverviewCards";
+import { ProjectOverviewPage } from "../components/ProjectOverview/ProjectOverviewPage";
 import { SidePanel } from "../components/SidePanel/SidePanel";
 import { Toolbar } from "../components/Toolbar/Toolbar";
 import { shellBridge } from "../agent/shellBridge";
-import { translate, translatePlural } from "../i18n";
+import { translate } from "../i18n";
 import type { ProjectBundle } from "../model/bundle";
 import { coarsePlatform, isDesktop } from "../platform/runtimeInfo";
 import { buildProjectBundle } from "../provider/projectBundle";
 import { presentProjectState, useOpenProjectSaving, useProject, useProjectHistoryShortcuts } from "../provider/ProjectProvider";
 import { retryLocalSaveNow } from "../provider/mutationBus";
 import { useLocalSaveError } from "../provider/useLocalSave";
-import { useZones } from "../stores/hooks";
 import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
 import { ExportMenu } from "../components/ExportMenu/ExportMenu";
 import { ExportHostContext, type ExportHost } from "../components/ExportMenu/exportHost";
@@ -44,7 +43,7 @@ import { schematicPlanPreviewer } from "../print/schematicPlanPreview";
 import { errorMessage } from "../platform/errorMessage";
 import { pdfJobs } from "./pdfJobs";
 import { PRINT_DELAY_MS, type PrintRequest, type PrintSlot } from "./printRequests";
-import { WorkspaceNavigationContext, type WorkspaceNavigation } from "../components/GoTo/navigationContext";
+import { useWorkspaceNavigation, WorkspaceNavigationContext, type WorkspaceNavigation } from "../components/GoTo/navigationContext";
 import { OpenProjectIdContext } from "../components/openProject";
 import { useWorkspaceNavigationState, WorkspaceContext, type WorkspaceControls } from "./workspaceContext";
 import { VIEW_IDS, VIEW_LABELS, type ViewId } from "../goTo/views";
@@ -423,12 +422,7 @@ interface ViewContentProps {
 
 function ViewContent({ view, projectId, propertiesSignal, focusSelectionSignal, onOpenInField, onExit, framePrinting }: ViewContentProps) {
   if (view === "overview") {
-    return (
-      <>
-        <OverviewPlaceholder />
-        <OverviewCards projectId={projectId} />
-      </>
-    );
+    return <OverviewView projectId={projectId} />;
   }
   if (view === "history") return <HistoryView projectId={projectId} />;
   if (view === "commissioning") return <CommissioningPage />;
@@ -480,17 +474,8 @@ function ProposalsView({ projectId }: { projectId: string }) {
   return <ProposalsPanel projectId={projectId} cloudProjectId={cloudProjectId} />;
 }
 
-/** Until the project overview exists: what the project holds, so the user sees it is the right one. */
-function OverviewPlaceholder() {
-  const project = useProject();
-  const zones = useZones();
-  return (
-    <Placeholder name={viewLabel("overview")}>
-      <ul className="overview-counts" data-role="overview-counts">
-        <li data-count="devices">{translatePlural(project.devices.length, "{n} dispositivo", "{n} dispositivi")}</li>
-        <li data-count="connections">{translatePlural(project.connections.length, "{n} cavo", "{n} cavi")}</li>
-        <li data-count="zones">{translatePlural(zones.length, "{n} zona", "{n} zone")}</li>
-      </ul>
-    </Placeholder>
-  );
+/** The overview, whose tiles and links open the other views. */
+function OverviewView({ projectId }: { projectId: string }) {
+  const navigation = useWorkspaceNavigation();
+  return <ProjectOverviewPage onChangeView={navigation.openView} activeProjectId={projectId} />;
 }

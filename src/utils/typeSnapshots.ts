@@ -57,7 +57,7 @@ export function liveSnapshot(type: DeviceType): TypeSnapshot {
 }
 
 /** The previous definition of a port: as it diverged, else as listed, else as retired. */
-function previousPort(snapshot: TypeSnapshot, portId: string): Port | undefined {
+export function previousPort(snapshot: TypeSnapshot, portId: string): Port | undefined {
   for (const list of [snapshot.divergedPorts, snapshot.ports, snapshot.retiredPorts]) {
     const port = portsOf(list).find((entry) => entry.id === portId);
     if (port) return port;

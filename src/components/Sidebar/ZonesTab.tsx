@@ -12,7 +12,8 @@ import { removeDeviceWithConfirm } from "../../project/removal";
 import { isBeingEditedRemotely } from "../../provider/editIntents";
 import { allZoneKeys } from "../../schematic/view";
 import { useFloors, useZones } from "../../stores/hooks";
-import { addZone, removeZone, updateZone, zoneColorOf } from "../../stores/zoneStore";
+import { addZone, zoneColorOf } from "../../stores/zoneStore";
+import { deleteCatalogueZone, renameCatalogueZone } from "./zoneActions";
 import { compareNatural } from "../../utils/naturalOrder";
 import { filteredGuestZones, groupRowsByFloor, resolveZoneKey, zoneRowsWithDevices, type ZoneRow, type ZoneRowMember } from "../../utils/zones";
 import { PROJECT_DEVICE_MIME } from "../Canvas/SchematicCanvas";
@@ -159,17 +160,12 @@ function ZoneRowView({ row, rows, members, borrowed, expanded, onToggle, confirm
     const name = editing.name.trim();
     setEditing(null);
     if (name === "") return;
-    updateZone(catalogue.id, { name, floor: editing.floor, code: editing.code, color: editing.color || undefined });
     const ids = members.filter((member) => !member.ambiguous).map((member) => member.device.id);
-    if (ids.length > 0 && name !== catalogue.name) project.setDevicesStyle(ids, { zone: name });
+    renameCatalogueZone(project, catalogue, { name, floor: editing.floor, code: editing.code, color: editing.color || undefined }, ids);
   };
   const deleteZone = async () => {
     if (!catalogue) return;
-    if ((await confirm(translate('Eliminare la zona "{0}"? I dispositivi assegnati torneranno a "Senza zona".', [row.label]))) !== true) return;
-    const ids = members.filter((member) => !member.ambiguous).map((member) => member.device.id);
-    if (ids.length > 0) project.setDevicesStyle(ids, { zone: "", zoneId: null });
-    for (const device of borrowed) project.unpinDeviceFromZone(device.id, row.key);
-    removeZone(catalogue.id);
+    await deleteCatalogueZone(project, catalogue, row.label, { members: members.filter((member) => !member.ambiguous).map((member) => member.device), borrowed }, confirm);
   };
   const deleteDevice = async (device: Device) => {
     if (typeof device.kitInstanceId === "string") {
