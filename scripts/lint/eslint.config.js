@@ -28,6 +28,7 @@ export default defineConfig(
           "bench/plan-model/tsconfig.json",
           "bench/pdf/tsconfig.json",
           "bench/schematic-print/tsconfig.json",
+          "bench/floor-plan-print/tsconfig.json",
           "bench/schematic/tsconfig.json",
           "bench/drawing-import/tsconfig.json",
           "bench/drawing-render/tsconfig.json",
