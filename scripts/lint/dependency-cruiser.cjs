@@ -20,7 +20,7 @@
 // |          |                                                | the project API; the user library's   |
 // |          |                                                | sync store and product images         |
 // | provider | provider, providers, agent, updates, support,  | the React owners of project, session, |
-// |          | sync, drawingCloud                             | theme; beside them the agent host,    |
+// |          | sync, drawingCloud, data/deviceDataRemoval     | theme; beside them the agent host,    |
 // |          |                                                | the update flow, support reports, the |
 // |          |                                                | cloud sync engine and drawings' files |
 // |          |                                                | in the cloud                          |
@@ -39,7 +39,7 @@ const LAYERS = [
   ["domain", ["library", "utils", "drawing", "audit", "deviceRenderer", "router", "sheets", "pdf", "organizations", "symbols", "schematic", "goTo", "agentBatch", "exports", "backup", "revisions", "help"]],
   ["stores", ["stores"]],
   ["project", ["project", "storage", "cloud", "accounts", "planModel", "librarySync", "governance"]],
-  ["provider", ["provider", "providers", "agent", "updates", "support", "sync", "drawingCloud"]],
+  ["provider", ["provider", "providers", "agent", "updates", "support", "sync", "drawingCloud", "data/deviceDataRemoval"]],
   ["views", ["components", "views", "print"]],
   ["frame", ["App"]],
   ["entry", ["boot", "testing", "entry.ts", "main.tsx"]],
@@ -53,11 +53,16 @@ const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, "\\$&");
 const member = (name) => (name.includes(".") ? `^src/${escape(name)}$` : `^src/${escape(name)}/`);
 const anyOf = (names) => names.map(member).join("|");
 
+// A folder inside another layer's folder (data/deviceDataRemoval) belongs to its own row only.
+const nestedElsewhere = (folders) =>
+  LAYERS.flatMap(([, others]) => others).filter((other) => !folders.includes(other) && folders.some((folder) => other.startsWith(`${folder}/`)));
+const outside = (folders) => [TEST_SUPPORT, ...nestedElsewhere(folders).map(member)].join("|");
+
 const layerRules = LAYERS.slice(0, -1).map(([name, folders], index) => ({
   name: `layer-${name}`,
   comment: `${name} (${folders.join(", ")}) imports nothing from the layers above it`,
   severity: "error",
-  from: { path: anyOf(folders), pathNot: TEST_SUPPORT },
+  from: { path: anyOf(folders), pathNot: outside(folders) },
   to: { path: anyOf(LAYERS.slice(index + 1).flatMap(([, above]) => above)) },
 }));
 

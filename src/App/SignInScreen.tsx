@@ -5,6 +5,7 @@ import { useCurrentTerms } from "../accounts/useCurrentTerms";
 import { ExternalLink } from "../components/ExternalLink";
 import { ThemeToggle } from "../components/ThemeToggle";
 import { withElement } from "../components/withElement";
+import { wipeResultMessage } from "../data/deviceDataRemoval";
 import { currentLanguage, translate } from "../i18n";
 import { legalDocLabel, legalDocUrl } from "../platform/externalLinks";
 import { useAuth } from "../providers/AuthProvider";
@@ -20,15 +21,7 @@ interface Message {
 
 function wipeMessage(): Message | null {
   const result = typeof window === "undefined" ? null : window.__zuntaDeviceWipeResult;
-  if (!result) return null;
-  return result.ok
-    ? { ok: true, text: translate("I dati di Zunta sono stati rimossi da questo dispositivo. L’account e i dati nel cloud sono intatti.") }
-    : {
-        ok: false,
-        text: translate(
-          "Rimozione dei dati da questo dispositivo non completata: chiudi le altre finestre o schede di Zunta e riavvia l’app per terminarla.",
-        ),
-      };
+  return result ? { ok: result.ok, text: wipeResultMessage(result) } : null;
 }
 
 function MessageLine({ message }: { message: Message | null }) {

@@ -1,9 +1,10 @@
 // The start-up half of removing this device's data: the preferences set the flag and reload, and the
 // next start deletes everything before any module could open a database again.
+import { WIPE_FLAG_KEY } from "../data/deviceDataRemoval/flag";
 import { pageValue } from "../platform/pageValues";
 import { LIBRARY_CACHE_DATABASE } from "../storage/libraryCache";
 
-export const WIPE_FLAG_KEY = "zunta-device-wipe-pending";
+export { WIPE_FLAG_KEY };
 
 export const WIPE_DATABASES = [
   "av-schematic-projects",

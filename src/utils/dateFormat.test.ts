@@ -1,5 +1,14 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { dateInputDisplay, formatDate, parseTypedDate, preferredDateFormat, setPreferredDateFormat, titleBlockDate } from "./dateFormat";
+import {
+  DATE_FORMATS,
+  dateInputDisplay,
+  formatDate,
+  parseTypedDate,
+  preferredDateFormat,
+  setPreferredDateFormat,
+  subscribePreferredDateFormat,
+  titleBlockDate,
+} from "./dateFormat";
 
 describe("date formats", () => {
   it.each([
@@ -65,5 +74,68 @@ describe("the title block's date", () => {
     expect(titleBlockDate({ date: "2024-02-29", dateFormat: "dd MMM yyyy" }, "en")).toBe("29 Feb 2024");
     stored.set("zunta-date-format", "nonsense");
     expect(titleBlockDate({ date: "2024-02-29" }, "it")).toBe("2024-02-29");
+  });
+});
+
+describe("the preferred format", () => {
+  const stored = new Map<string, string>();
+  const events = new EventTarget();
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    stored.clear();
+  });
+  const stub = (setItem = (key: string, value: string) => void stored.set(key, value)) => {
+    vi.stubGlobal("localStorage", { getItem: (key: string) => stored.get(key) ?? null, setItem });
+    vi.stubGlobal("window", events);
+  };
+
+  it.each<[string | null, string]>([
+    ...DATE_FORMATS.map(({ id }): [string, string] => [id, id]),
+    ["DD/MM/YYYY", "yyyy-mm-dd"],
+    ["dd/mm/yyyy ", "yyyy-mm-dd"],
+    ["", "yyyy-mm-dd"],
+    [null, "yyyy-mm-dd"],
+  ])("reads %j as %s", (value, expected) => {
+    stub();
+    if (value !== null) stored.set("zunta-date-format", value);
+    expect(preferredDateFormat()).toBe(expected);
+  });
+
+  it("stores and tells only a known format other than the current one", () => {
+    stub();
+    const told = vi.fn();
+    const stop = subscribePreferredDateFormat(told);
+    setPreferredDateFormat("yyyy-mm-dd");
+    setPreferredDateFormat("DD/MM/YYYY");
+    expect(stored.size).toBe(0);
+    expect(told).not.toHaveBeenCalled();
+    setPreferredDateFormat("dd/mm/yy");
+    expect(stored.get("zunta-date-format")).toBe("dd/mm/yy");
+    expect(told).toHaveBeenCalledExactlyOnceWith("dd/mm/yy");
+    stop();
+  });
+
+  it("ignores a storage that throws", () => {
+    stub(() => {
+      throw new Error("quota");
+    });
+    const told = vi.fn();
+    const stop = subscribePreferredDateFormat(told);
+    expect(() => setPreferredDateFormat("dd.mm.yyyy")).not.toThrow();
+    expect(told).toHaveBeenCalledWith("dd.mm.yyyy");
+    stop();
+  });
+
+  it("follows another tab's change and a clear", () => {
+    stub();
+    const told = vi.fn();
+    const stop = subscribePreferredDateFormat(told);
+    stored.set("zunta-date-format", "mm/dd/yyyy");
+    events.dispatchEvent(Object.assign(new Event("storage"), { key: "zunta-date-format" }));
+    events.dispatchEvent(Object.assign(new Event("storage"), { key: "zunta-language" }));
+    stored.clear();
+    events.dispatchEvent(Object.assign(new Event("storage"), { key: null }));
+    expect(told.mock.calls).toEqual([["mm/dd/yyyy"], ["yyyy-mm-dd"]]);
+    stop();
   });
 });

@@ -132,11 +132,13 @@ export function preferredDateFormat(): DateFormatId {
 
 const listeners = new Set<(format: DateFormatId) => void>();
 
-export function setPreferredDateFormat(format: DateFormatId): void {
+/** Stores a known format other than the current one and tells the subscribers; else nothing. */
+export function setPreferredDateFormat(format: string): void {
+  if (!isDateFormatId(format) || format === preferredDateFormat()) return;
   try {
     storage()?.setItem(DATE_FORMAT_STORAGE_KEY, format);
   } catch {
-    // Unavailable storage: the choice lasts until the page closes.
+    // Unavailable storage: nothing to keep, but the page follows the choice.
   }
   for (const listener of listeners) listener(format);
 }

@@ -4000,6 +4000,18 @@ const en: TranslationTable = {
   "Copia la domanda in una bozza salvata su questo dispositivo, senza inviarla. La invierai tu dal Supporto, se vorrai.": "Copies the question into a draft saved on this device, without sending it. You can send it yourself from Support, if you wish.",
   "{0} — Dispositivi": "{0} — Devices",
   "\"{0}\" non è calibrata: nessuna scala reale, stampata adattata al foglio.": "\"{0}\" is not calibrated: no real scale, printed fitted to the sheet.",
+  "progetti solo su questo dispositivo (mai salvati nel cloud)": "projects only on this device (never saved to the cloud)",
+  "progetti cloud con modifiche non ancora caricate": "cloud projects with changes not yet uploaded",
+  "foto e allegati (restano sempre solo sul dispositivo)": "photos and attachments (always kept only on the device)",
+  "elementi della libreria dispositivi non ancora sincronizzati": "device library items not yet synced",
+  "copie di ripristino": "recovery copies",
+  "modelli di progetto locali": "local project templates",
+  "bozze di richieste di supporto non inviate": "unsent support request drafts",
+  "numero sconosciuto di {0}": "an unknown number of {0}",
+  "Impossibile preparare la rimozione dei dati: lo spazio del browser non accetta modifiche. Nulla è stato rimosso.": "Could not prepare the data removal: the browser's storage accepts no changes. Nothing was removed.",
+  "Rimuovere da questo dispositivo tutti i dati di Zunta, anche quelli degli altri account che lo hanno usato? Verranno eliminati l’accesso salvato, i progetti con le loro copie locali e cronologie locali, le copie di ripristino, foto e allegati, i modelli locali, lo stato della libreria, le bozze e le preferenze. Restano intatti l’account, i progetti e le librerie nel cloud e i file che hai esportato. Chiudi prima le altre finestre o schede di Zunta.": "Remove all Zunta data from this device, including that of other accounts that have used it? This deletes the saved sign-in, the projects with their local copies and local histories, the recovery copies, photos and attachments, local templates, the library state, drafts and preferences. Your account, the projects and libraries in the cloud and the files you have exported stay intact. Close any other Zunta windows or tabs first.",
+  "ATTENZIONE — su questo dispositivo ci sono dati che non esistono altrove e andrebbero persi per sempre: {0}. Salva nel cloud o esporta ciò che vuoi conservare prima di continuare.": "WARNING — this device holds data that exists nowhere else and would be lost for good: {0}. Save to the cloud or export what you want to keep before continuing.",
+  "Elimina definitivamente": "Delete permanently",
 };
 
 export default en;
