@@ -35,7 +35,6 @@ import { ExcelImportDialog } from "../components/Dashboard/ExcelImportDialog";
 import { UpdateNotices } from "../components/Dashboard/UpdateNotices";
 import { UpdatesView } from "../components/Dashboard/UpdatesView";
 import { LibraryBrowserView } from "../components/LibraryBrowserView/LibraryBrowserView";
-import { Placeholder } from "../components/Placeholder";
 import { DashboardCommandPalette } from "../components/Dashboard/DashboardCommandPalette";
 import { translate } from "../i18n";
 import { errorMessage } from "../platform/errorMessage";
@@ -53,6 +52,9 @@ import { isPaletteShortcut, paletteShortcutLabel } from "./paletteShortcut";
 import { openAssistant } from "../help/assistantState";
 import type { AssistantQuestion } from "../support/handoff";
 import { DashboardHelp } from "./DashboardHelp";
+import { assessDeviceData, removeDeviceData, requestDeviceWipe } from "../data/deviceDataRemoval";
+import { pageLocalStorage } from "../platform/pageValues";
+import { getLibraryKvStore } from "../storage/libraryCache";
 
 // New-project proposals of agents: desktop build only, loaded on demand.
 const AgentProposalsNotice = lazy(() => import("../components/Dashboard/AgentProposals").then((module) => ({ default: module.AgentProposalsNotice })));
@@ -79,7 +81,7 @@ interface NewerQuestion {
 
 export function Dashboard({ section: asked, onSectionChange, onOpenProject }: DashboardProps) {
   const section = allowedSection(asked, BUILD);
-  const { user } = useAuth();
+  const { user, signOut } = useAuth();
   const userId = user?.id ?? "";
   const confirm = useConfirm();
   const showNotice = useNotice();
@@ -352,9 +354,20 @@ export function Dashboard({ section: asked, onSectionChange, onOpenProject }: Da
     ) : section === "clients" ? (
       <ClientsView onOpenCloudProject={openCloudProject} />
     ) : section === "profile" ? (
-      <ProfileView confirm={async (message) => (await confirm(message)) === true} />
+      <ProfileView
+        confirm={async (message) => (await confirm(message)) === true}
+        onRemoveDeviceData={() =>
+          removeDeviceData({
+            confirm,
+            signOut,
+            assess: () => assessDeviceData(pageLocalStorage(), getLibraryKvStore()),
+            request: () => requestDeviceWipe(window.localStorage),
+            reload: () => window.location.reload(),
+          })
+        }
+      />
     ) : section === "preferences" ? (
-      BUILD.desktop ? <PreferencesView /> : <Placeholder name={translate("Preferenze")} />
+      <PreferencesView />
     ) : section === "support" ? (
       <SupportView onOpenAbout={() => select("about")} handoff={handoff} onHandoffTaken={(id) => setHandoff((kept) => (kept?.id === id ? null : kept))} />
     ) : section === "updates" ? (

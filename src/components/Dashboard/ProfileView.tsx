@@ -19,8 +19,8 @@ import { withElement } from "../withElement";
 export interface ProfileViewProps {
   /** The frame's confirmation dialog. */
   confirm(message: string): Promise<boolean>;
-  /** Starts the removal of this device's data; until it exists the button stays disabled. */
-  onRemoveDeviceData?: () => Promise<void>;
+  /** Starts the removal of this device's data; a failure's message is shown under the button. */
+  onRemoveDeviceData?: () => Promise<unknown>;
 }
 
 type Outcome = { ok: boolean; text: string } | null;
@@ -56,6 +56,7 @@ export function ProfileView({ confirm, onRemoveDeviceData }: ProfileViewProps) {
   const [signingOutOthers, setSigningOutOthers] = useState(false);
   const [othersOutcome, setOthersOutcome] = useState<Outcome>(null);
   const [removingData, setRemovingData] = useState(false);
+  const [removalOutcome, setRemovalOutcome] = useState<Outcome>(null);
 
   if (!user) return null;
   const profile = profileOf(user);
@@ -106,8 +107,11 @@ export function ProfileView({ confirm, onRemoveDeviceData }: ProfileViewProps) {
   const removeDeviceData = async () => {
     if (!onRemoveDeviceData) return;
     setRemovingData(true);
+    setRemovalOutcome(null);
     try {
       await onRemoveDeviceData();
+    } catch (error) {
+      setRemovalOutcome({ ok: false, text: error instanceof Error ? error.message : String(error) });
     } finally {
       setRemovingData(false);
     }
@@ -222,6 +226,7 @@ export function ProfileView({ confirm, onRemoveDeviceData }: ProfileViewProps) {
           <button type="button" data-role="remove-device-data" disabled={removingData || !onRemoveDeviceData} onClick={() => void removeDeviceData()}>
             {removingData ? translate("Controllo dei dati…") : translate("Rimuovi i dati di Zunta da questo dispositivo")}
           </button>
+          <OutcomeLine outcome={removalOutcome} />
         </div>
       </Section>
 

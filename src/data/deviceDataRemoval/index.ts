@@ -6,8 +6,8 @@ import type { ConfirmOptions } from "../../project/removal";
 import { collectAttachmentBlobIds } from "../../storage/attachments";
 import { LIBRARY_KEY_PREFIX, type KeyValueStorage } from "../../storage/libraryCache";
 import { listProjectsDeviceWide, loadAllProjectBundlesDeviceWide } from "../../storage/projectStore";
-const countRecoveryCopiesDeviceWide = (): Promise<number> => Promise.reject(new Error("pending"));
-const countLocalTemplates = (): Promise<number> => Promise.reject(new Error("pending"));
+import { listRecoveryCopiesDeviceWide } from "../../storage/recoveryCopies";
+import { countLocalTemplates } from "../../storage/templateStore";
 import { DRAFTS_KEY } from "../../support/drafts";
 
 export type AtRiskKey = "local-projects" | "unsent-changes" | "attachments" | "library" | "recovery" | "templates" | "support-drafts";
@@ -40,7 +40,7 @@ export interface DeviceDataSources {
 export const deviceDataSources: DeviceDataSources = {
   listProjects: listProjectsDeviceWide,
   loadProjectDocuments: loadAllProjectBundlesDeviceWide,
-  countRecoveryCopies: countRecoveryCopiesDeviceWide,
+  countRecoveryCopies: async () => (await listRecoveryCopiesDeviceWide()).length,
   countTemplates: () => countLocalTemplates(),
 };
 
@@ -142,6 +142,7 @@ export async function assessDeviceData(
   ];
   return counts
     .filter(([, count]) => count === null || count > 0)
+    // i18n-marked: LABELS
     .map(([key, count]) => ({ key, label: translate(LABELS[key]), count }));
 }
 

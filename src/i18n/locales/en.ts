@@ -4012,6 +4012,14 @@ const en: TranslationTable = {
   "Rimuovere da questo dispositivo tutti i dati di Zunta, anche quelli degli altri account che lo hanno usato? Verranno eliminati l’accesso salvato, i progetti con le loro copie locali e cronologie locali, le copie di ripristino, foto e allegati, i modelli locali, lo stato della libreria, le bozze e le preferenze. Restano intatti l’account, i progetti e le librerie nel cloud e i file che hai esportato. Chiudi prima le altre finestre o schede di Zunta.": "Remove all Zunta data from this device, including that of other accounts that have used it? This deletes the saved sign-in, the projects with their local copies and local histories, the recovery copies, photos and attachments, local templates, the library state, drafts and preferences. Your account, the projects and libraries in the cloud and the files you have exported stay intact. Close any other Zunta windows or tabs first.",
   "ATTENZIONE — su questo dispositivo ci sono dati che non esistono altrove e andrebbero persi per sempre: {0}. Salva nel cloud o esporta ciò che vuoi conservare prima di continuare.": "WARNING — this device holds data that exists nowhere else and would be lost for good: {0}. Save to the cloud or export what you want to keep before continuing.",
   "Elimina definitivamente": "Delete permanently",
+  "Lingua": "Language",
+  "Lingua dell’interfaccia su questo dispositivo. Cambia solo i testi dell’app: nomi, codici e dati dei progetti restano come sono. L’app si ricarica per applicarla.": "Interface language on this device. It changes only the app's texts: names, codes and project data stay as they are. The app reloads to apply it.",
+  "Tema attivo: {0}": "Active theme: {0}",
+  "Formato data": "Date format",
+  "Come viene scritta la data nel cartiglio di stampe ed export (PDF, DXF). Vale per tutti i progetti che non hanno un formato proprio: lo puoi cambiare per ogni progetto da Project Overview → Info progetto.": "How the date is written in the title block of prints and exports (PDF, DXF). It applies to every project without a format of its own: you can change it per project in Project Overview → Project info.",
+  "Verifica automaticamente all’avvio (canale stabile)": "Check automatically at start-up (stable channel)",
+  "Preferenze di questo dispositivo — non fanno parte di nessun progetto.": "Preferences of this device — they are not part of any project.",
+  "Guide di primo utilizzo": "First-use guides",
 };
 
 export default en;
