@@ -384,10 +384,11 @@ describe("the application frame against the backend stand-in", () => {
 
     // Both devices selected and aligned at the top from the rail, then undone from the toolbar.
     const top = async (id: string) => (await canvas.locator(`[data-role="device-body"][data-device-id="${id}"]`).boundingBox())!.y;
-    const before = [await top(switchId!), await top(cameraId!)];
-    expect(Math.abs(before[0]! - before[1]!)).toBeGreaterThan(20);
     await canvas.locator(`[data-role="device-body"][data-device-id="${switchId}"]`).click({ modifiers: ["Shift"] });
     await canvas.locator(`[data-role="device-body"][data-device-id="${cameraId}"]`).click({ modifiers: ["Shift"] });
+    // Measured once selected: the selection's outline widens the bodies' boxes.
+    const before = [await top(switchId!), await top(cameraId!)];
+    expect(Math.abs(before[0]! - before[1]!)).toBeGreaterThan(20);
     await canvas.locator('[data-command="arrange"]').click();
     await canvas.getByRole("menuitem", { name: "Allinea in alto" }).click();
     await expect.poll(async () => Math.abs((await top(switchId!)) - (await top(cameraId!)))).toBeLessThan(1);
@@ -398,7 +399,8 @@ describe("the application frame against the backend stand-in", () => {
     await page.keyboard.press("Escape");
     const cableHit = canvas.locator('path[data-role="cable"]');
     const middle = await cableHit.evaluate((element: SVGPathElement) => {
-      const at = element.getPointAtLength(element.getTotalLength() / 2);
+      // Short of the middle, which can fall on the route's own corner (a double click there removes it).
+      const at = element.getPointAtLength(element.getTotalLength() * 0.3);
       const matrix = element.getScreenCTM()!;
       return { x: at.x * matrix.a + matrix.e, y: at.y * matrix.d + matrix.f };
     });
