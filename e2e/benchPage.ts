@@ -5,7 +5,7 @@ import react from "@vitejs/plugin-react";
 import { appendFileSync, readFileSync } from "node:fs";
 import type { Browser, Page } from "playwright-core";
 import { parseSettings, settingsPath } from "../vite.config";
-import { launchBrowser, serveBuild, type StaticServer } from "./harness";
+import { launchBrowser, serveBuild, type BackendTarget, type StaticServer } from "./harness";
 
 export interface BenchPageOptions {
   /** The folder holding the bench's index.html. */
@@ -68,6 +68,58 @@ export async function openBenchPage<Bench>(options: BenchPageOptions): Promise<B
       },
       read: (member) =>
         page.evaluate(([global, name]) => (window as unknown as Record<string, Record<string, unknown>>)[global]![name], [options.global, member] as const) as Promise<never>,
+      close: async () => {
+        await opened.close();
+        await server.close();
+      },
+    };
+  } catch (error) {
+    await browser?.close();
+    await server.close();
+    throw error;
+  }
+}
+
+export interface StandInBenchPageOptions {
+  /** The folder holding the bench's index.html. */
+  root: string;
+  /** Its name in log lines, as `bench:<name>`. */
+  name: string;
+  /** The stand-in the page talks to. */
+  target: BackendTarget;
+  viewport?: { width: number; height: number };
+  /** React's production runtime, as the product ships (else the build's default). */
+  production?: boolean;
+}
+
+/** A bench page built against the backend stand-in and opened in Chromium; the bench signs in itself. */
+export async function openStandInBenchPage(options: StandInBenchPageOptions): Promise<{ page: Page; close(): Promise<void> }> {
+  const settings = parseSettings(readFileSync(settingsPath(), "utf8"), settingsPath());
+  if (options.production) process.env.NODE_ENV = "production";
+  const server = await serveBuild({
+    root: options.root,
+    configFile: false,
+    logLevel: "error",
+    ...(options.production ? { plugins: [react()], mode: "production" } : {}),
+    define: {
+      ...(options.production ? { "process.env.NODE_ENV": JSON.stringify("production") } : {}),
+      "import.meta.env.ZUNTA_VERSION": JSON.stringify(settings.version),
+      "import.meta.env.ZUNTA_VENDOR_SITE": JSON.stringify(settings.vendorSite),
+      "import.meta.env.ZUNTA_PRIVACY_MAIL": JSON.stringify(settings.privacyMail),
+      "import.meta.env.ZUNTA_BACKEND_URL": JSON.stringify(options.target.apiUrl),
+      "import.meta.env.ZUNTA_BACKEND_PUBLISHABLE_KEY": JSON.stringify(options.target.settings.publishableKey),
+      "import.meta.env.ZUNTA_FILE_SERVICE_URL": JSON.stringify(options.target.fileUrl),
+    },
+  });
+  let browser: Browser | undefined;
+  try {
+    browser = await launchBrowser();
+    const page = await browser.newPage(options.viewport ? { viewport: options.viewport } : {});
+    page.on("pageerror", (error) => console.error(`[bench:${options.name}] page error:`, error.message));
+    await page.goto(server.url);
+    const opened = browser;
+    return {
+      page,
       close: async () => {
         await opened.close();
         await server.close();

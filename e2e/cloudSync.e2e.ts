@@ -7,7 +7,7 @@
 // layer and the conflict dialogs will once they exist.
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createProject, newUser, PASSWORD, type User } from "../backend/tests/integration/harness";
+import { createOrganization, createProject, newUser, PASSWORD, type User } from "../backend/tests/integration/harness";
 import { launchBrowser, saveScreenshot, type StaticServer } from "./harness";
 import { callSyncProbe, serveSyncProbe, until } from "./syncProbe";
 
@@ -67,10 +67,7 @@ describe("cloud sync between two editors of one organisation project", () => {
 
   beforeAll(async () => {
     const [owner, editor, stranger] = await Promise.all([newUser("sync-a"), newUser("sync-b"), newUser("sync-c")]);
-    const org = await owner.client.rpc("create_organization", { p_name: `Studio ${name}` });
-    expect(org.error).toBeNull();
-    const organizationId = (org.data as { id: string }[])[0]!.id;
-    expect((await owner.client.from("organization_members").insert({ organization_id: organizationId, user_id: editor.id, role: "member" })).error).toBeNull();
+    const organizationId = await createOrganization(owner, `Studio ${name}`, [editor]);
     const project = await createProject(owner, {
       name,
       organization_id: organizationId,

@@ -14,7 +14,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createProject, newUser, type User } from "../backend/tests/integration/harness";
+import { createOrganization, createProject, newUser, type User } from "../backend/tests/integration/harness";
 import { dxfText } from "../src/drawing/testing/dxfText";
 import { dashboard, signIn, signInForm } from "./frameSteps";
 import { launchBrowser, rootDir, saveScreenshot, type StaticServer } from "./harness";
@@ -158,10 +158,7 @@ describe("the device layout view against the backend stand-in", () => {
     const owner = await newUser("layout");
     viewer = await newUser("layout-viewer");
     // Sharing a project takes an organisation both belong to.
-    const org = await owner.client.rpc("create_organization", { p_name: `Studio ${PROJECT}` });
-    expect(org.error).toBeNull();
-    const organizationId = (org.data as { id: string }[])[0]!.id;
-    expect((await owner.client.from("organization_members").insert({ organization_id: organizationId, user_id: viewer.id, role: "member" })).error).toBeNull();
+    const organizationId = await createOrganization(owner, `Studio ${PROJECT}`, [viewer]);
     projectId = (await createProject(owner, { name: PROJECT, organization_id: organizationId, project_bundle: FIXTURE })).id;
     expect((await owner.client.from("project_members").insert({ project_id: projectId, user_id: viewer.id, role: "viewer" })).error).toBeNull();
     site = await serveSyncProbe();

@@ -7,7 +7,7 @@
 import { readFile } from "node:fs/promises";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createProject, newUser, PASSWORD, type User } from "../backend/tests/integration/harness";
+import { createOrganization, createProject, newUser, PASSWORD, type User } from "../backend/tests/integration/harness";
 import { readProjectBackup } from "../src/backup/backupFile";
 import { launchBrowser, saveScreenshot, type StaticServer } from "./harness";
 import { callSyncProbe, serveSyncProbe, until } from "./syncProbe";
@@ -65,10 +65,7 @@ describe("the history page and recovery copies", () => {
 
   beforeAll(async () => {
     const [owner, editor] = await Promise.all([newUser("history-a"), newUser("history-b")]);
-    const org = await owner.client.rpc("create_organization", { p_name: `Studio ${name}` });
-    expect(org.error).toBeNull();
-    const organizationId = (org.data as { id: string }[])[0]!.id;
-    expect((await owner.client.from("organization_members").insert({ organization_id: organizationId, user_id: editor.id, role: "member" })).error).toBeNull();
+    const organizationId = await createOrganization(owner, `Studio ${name}`, [editor]);
     projectId = (
       await createProject(owner, {
         name,

@@ -7,7 +7,7 @@
 // end synced with both labels. Keeps test-artifacts/presence.png.
 import type { Browser, BrowserContext, Page, Route } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createProject, newUser, type User } from "../backend/tests/integration/harness";
+import { createOrganization, createProject, newUser, type User } from "../backend/tests/integration/harness";
 import { signIn } from "./frameSteps";
 import { launchBrowser, saveScreenshot, type StaticServer } from "./harness";
 import { callSyncProbe, serveSyncProbe, until } from "./syncProbe";
@@ -65,10 +65,7 @@ describe("presence, edit intents and the automatic merge between two browsers", 
 
   beforeAll(async () => {
     const [owner, editor] = await Promise.all([newUser("presence-a"), newUser("presence-b")]);
-    const org = await owner.client.rpc("create_organization", { p_name: `Studio ${name}` });
-    expect(org.error).toBeNull();
-    const organizationId = (org.data as { id: string }[])[0]!.id;
-    expect((await owner.client.from("organization_members").insert({ organization_id: organizationId, user_id: editor.id, role: "member" })).error).toBeNull();
+    const organizationId = await createOrganization(owner, `Studio ${name}`, [editor]);
     const project = await createProject(owner, {
       name,
       organization_id: organizationId,

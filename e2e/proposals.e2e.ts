@@ -6,7 +6,7 @@
 // approved changes only, and the technician sees them resolved. Keeps test-artifacts/proposals.png.
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createProject, newUser, PASSWORD, type User } from "../backend/tests/integration/harness";
+import { createOrganization, createProject, newUser, PASSWORD, type User } from "../backend/tests/integration/harness";
 import { launchBrowser, saveScreenshot, type StaticServer } from "./harness";
 import { callSyncProbe, serveSyncProbe, until } from "./syncProbe";
 
@@ -79,12 +79,7 @@ describe("change proposals between a technician and an editor", () => {
     owner = await newUser("proposals-owner");
     editor = await newUser("proposals-editor");
     technician = await newUser("proposals-technician");
-    const organization = await owner.client.rpc("create_organization", { p_name: `Studio ${name}` });
-    expect(organization.error).toBeNull();
-    const organizationId = (organization.data as { id: string }[])[0]!.id;
-    for (const member of [editor, technician]) {
-      expect((await owner.client.from("organization_members").insert({ organization_id: organizationId, user_id: member.id, role: "member" })).error).toBeNull();
-    }
+    const organizationId = await createOrganization(owner, `Studio ${name}`, [editor, technician]);
     projectId = (
       await createProject(owner, {
         name,

@@ -6,21 +6,17 @@
 // device. The goal is a RESULT line at the end (see ./run).
 import { appendFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, it } from "vitest";
 import { newUser, PASSWORD, server } from "../../backend/tests/integration/harness";
-import { launchBrowser, serveBuild, type StaticServer } from "../../e2e/harness";
-import { parseSettings, settingsPath } from "../../vite.config";
-import { readFileSync } from "node:fs";
+import { median, openStandInBenchPage } from "../../e2e/benchPage";
 import type { CloudSyncBench } from "./page";
 
 const ROUNDS = 10;
 const GOAL_RATIO = 1.25;
 const here = fileURLToPath(new URL(".", import.meta.url));
-const settings = parseSettings(readFileSync(settingsPath(), "utf8"), settingsPath());
 
-let site: StaticServer;
-let browser: Browser;
+let bench: Awaited<ReturnType<typeof openStandInBenchPage>> | undefined;
 let page: Page;
 
 type Step = "syncNowOnce" | "autosyncOnce" | "moveAllOnce" | "directSaveOnce";
@@ -30,27 +26,10 @@ const step = <K extends Step>(name: K) =>
     return bench[fn]() as unknown;
   }, name) as Promise<Awaited<ReturnType<CloudSyncBench[K]>>>;
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
-
 beforeAll(async () => {
   const user = await newUser("bench-cloud-sync");
-  site = await serveBuild({
-    root: here,
-    configFile: false,
-    logLevel: "error",
-    define: {
-      "import.meta.env.ZUNTA_VERSION": JSON.stringify(settings.version),
-      "import.meta.env.ZUNTA_VENDOR_SITE": JSON.stringify(settings.vendorSite),
-      "import.meta.env.ZUNTA_PRIVACY_MAIL": JSON.stringify(settings.privacyMail),
-      "import.meta.env.ZUNTA_BACKEND_URL": JSON.stringify(server.apiUrl),
-      "import.meta.env.ZUNTA_BACKEND_PUBLISHABLE_KEY": JSON.stringify(server.settings.publishableKey),
-      "import.meta.env.ZUNTA_FILE_SERVICE_URL": JSON.stringify(server.fileUrl),
-    },
-  });
-  browser = await launchBrowser();
-  page = await browser.newPage();
-  page.on("pageerror", (error) => console.error("[bench:cloud-sync] page error:", error.message));
-  await page.goto(site.url);
+  bench = await openStandInBenchPage({ root: here, name: "cloud-sync", target: server });
+  page = bench.page;
   await page.evaluate(
     ([email, password]) => {
       const w = window as unknown as { __bench: Promise<CloudSyncBench>; __cloudSyncBench: (e: string, p: string) => Promise<CloudSyncBench> };
@@ -62,8 +41,7 @@ beforeAll(async () => {
 }, 600_000);
 
 afterAll(async () => {
-  await browser?.close();
-  await site?.close();
+  await bench?.close();
 });
 
 it("syncs one edit of a large linked project", async () => {

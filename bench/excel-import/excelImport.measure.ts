@@ -3,25 +3,22 @@
 // reading to the preview, and the whole import until the project is stored and its new types
 // recorded. Three rounds, medians. Also printed: how long the 200,001-row file and an archive
 // inflating past the bound take to be refused. Ends with the RESULT lines (see ./run).
-import { appendFileSync, readFileSync } from "node:fs";
+import { appendFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import ExcelJS from "exceljs";
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, it } from "vitest";
 import { newUser, PASSWORD, server } from "../../backend/tests/integration/harness";
-import { launchBrowser, serveBuild, type StaticServer } from "../../e2e/harness";
+import { median, openStandInBenchPage } from "../../e2e/benchPage";
 import { inflatingArchive } from "../../src/utils/testing/inflatingArchive";
-import { parseSettings, settingsPath } from "../../vite.config";
 import type { ExcelImportBench } from "./page";
 
 const ROUNDS = 3;
 const GOALS = { preview: 1.2, whole: 1.6 };
 const SIZE = { rows: 20_000, zones: 400, codes: 300 };
 const here = fileURLToPath(new URL(".", import.meta.url));
-const settings = parseSettings(readFileSync(settingsPath(), "utf8"), settingsPath());
 
-let site: StaticServer;
-let browser: Browser;
+let bench: Awaited<ReturnType<typeof openStandInBenchPage>> | undefined;
 let page: Page;
 
 type Step = keyof ExcelImportBench;
@@ -34,7 +31,6 @@ const step = <K extends Step>(name: K, ...args: Parameters<ExcelImportBench[K]>)
     [name, args] as [string, unknown[]],
   ) as Promise<Awaited<ReturnType<ExcelImportBench[K]>>>;
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 
 async function standardWorkbook(rows: number, fill: boolean): Promise<string> {
   const workbook = new ExcelJS.Workbook();
@@ -49,23 +45,8 @@ async function standardWorkbook(rows: number, fill: boolean): Promise<string> {
 
 beforeAll(async () => {
   const user = await newUser("bench-excel-import");
-  site = await serveBuild({
-    root: here,
-    configFile: false,
-    logLevel: "error",
-    define: {
-      "import.meta.env.ZUNTA_VERSION": JSON.stringify(settings.version),
-      "import.meta.env.ZUNTA_VENDOR_SITE": JSON.stringify(settings.vendorSite),
-      "import.meta.env.ZUNTA_PRIVACY_MAIL": JSON.stringify(settings.privacyMail),
-      "import.meta.env.ZUNTA_BACKEND_URL": JSON.stringify(server.apiUrl),
-      "import.meta.env.ZUNTA_BACKEND_PUBLISHABLE_KEY": JSON.stringify(server.settings.publishableKey),
-      "import.meta.env.ZUNTA_FILE_SERVICE_URL": JSON.stringify(server.fileUrl),
-    },
-  });
-  browser = await launchBrowser();
-  page = await browser.newPage();
-  page.on("pageerror", (error) => console.error("[bench:excel-import] page error:", error.message));
-  await page.goto(site.url);
+  bench = await openStandInBenchPage({ root: here, name: "excel-import", target: server });
+  page = bench.page;
   await page.evaluate(
     ([email, password]) => {
       const w = window as unknown as { __bench: Promise<ExcelImportBench>; __excelImportBench: (e: string, p: string) => Promise<ExcelImportBench> };
@@ -77,8 +58,7 @@ beforeAll(async () => {
 }, 600_000);
 
 afterAll(async () => {
-  await browser?.close();
-  await site?.close();
+  await bench?.close();
 });
 
 it("imports a large standard workbook", async () => {

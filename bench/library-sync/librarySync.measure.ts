@@ -4,23 +4,20 @@
 // 100 rows changed by another client with 50 local edits to push, against that select plus the same
 // 50 conditional updates. Three rounds of each, medians. Also printed: a sync with nothing to do
 // and one local edit until stored. Ends with the RESULT lines (see ./run).
-import { appendFileSync, readFileSync } from "node:fs";
+import { appendFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, it } from "vitest";
 import { newUser, PASSWORD, server, type User } from "../../backend/tests/integration/harness";
-import { launchBrowser, serveBuild, type StaticServer } from "../../e2e/harness";
-import { parseSettings, settingsPath } from "../../vite.config";
+import { median, openStandInBenchPage } from "../../e2e/benchPage";
 import type { LibrarySyncBench } from "./page";
 
 const ROUNDS = 3;
 const GOALS = { first: 2.5, incremental: 2 };
 const SIZE = { custom: 5_000, overrides: 20_000, tombstones: 1_000 };
 const here = fileURLToPath(new URL(".", import.meta.url));
-const settings = parseSettings(readFileSync(settingsPath(), "utf8"), settingsPath());
 
-let site: StaticServer;
-let browser: Browser;
+let bench: Awaited<ReturnType<typeof openStandInBenchPage>> | undefined;
 let page: Page;
 let user: User;
 let scope = "";
@@ -35,7 +32,6 @@ const step = <K extends Step>(name: K, ...args: Parameters<LibrarySyncBench[K]>)
     [name, args] as [string, unknown[]],
   ) as Promise<Awaited<ReturnType<LibrarySyncBench[K]>>>;
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 
 function customType(i: number) {
   const ports = Array.from({ length: 8 }, (_, p) => ({ id: `p${p}`, label: `Porta ${p + 1}`, type: p % 2 ? "lan" : "audio", side: p < 4 ? "left" : "right", offset: ((p % 4) + 1) / 5 }));
@@ -72,26 +68,11 @@ beforeAll(async () => {
   user = await newUser("bench-library-sync");
   scope = `acct:${user.id}`;
   await seed();
-  site = await serveBuild({
-    root: here,
-    configFile: false,
-    logLevel: "error",
-    define: {
-      "import.meta.env.ZUNTA_VERSION": JSON.stringify(settings.version),
-      "import.meta.env.ZUNTA_VENDOR_SITE": JSON.stringify(settings.vendorSite),
-      "import.meta.env.ZUNTA_PRIVACY_MAIL": JSON.stringify(settings.privacyMail),
-      "import.meta.env.ZUNTA_BACKEND_URL": JSON.stringify(server.apiUrl),
-      "import.meta.env.ZUNTA_BACKEND_PUBLISHABLE_KEY": JSON.stringify(server.settings.publishableKey),
-      "import.meta.env.ZUNTA_FILE_SERVICE_URL": JSON.stringify(server.fileUrl),
-    },
-  });
-  browser = await launchBrowser();
-  page = await browser.newPage();
-  page.on("pageerror", (error) => console.error("[bench:library-sync] page error:", error.message));
+  bench = await openStandInBenchPage({ root: here, name: "library-sync", target: server });
+  page = bench.page;
   page.on("console", (message) => {
     if (message.type() === "error") console.error("[bench:library-sync] console:", message.text());
   });
-  await page.goto(site.url);
   await page.evaluate(
     ([email, password, given]) => {
       const w = window as unknown as { __bench: Promise<LibrarySyncBench>; __librarySyncBench: (e: string, p: string, s: string) => Promise<LibrarySyncBench> };
@@ -103,8 +84,7 @@ beforeAll(async () => {
 }, 600_000);
 
 afterAll(async () => {
-  await browser?.close();
-  await site?.close();
+  await bench?.close();
 });
 
 it("syncs a large library scope", async () => {

@@ -4,15 +4,11 @@
 // against the same two list calls and a plain React list of the rows' texts and buttons; a refresh
 // after one rename against the same local list call and the plain list re-rendered. Alternating
 // rounds, medians. Ends with the RESULT lines (see ./run).
-import react from "@vitejs/plugin-react";
-import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { newUser, PASSWORD, server, type User } from "../../backend/tests/integration/harness";
-import { benchResults, median } from "../../e2e/benchPage";
-import { launchBrowser, serveBuild, type StaticServer } from "../../e2e/harness";
-import { parseSettings, settingsPath } from "../../vite.config";
+import { benchResults, median, openStandInBenchPage } from "../../e2e/benchPage";
 import type { ProjectsPageBench } from "./page";
 
 const ROUNDS = Number(process.env.ZUNTA_BENCH_ROUNDS ?? 5);
@@ -20,8 +16,7 @@ const SIZE = { local: 2_000, cloud: 2_000 };
 const here = fileURLToPath(new URL(".", import.meta.url));
 const results = benchResults();
 
-let site: StaticServer;
-let browser: Browser;
+let bench: Awaited<ReturnType<typeof openStandInBenchPage>> | undefined;
 let page: Page;
 
 const call = <K extends keyof ProjectsPageBench>(name: K, ...args: Parameters<ProjectsPageBench[K]>) =>
@@ -83,35 +78,14 @@ async function seedCloud(user: User, other: User): Promise<string[]> {
 beforeAll(async () => {
   const [user, other] = await Promise.all([newUser("bench-projects"), newUser("bench-projects-b")]);
   const cloudIds = await seedCloud(user, other);
-  const settings = parseSettings(readFileSync(settingsPath(), "utf8"), settingsPath());
-  process.env.NODE_ENV = "production";
-  site = await serveBuild({
-    root: here,
-    configFile: false,
-    logLevel: "error",
-    plugins: [react()],
-    mode: "production",
-    define: {
-      "process.env.NODE_ENV": JSON.stringify("production"),
-      "import.meta.env.ZUNTA_VERSION": JSON.stringify(settings.version),
-      "import.meta.env.ZUNTA_VENDOR_SITE": JSON.stringify(settings.vendorSite),
-      "import.meta.env.ZUNTA_PRIVACY_MAIL": JSON.stringify(settings.privacyMail),
-      "import.meta.env.ZUNTA_BACKEND_URL": JSON.stringify(server.apiUrl),
-      "import.meta.env.ZUNTA_BACKEND_PUBLISHABLE_KEY": JSON.stringify(server.settings.publishableKey),
-      "import.meta.env.ZUNTA_FILE_SERVICE_URL": JSON.stringify(server.fileUrl),
-    },
-  });
-  browser = await launchBrowser();
-  page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-  page.on("pageerror", (error) => console.error("[bench:projects-page] page error:", error.message));
-  await page.goto(site.url);
+  bench = await openStandInBenchPage({ root: here, name: "projects-page", target: server, viewport: { width: 1400, height: 900 }, production: true });
+  page = bench.page;
   // Half the local projects are linked, each to one of the first 1,000 cloud projects.
   await page.evaluate(([email, password, ids, count]) => window.__projectsPageBench!(email, password, ids, count), [user.email, PASSWORD, cloudIds.slice(0, SIZE.local / 2), SIZE.local] as const);
 }, 900_000);
 
 afterAll(async () => {
-  await browser?.close();
-  await site?.close();
+  await bench?.close();
   results.write();
 });
 

@@ -4,6 +4,7 @@ import { createClient, type PostgrestError, type SupabaseClient } from "@supabas
 import { isList } from "../model/lists";
 import { isRecord, type AnyRecord } from "../model/records";
 import { authSessionStorage, type AuthSessionStorage } from "./authSessionStorage";
+import { toCloudError } from "./cloudError";
 
 export interface BackendSettings {
   backendUrl: string;
@@ -67,6 +68,18 @@ export async function currentAccessToken(): Promise<string | null> {
 /** A procedure's answer. The client knows no table or procedure types: callers check `data`. */
 export async function callProcedure(name: string, args?: Record<string, unknown>): Promise<{ data: unknown; error: PostgrestError | null }> {
   return await backendClient().rpc(name, args);
+}
+
+/** A procedure's data; a failure, thrown or answered, as a `CloudError`. */
+export async function procedureData(name: string, args: Record<string, unknown>): Promise<unknown> {
+  let answer: Awaited<ReturnType<typeof callProcedure>>;
+  try {
+    answer = await callProcedure(name, args);
+  } catch (error) {
+    throw toCloudError(error);
+  }
+  if (answer.error) throw toCloudError(answer.error);
+  return answer.data;
 }
 
 /** The row an answer carries: a procedure answers a set, a single select the object itself. */

@@ -5,7 +5,7 @@ import { isList } from "../model/lists";
 import { isRecord, type AnyRecord } from "../model/records";
 import { auditEventFromRow, revisionFromRow, type ServerAuditEvent } from "../revisions/rows";
 import type { Revision } from "../revisions/revision";
-import { backendClient, callProcedure } from "./backendClient";
+import { backendClient, procedureData } from "./backendClient";
 import { toCloudError } from "./cloudError";
 
 export const AUDIT_PAGE_SIZE = 200;
@@ -14,24 +14,14 @@ const REVISION_COLUMNS =
   "revision_id,display_number,kind,name,note,lifecycle_state,schema_version,content_hash,stats,restored_from,created_by,creator_name,created_at,client_created_at,size_bytes";
 const AUDIT_COLUMNS = "event_id,seq,actor_id,actor_name,received_at,client_at,last_at,event_count,event_type,domain,target,summary,meta,coalesce_key";
 
-async function procedure(name: string, args: Record<string, unknown>): Promise<unknown> {
-  let answer: Awaited<ReturnType<typeof callProcedure>>;
-  try {
-    answer = await callProcedure(name, args);
-  } catch (error) {
-    throw toCloudError(error);
-  }
-  if (answer.error) throw toCloudError(answer.error);
-  return answer.data;
-}
 
 export function transitionProjectLifecycle(projectId: string, to: string, note: string | null, eventId: string): Promise<unknown> {
-  return procedure("transition_project_lifecycle", { p_project_id: projectId, p_to: to, p_note: note === "" ? null : note, p_event_id: eventId });
+  return procedureData("transition_project_lifecycle", { p_project_id: projectId, p_to: to, p_note: note === "" ? null : note, p_event_id: eventId });
 }
 
 /** The stored row: its `display_number` is the server's number. */
 export async function createRevisionSnapshot(projectId: string, revision: Revision | AnyRecord, snapshot: unknown): Promise<AnyRecord | null> {
-  const data = await procedure("create_revision_snapshot", {
+  const data = await procedureData("create_revision_snapshot", {
     p_project_id: projectId,
     p_revision: revision,
     p_snapshot: snapshot,
@@ -41,7 +31,7 @@ export async function createRevisionSnapshot(projectId: string, revision: Revisi
 }
 
 export async function getRevisionSnapshot(projectId: string, revisionId: string): Promise<{ snapshot: unknown; schemaVersion: number } | null> {
-  const data = await procedure("get_revision_snapshot", { p_project_id: projectId, p_revision_id: revisionId });
+  const data = await procedureData("get_revision_snapshot", { p_project_id: projectId, p_revision_id: revisionId });
   if (!isRecord(data) || data.snapshot === undefined || data.snapshot === null) return null;
   return { snapshot: data.snapshot, schemaVersion: Number(data.schema_version) };
 }
@@ -49,7 +39,7 @@ export async function getRevisionSnapshot(projectId: string, revisionId: string)
 export type AuditUploadEvent = Pick<AuditEvent, "id" | "at" | "type" | "domain" | "target" | "summary" | "meta" | "coalesce" | "count">;
 
 export async function appendProjectAuditEvents(projectId: string, events: readonly AuditUploadEvent[]): Promise<unknown[]> {
-  const data = await procedure("append_project_audit_events", { p_project_id: projectId, p_events: events });
+  const data = await procedureData("append_project_audit_events", { p_project_id: projectId, p_events: events });
   return isList(data) ? [...data] : [];
 }
 

@@ -3,7 +3,7 @@
 // thrown as a CloudError.
 import { translate } from "../i18n";
 import { isRecord, type AnyRecord } from "../model/records";
-import { backendClient, callProcedure, firstRow } from "./backendClient";
+import { backendClient, firstRow, procedureData } from "./backendClient";
 import { CloudError, toCloudError } from "./cloudError";
 import { afterCursor, HISTORY_PAGE_SIZE, type HistoryPage, type PageCursor } from "./historyCursor";
 
@@ -112,14 +112,7 @@ export async function deleteProjectVersion(versionId: string): Promise<void> {
 }
 
 async function procedure(name: string, args: Record<string, unknown>): Promise<AnyRecord> {
-  let answer: Awaited<ReturnType<typeof callProcedure>>;
-  try {
-    answer = await callProcedure(name, args);
-  } catch (error) {
-    throw toCloudError(error);
-  }
-  if (answer.error) throw toCloudError(answer.error);
-  const row = firstRow(answer.data);
+  const row = firstRow(await procedureData(name, args));
   if (!row) throw new CloudError(translate("Risposta del server non valida."), "server");
   return row;
 }

@@ -397,6 +397,17 @@ export function createSyncEngine(deps: SyncEngineDeps) {
     return { ok: false, message: fallback, kind: "server" };
   };
 
+  /** The editor's document kept as a recovery copy before the cloud's replaces it. */
+  const keepLocalCopy = (current: NonNullable<typeof session>, local: NonNullable<Awaited<ReturnType<typeof deps.loadProjectBundle>>>) =>
+    deps.createRecoveryCopy({
+      projectId: current.localId,
+      cloudProjectId: current.cloudProjectId,
+      projectName: current.getName(),
+      kind: "conflict-local",
+      bundle: local,
+      cloudRevision: state.cloudRevision,
+    });
+
   /** The user takes the cloud copy; the local one is kept as a recovery copy first (see the keep rule). */
   async function downloadCloudCopy(options: { preserveLocal?: boolean } = {}): Promise<Resolution> {
     const current = session;
@@ -408,14 +419,7 @@ export function createSyncEngine(deps: SyncEngineDeps) {
       const local = current.getBundle() ?? (await deps.loadProjectBundle(current.localId));
       if (local && (options.preserveLocal !== false || holdsWhatTheCloudLacks(local as unknown as AnyRecord, cloud.bundle))) {
         // Awaited before anything is replaced: a copy that fails replaces nothing.
-        await deps.createRecoveryCopy({
-          projectId: current.localId,
-          cloudProjectId: current.cloudProjectId,
-          projectName: current.getName(),
-          kind: "conflict-local",
-          bundle: local,
-          cloudRevision: state.cloudRevision,
-        });
+        await keepLocalCopy(current, local);
       }
       if (!current.applyBundle) throw new Error(translate("Scaricamento non riuscito."));
       await current.applyBundle(cloud.bundle);
@@ -539,14 +543,7 @@ export function createSyncEngine(deps: SyncEngineDeps) {
         const local = current.getBundle() ?? (await deps.loadProjectBundle(current.localId));
         if (local) {
           try {
-            await deps.createRecoveryCopy({
-              projectId: current.localId,
-              cloudProjectId: current.cloudProjectId,
-              projectName: current.getName(),
-              kind: "conflict-local",
-              bundle: local,
-              cloudRevision: state.cloudRevision,
-            });
+            await keepLocalCopy(current, local);
           } catch (error) {
             const text = error instanceof Error && error.message ? error.message : refused;
             return { ok: false, message: `${translate("Impossibile conservare le modifiche locali: ripristino annullato.")} ${text}`, kind: "unknown" };

@@ -310,3 +310,14 @@ export async function createProject(owner: User, fields: Record<string, unknown>
   expect(error).toBeNull();
   return data as { id: string; cloud_revision: number; updated_at: string };
 }
+
+/** An organisation `owner` creates, with `members` added as plain members; answers its id. */
+export async function createOrganization(owner: User, name: string, members: readonly User[] = []): Promise<string> {
+  const created = await owner.client.rpc("create_organization", { p_name: name });
+  expect(created.error).toBeNull();
+  const organizationId = (created.data as { id: string }[])[0]!.id;
+  for (const member of members) {
+    expect((await owner.client.from("organization_members").insert({ organization_id: organizationId, user_id: member.id, role: "member" })).error).toBeNull();
+  }
+  return organizationId;
+}

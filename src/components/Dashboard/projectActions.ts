@@ -128,17 +128,22 @@ async function localDocument(id: string, services: ProjectServices): Promise<Pro
   return document;
 }
 
-/** "☁ Salva nel cloud" of a linked copy: expects the entry's revision; a conflict is handed back. */
-export async function saveLinkedToCloud(meta: ProjectMeta, userId: string, services: ProjectServices = PROJECT_SERVICES): Promise<SaveResult> {
+/** The local document saved over its cloud project expecting `expectedRevision`; a conflict is handed back. */
+async function saveLocalOverCloud(
+  meta: ProjectMeta,
+  userId: string,
+  save: { expectedRevision: number | null; changeSource: "manual_save" | "force_overwrite"; failed: string },
+  services: ProjectServices,
+): Promise<SaveResult> {
   try {
     const bundle = await localDocument(meta.id, services);
     const answer = await services.saveCloudProject(meta.cloudProjectId ?? "", {
       name: meta.name,
       bundle,
-      expectedRevision: meta.cloudRevision ?? null,
+      expectedRevision: save.expectedRevision,
       clientId: services.clientId(),
       clientType: services.clientType(),
-      changeSource: "manual_save",
+      changeSource: save.changeSource,
     });
     await services.setCloudSyncState(meta.id, { pendingChangeCategories: [] });
     await services.setCloudMapping(meta.id, keptMapping(meta, answer.cloudRevision, userId, services.now()));
@@ -146,8 +151,14 @@ export async function saveLinkedToCloud(meta: ProjectMeta, userId: string, servi
   } catch (error) {
     const conflict = conflictOf(error);
     if (conflict) return { ok: false, conflict };
-    return failure(error, translate("Salvataggio cloud non riuscito."));
+    return failure(error, save.failed);
   }
+}
+
+/** "☁ Salva nel cloud" of a linked copy: expects the entry's revision; a conflict is handed back. */
+export function saveLinkedToCloud(meta: ProjectMeta, userId: string, services: ProjectServices = PROJECT_SERVICES): Promise<SaveResult> {
+  const save = { expectedRevision: meta.cloudRevision ?? null, changeSource: "manual_save", failed: translate("Salvataggio cloud non riuscito.") } as const;
+  return saveLocalOverCloud(meta, userId, save, services);
 }
 
 /**
@@ -205,24 +216,8 @@ export async function overwriteCloud(meta: ProjectMeta, userId: string, services
   } catch (error) {
     return failure(error, translate("Salvataggio non riuscito."));
   }
-  try {
-    const bundle = await localDocument(meta.id, services);
-    const answer = await services.saveCloudProject(meta.cloudProjectId ?? "", {
-      name: meta.name,
-      bundle,
-      expectedRevision: kept.cloudRevision,
-      clientId: services.clientId(),
-      clientType: services.clientType(),
-      changeSource: "force_overwrite",
-    });
-    await services.setCloudSyncState(meta.id, { pendingChangeCategories: [] });
-    await services.setCloudMapping(meta.id, keptMapping(meta, answer.cloudRevision, userId, services.now()));
-    return { ok: true };
-  } catch (error) {
-    const conflict = conflictOf(error);
-    if (conflict) return { ok: false, conflict };
-    return failure(error, translate("Salvataggio non riuscito."));
-  }
+  const save = { expectedRevision: kept.cloudRevision, changeSource: "force_overwrite", failed: translate("Salvataggio non riuscito.") } as const;
+  return saveLocalOverCloud(meta, userId, save, services);
 }
 
 /** A new local copy of a cloud project, mapped to it; answers its id. */
