@@ -5,7 +5,9 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { LANGUAGES } from "../src/i18n/languages";
 import type { EchoReply } from "./fixtures/i18n-worker/echoMain";
+import { dashboard } from "./frameSteps";
 import { distDir, openPage, serveBuild, useBrowser } from "./harness";
+import { signedInProbe } from "./signedInProbe";
 
 const TABLE_IDS = LANGUAGES.map((language) => language.id).filter((id) => id !== "it" && id !== "en");
 
@@ -20,7 +22,8 @@ function watchTables(page: Page): string[] {
   return fetched;
 }
 
-// The test hook until the preferences menu exists: the stored choice, then a reload.
+// The signed-out page has no preferences page: its tests store the choice and reload, as the
+// "Lingua" card does (its own test is below).
 async function switchTo(page: Page, id: string): Promise<void> {
   await page.evaluate((chosen) => localStorage.setItem("zunta-language", chosen), id);
   await page.reload();
@@ -87,6 +90,49 @@ describe("the interface language in the web application", () => {
     expect(code).toContain("Interface language: {0}");
     expect(code).not.toContain("Web-App");
   });
+});
+
+describe("the language chosen on the preferences page", () => {
+  const preferences = (page: Page) => page.locator('[data-role="preferences"]');
+  // The second entry of the account menu whatever the language (the first is the account).
+  async function openPreferences(page: Page): Promise<void> {
+    await page.locator(".account-menu-button").click();
+    await page.getByRole("menuitem").nth(1).click();
+    await preferences(page).waitFor();
+  }
+  async function choose(page: Page, label: string): Promise<void> {
+    await Promise.all([page.waitForEvent("load"), preferences(page).getByRole("radio", { name: label, exact: true }).click()]);
+    await dashboard(page).waitFor();
+  }
+
+  it("reloads in English on the projects section, lays out Arabic from the right, and returns to Italian", async () => {
+    const errors: string[] = [];
+    const { site, context, page } = await signedInProbe("lang", errors);
+    try {
+      await openPreferences(page);
+      expect(await preferences(page).locator("h1").textContent()).toBe("Preferenze");
+
+      await choose(page, "English");
+      expect(await rootAttributes(page)).toEqual(["en", "ltr"]);
+      await page.locator('[data-role="projects-view"]').waitFor();
+      expect(await preferences(page).count()).toBe(0);
+      await openPreferences(page);
+      expect(await preferences(page).locator("h1").textContent()).toBe("Preferences");
+      expect(await preferences(page).getByRole("radio", { name: "English", exact: true }).isChecked()).toBe(true);
+
+      await choose(page, "العربية");
+      expect(await rootAttributes(page)).toEqual(["ar", "rtl"]);
+      await openPreferences(page);
+      await choose(page, "Italiano");
+      expect(await rootAttributes(page)).toEqual(["it", "ltr"]);
+      await openPreferences(page);
+      expect(await preferences(page).locator("h1").textContent()).toBe("Preferenze");
+      expect(errors).toEqual([]);
+    } finally {
+      await context.browser()?.close();
+      await site.close();
+    }
+  }, 180_000);
 });
 
 describe("a translated worker in a browser", () => {
