@@ -84,9 +84,11 @@ describe("the preferences page and the removal of this device's data", () => {
     expect(await view.locator(":scope > section h2").allTextContents()).toEqual(["Lingua", "Aspetto", "Formato data", "Guide di primo utilizzo"]);
     expect(await view.getByText("Aggiornamenti").count()).toBe(0);
     expect(await view.getByText("Accesso per agenti AI").count()).toBe(0);
-    // The page is fully drawn: no agent code was fetched for it, nor before it.
+    // The page is fully drawn: no agent code was fetched for it, nor since the page loaded.
     await view.locator('[data-role="preferences-date-format"] input[type="radio"]').first().waitFor();
-    expect(requested.filter((path) => /agent/i.test(path))).toEqual([]);
+    const scripts = await page.evaluate(() => performance.getEntriesByType("resource").map((entry) => new URL(entry.name).pathname).filter((path) => path.endsWith(".js")));
+    expect(scripts.length).toBeGreaterThan(0);
+    expect([...scripts, ...requested].filter((path) => /agent/i.test(path))).toEqual([]);
 
     const languages = view.locator('[data-role="preferences-language"] [role="radiogroup"] label');
     expect(await languages.count()).toBe(49);
