@@ -15,9 +15,7 @@
   });
 
   await check("view", async () => {
-    type(one('[aria-label="Nome del nuovo progetto"]'), projectName);
-    button("Nuovo progetto").click();
-    await shown('[data-role="workspace"]', "the new project's workspace");
+    await kit.createProject(projectName);
     one('[data-view-id="deviceLayout"]').click();
     await shown('[data-testid="device-layout-page"]', "the device layout view");
     return one('[data-testid="drawing-count"]')?.textContent;

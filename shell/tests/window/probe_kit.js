@@ -73,5 +73,13 @@ globalThis.__zuntaProbeKit = (() => {
     button("Accedi", form).click();
     await shown('[data-role="dashboard"]', "the dashboard after signing in");
   }
-  return Object.assign(kit, { one, all, button, labelled, type, shown, signUp, signIn });
+  // "+ Nuovo progetto" on the projects page, the name, "Crea": answers once the workspace shows.
+  async function createProject(name) {
+    (await shown('[data-role="new-project"]', "the new project button")).click();
+    const input = await shown('[aria-label="Nome progetto..."]', "the new project's name");
+    type(input, name);
+    button("Crea", input.closest("form")).click();
+    await shown('[data-role="workspace"]', `the workspace of ${name}`);
+  }
+  return Object.assign(kit, { one, all, button, labelled, type, shown, signUp, signIn, createProject });
 })();

@@ -24,9 +24,7 @@
   const signUp = () => kit.signUp(email, password, termsVersion);
 
   async function createProject(name) {
-    type(one('[aria-label="Nome del nuovo progetto"]'), name);
-    button("Nuovo progetto").click();
-    await shown('[data-role="workspace"]', `the workspace of ${name}`);
+    await kit.createProject(name);
     button("Progetti").click();
     await shown('[data-role="dashboard"]', "the dashboard after closing the project");
   }

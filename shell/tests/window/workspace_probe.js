@@ -42,9 +42,7 @@
   });
 
   await check("created", async () => {
-    type(one('[aria-label="Nome del nuovo progetto"]'), projectName);
-    button("Nuovo progetto").click();
-    await shown('[data-role="workspace"]', "the new project's workspace");
+    await kit.createProject(projectName);
     return { view: view(), devices: one('[data-count="devices"]')?.textContent };
   });
 
