@@ -162,6 +162,10 @@ describe("cloud sync between two editors of one organisation project", () => {
 
   it("saves B's last edit when B closes the project at once, and A sees B leave; C gets nothing", async () => {
     await callSyncProbe(b.page, "renameDevice", DEVICE, "Switch B3");
+    // The status slot may ask its conflict question after this edit (B's earlier download leaves the
+    // copy marked newer); closing at once puts it aside with "Annulla", and the save still goes through.
+    const question = b.page.locator(".dialog-backdrop").filter({ hasText: "versione cloud più recente" });
+    await b.page.addLocatorHandler(question, () => question.getByRole("button", { name: "Annulla", exact: true }).click());
     await b.page.getByRole("button", { name: "Progetti", exact: true }).click();
     await b.page.locator('[data-role="dashboard"]').waitFor();
     const events = await until(() => callSyncProbe(a.page, "events"), (e) => e.some((x) => x.record.project_revision === 5), "A's event of B's final save");

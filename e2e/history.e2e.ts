@@ -44,7 +44,16 @@ async function signedInPage(browser: Browser, site: StaticServer, user: User): P
 async function openProject(person: Person, site: StaticServer, name: string): Promise<void> {
   await person.page.goto(site.url);
   await person.page.locator(".project-row", { hasText: name }).first().getByRole("button", { name }).click();
-  await person.page.locator('[data-role="workspace"]').waitFor();
+  await workspaceOfLocalCopy(person.page);
+}
+
+/** The workspace once open; a copy the cloud has moved past asks first, and these steps keep the local one. */
+async function workspaceOfLocalCopy(page: Page): Promise<void> {
+  const newer = page.getByRole("button", { name: "Apri versione locale", exact: true });
+  const workspace = page.locator('[data-role="workspace"]');
+  await workspace.or(newer).first().waitFor();
+  if (await newer.isVisible()) await newer.click();
+  await workspace.waitFor();
 }
 
 async function openLinkedCopy(person: Person, site: StaticServer, cloudProjectId: string, name: string): Promise<void> {
@@ -290,7 +299,7 @@ describe("the history page and recovery copies", () => {
     expect(await notice.textContent()).toContain(`La sessione precedente di ${name} non si è chiusa correttamente.`);
     expect(await notice.textContent()).toMatch(/Ultimo salvataggio locale: .+; le modifiche successive \(l’ultima alle .+\) potrebbero mancare\./);
     await notice.getByRole("button", { name: "Apri il progetto" }).click();
-    await b.page.locator('[data-role="workspace"]').waitFor();
+    await workspaceOfLocalCopy(b.page);
     await b.page.goto(site.url);
     await b.page.locator('[data-role="projects-view"]').waitFor();
     expect(await b.page.locator('[data-role="unclean-sessions"]').count()).toBe(0);

@@ -209,7 +209,7 @@
 
   // The new project, approved from the dashboard's notice, is listed at once.
   await check("newProject", async () => {
-    one(".dashboard-brand").click();
+    one('[data-role="dashboard-nav"] [data-section="projects"]').click();
     await until(() => rows().length === projects.length, "the project list");
     const notice = await shown('[data-role="agent-proposals-notice"]', "the dashboard's notice");
     const toggle = role("agent-proposals-toggle", notice).textContent;

@@ -43,7 +43,7 @@
 
   await check("created", async () => {
     await kit.createProject(projectName);
-    return { view: view(), devices: one('[data-count="devices"]')?.textContent };
+    return { view: view(), devices: one('[data-tile="devices"] [data-role="tile-value"]')?.textContent };
   });
 
   await check("views", async () => {
@@ -60,7 +60,7 @@
     button("Progetti").click();
     await shown('[data-role="dashboard"]', "the dashboard after closing");
     await openProject();
-    return { view: view(), devices: one('[data-count="devices"]')?.textContent, name: one(".view-project-name")?.textContent };
+    return { view: view(), devices: one('[data-tile="devices"] [data-role="tile-value"]')?.textContent, name: one(".view-project-name")?.textContent };
   });
 
   await check("schematic", async () => {

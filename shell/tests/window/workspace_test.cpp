@@ -71,9 +71,9 @@ TEST(WorkspaceTest, SignsUpOpensAProjectAndFindsItAgain) {
   EXPECT_EQ(probe_value(report, "signUp"), (json{{"termsAccepted", true}, {"termsGate", false}}))
       << "terms accepted at sign-up ask nothing more";
   EXPECT_EQ(probe_value(report, "signOutAndIn"), true);
-  EXPECT_EQ(probe_value(report, "created"), (json{{"view", "overview"}, {"devices", "0 dispositivi"}}));
+  EXPECT_EQ(probe_value(report, "created"), (json{{"view", "overview"}, {"devices", "0"}}));
   EXPECT_EQ(probe_value(report, "views"), kViews);
-  EXPECT_EQ(probe_value(report, "reopened"), (json{{"view", "overview"}, {"devices", "0 dispositivi"}, {"name", "Villa desktop"}}));
+  EXPECT_EQ(probe_value(report, "reopened"), (json{{"view", "overview"}, {"devices", "0"}, {"name", "Villa desktop"}}));
   EXPECT_EQ(probe_value(report, "schematic"), "hint");
   EXPECT_EQ(probe_value(report, "schematicWorked"),
             (json{{"devices", 2},
