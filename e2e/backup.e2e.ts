@@ -208,6 +208,17 @@ describe("project backups and JSON exports against the backend stand-in", () => 
     expect(snapshots.map((record) => record.revisionId)).toEqual([revisionId]);
     expect(((JSON.parse(snapshots[0]!.json as string) as Json).attachments as Json[])[0]!.blobId).toBe(photo.blobId);
 
+    // Its revision compares with the current state from the restored snapshot.
+    await page.locator('[data-view-id="history"]').click();
+    await page.getByRole("tab", { name: "Revisioni" }).click();
+    await page.locator('[data-role="revision-compare"] select[aria-label="A"]').selectOption({ label: "R1 — Progetto esecutivo" });
+    await page.locator('[data-role="revision-compare"]').getByRole("button", { name: "Confronta" }).click();
+    const comparison = page.locator('[data-role="comparison"]');
+    await comparison.waitFor();
+    expect(await comparison.locator("h3").textContent()).toBe("R1 — Progetto esecutivo → Stato attuale: +27 · −0 · ~1");
+    await comparison.getByRole("button", { name: /^Dispositivi/ }).click();
+    expect(await comparison.textContent()).toContain(((object.bundle as Json).devices as Json[])[0]!.label as string);
+
     // The JSON export, named after its file.
     await toDashboard(page);
     await importFile(page, jsonPath);
