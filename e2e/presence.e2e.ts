@@ -4,7 +4,8 @@
 // merge engine run as in the product. Each sees both sessions; A typing in D1's section locks it
 // for B, and B's deletion of D1 asks first. B's edit of D2 cannot reach the network; A's edit of D1
 // reaches B, who merges, its save held until A's intent has ended; A then fast-forwards and both
-// end synced with both labels. Keeps test-artifacts/presence.png.
+// end synced with both labels. A's saves wait for what B is shown first: every newer revision B
+// loads (fast-forward or merge) clears B's selection. Keeps test-artifacts/presence.png.
 import type { Browser, BrowserContext, Page, Route } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createOrganization, createProject, newUser, type User } from "../backend/tests/integration/harness";
@@ -107,6 +108,12 @@ describe("presence, edit intents and the automatic merge between two browsers", 
   it("A typing in D1's section locks it for B, and B's deletion of D1 asks first", async () => {
     await select(b.page, D1);
     await select(a.page, D1);
+    // A's save waits for B's deletion question: the fast-forward to it reloads B's document, which
+    // clears B's selection.
+    let heldA: Route | null = null;
+    await a.page.route(SAVE, (route) => {
+      heldA = route;
+    });
     await section(a.page).locator('[data-role="device-label"]').fill("D1 di A");
     await notice(b.page).waitFor({ timeout: 20_000 });
     expect(await notice(b.page).locator("p").first().textContent()).toBe("Un collaboratore sta modificando questo oggetto");
@@ -126,16 +133,16 @@ describe("presence, edit intents and the automatic merge between two browsers", 
     await dialog.getByRole("button", { name: "Annulla", exact: true }).click();
     await dialog.waitFor({ state: "detached" });
     expect((await labels(b.page))[D1]).toBeDefined();
+    await until(async () => heldA !== null, Boolean, "A's save", 30_000);
+    await (heldA as Route | null)!.continue();
+    await a.page.unroute(SAVE);
     // A's rename reaches B, and A's intent ends.
     await until(() => labels(b.page), (shown) => shown[D1] === "D1 di A", "A's rename at B", 30_000);
     await notice(b.page).waitFor({ state: "detached", timeout: 30_000 });
     await until(() => callSyncProbe(b.page, "syncState"), (s) => s.status === "synced", "B synced");
   });
 
-  // Not yet reliable: B's merge is saved as auto_merge, but A then often keeps the announcement of
-  // B's revision aside (remoteNewer) instead of fast-forwarding, and the test cannot end with both
-  // labels at A. Run it by hand while that is looked into.
-  it.skip("B's unsent edit of D2 merges with A's edit of D1 once A stops typing; A fast-forwards", async () => {
+  it("B's unsent edit of D2 merges with A's edit of D1 once A stops typing; A fast-forwards", async () => {
     // B's saves never reach the server.
     const failed: string[] = [];
     await b.page.route(SAVE, (route) => {
@@ -164,11 +171,22 @@ describe("presence, edit intents and the automatic merge between two browsers", 
     // the announcement arrives sets it aside.
     await until(async () => seen.length, (count) => count >= 1, "B's retry", 30_000);
     const revisionBefore = (await callSyncProbe(a.page, "syncState")).cloudRevision!;
+    // A's save waits until B shows A typing: B's merge reloads its document, which clears its selection.
+    let heldA: Route | null = null;
+    await a.page.route(SAVE, (route) => {
+      heldA = route;
+    });
     await section(a.page).locator('[data-role="device-label"]').fill("D1 di A, di nuovo");
     await notice(b.page).waitFor({ timeout: 20_000 });
+    await until(async () => heldA !== null, Boolean, "A's save", 30_000);
+    await (heldA as Route | null)!.continue();
+    await a.page.unroute(SAVE);
     await until(() => callSyncProbe(a.page, "syncState"), (s) => s.status === "synced" && s.cloudRevision === revisionBefore + 1, "A's save");
     await until(async () => held !== null, Boolean, "B's merge save", 30_000);
-    // Released once A's intent has ended (it may have ended first), so A is not typing when the merge arrives.
+    expect((await labels(b.page))[D1]).toBe("D1 di A, di nuovo");
+    // Released once A's intent has ended, so A is not typing when the merge arrives (under its own
+    // intent A would only note the newer revision). B's merge loaded a new document: select D1 again.
+    await select(b.page, D1);
     await notice(b.page).waitFor({ state: "detached", timeout: 30_000 });
     await (held as Route | null)!.continue();
     await b.page.unroute(SAVE);
@@ -182,5 +200,5 @@ describe("presence, edit intents and the automatic merge between two browsers", 
       await until(() => labels(person.page), (shown) => shown[D1] === "D1 di A, di nuovo" && shown[D2] === "D2 di B", "both labels", 30_000);
     }
     for (const person of [a, b]) expect(person.errors).toEqual([]);
-  });
+  }, 120_000);
 });
