@@ -17,6 +17,9 @@ describe("searching the real help content", () => {
     ["date format", "en", "preferences.date-format"],
     ["cambiare la password", "it", "account.change-password"],
     ["tema scuro", "it", "preferences.theme"],
+    ["dark mode", "en", "preferences.theme"],
+    ["rimuovere i dati dal computer", "it", "account.remove-device-data"],
+    ["aggiungere un cliente", "it", "clients.create"],
   ])("%j (%s) ranks %s first", async (query, language, id) => {
     expect(await firstMatch(query, language)).toBe(id);
   });

@@ -7,7 +7,7 @@ const content: HelpContent = {
     "account.menu": {
       title: "The account menu",
       where: "Personal area",
-      text: "The button with your initials and your name (or email) opens the account menu: it shows your name and email and leads to Profile, Preferences and Information. “Sign out” ends the session; with a project open, its last save is written first.",
+      text: "The button with your initials and your name (or email) opens the account menu: it shows your name and email and leads to Profile, Preferences and Information. “Sign out” ends the session.",
       keywords: ["account", "menu", "user", "initials", "sign out", "logout", "log off", "personal area"],
     },
     "account.personal-details": {

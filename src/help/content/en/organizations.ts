@@ -19,7 +19,7 @@ const content: HelpContent = {
     "organizations.projects": {
       title: "The organization’s projects",
       where: "Organizations › Projects",
-      text: "Lists the organization’s cloud projects with date and owner. From here you open them, manage their sharing, move them (the owner) or delete them from the cloud if you are allowed.",
+      text: "Lists the organization’s cloud projects with the date and your role. From here you open them, manage their sharing if you manage it, move them (the owner) or delete them from the cloud if you are allowed.",
       keywords: ["shared projects", "organization projects", "cloud", "open", "list"],
     },
     "organizations.sharing": {

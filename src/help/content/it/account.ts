@@ -7,7 +7,7 @@ const content: HelpContent = {
     "account.menu": {
       title: "Il menu dell’account",
       where: "Area personale",
-      text: "Il pulsante con le tue iniziali e il tuo nome (o l’email) apre il menu dell’account: mostra nome ed email e porta a Profilo, Preferenze e Informazioni. “Esci” chiude la sessione; se hai un progetto aperto, prima viene scritto il suo ultimo salvataggio.",
+      text: "Il pulsante con le tue iniziali e il tuo nome (o l’email) apre il menu dell’account: mostra nome ed email e porta a Profilo, Preferenze e Informazioni. “Esci” chiude la sessione.",
       keywords: ["account", "menu", "utente", "iniziali", "esci", "logout", "disconnettersi", "area personale"],
     },
     "account.personal-details": {

@@ -19,7 +19,7 @@ const content: HelpContent = {
     "organizations.projects": {
       title: "I progetti dell’organizzazione",
       where: "Organizzazioni › Progetti",
-      text: "Elenca i progetti cloud dell’organizzazione con data e proprietario. Da qui li apri, ne gestisci la condivisione, li sposti (il proprietario) o li elimini dal cloud se ne hai il diritto.",
+      text: "Elenca i progetti cloud dell’organizzazione con la data e il tuo ruolo. Da qui li apri, ne gestisci la condivisione se la gestisci tu, li sposti (il proprietario) o li elimini dal cloud se ne hai il diritto.",
       keywords: ["progetti condivisi", "progetti organizzazione", "cloud", "aprire", "elenco"],
     },
     "organizations.sharing": {
