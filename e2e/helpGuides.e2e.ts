@@ -4,6 +4,8 @@
 // after a reload, and gone for good after "Non mostrare più". Keeps test-artifacts/help-guide.png.
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { PENDING_AREAS } from "../scripts/help/pending";
+import { HELP_AREAS } from "../src/help/areas";
 import { dashboard } from "./frameSteps";
 import { saveScreenshot, type StaticServer } from "./harness";
 import { seedProject } from "./seededProject";
@@ -48,9 +50,9 @@ describe("the help index and the first-use guides", () => {
     expect(await index.getByRole("heading", { name: "Funzioni di Zunta" }).count()).toBe(1);
     expect(await index.locator('[data-role="guide-settings"] input[type="checkbox"]').isChecked()).toBe(true);
     const areas = await index.locator("[data-area]").evaluateAll((elements) => elements.map((element) => element.getAttribute("data-area")));
-    expect(areas).toEqual(["about", "support", "equipmentSchedule", "rack", "dinPanels", "cableList"]);
+    expect(areas).toEqual(HELP_AREAS.filter((area) => !PENDING_AREAS.includes(area)));
     // Areas still to be written are reported as not loaded.
-    expect(await index.getByText("Impossibile caricare le funzioni di Zunta.").count()).toBe(1);
+    expect(await index.getByText("Impossibile caricare le funzioni di Zunta.").count()).toBe(PENDING_AREAS.length > 0 ? 1 : 0);
 
     await index.locator('[data-area="rack"] summary').click();
     const rackFeatures = await index.locator('[data-area="rack"] [data-feature]').evaluateAll((elements) => elements.map((element) => element.getAttribute("data-feature")));
