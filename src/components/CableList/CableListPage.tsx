@@ -21,7 +21,7 @@ import { CodeFormatDialog } from "./CableCodeDialogs";
 import { CableDetailPanel } from "./CableDetailPanel";
 import { ExportDialog, NewCableDialog, RulesDialog, SpareCableDialog, type ExportRequest } from "./CableListDialogs";
 import { cableScheduleCsv, cableScheduleXlsx } from "./cableExports";
-import { CABLE_COLUMNS, cellText, columnLabel, matchingRule, NUMBER_COLUMNS, orderedRows, type CableColumn, type CableRow, type GroupBy, type SortDir } from "./cableColumns";
+import { CABLE_COLUMNS, cellText, columnLabel, groupedRows, matchingRule, NUMBER_COLUMNS, sortRows, type CableColumn, type CableRow, type GroupBy, type SortDir } from "./cableColumns";
 import {
   DEFAULT_VISIBLE_COLUMNS,
   distinctCableIds,
@@ -109,8 +109,10 @@ export function CableListPage() {
     const timer = window.setTimeout(() => prepareSearch(rows), 200);
     return () => window.clearTimeout(timer);
   }, [rows]);
-  const shown = useMemo(() => visibleRows(rows, query, filters), [rows, query, filters]);
-  const entries = useMemo(() => orderedRows(shown, groupBy, sortKey, sortDir), [shown, groupBy, sortKey, sortDir]);
+  // Sorted once per order; a keystroke or a filter only filters the sorted rows.
+  const sorted = useMemo(() => sortRows(rows, sortKey, sortDir), [rows, sortKey, sortDir]);
+  const shown = useMemo(() => visibleRows(sorted, query, filters), [sorted, query, filters]);
+  const entries = useMemo(() => groupedRows(shown, groupBy), [shown, groupBy]);
   const columns = useMemo(() => order.filter((key) => visible.includes(key)).map((key) => columnByKey.get(key)!), [order, visible]);
   const selectedRows = useMemo(() => shown.filter((row) => selected.has(row.id)), [shown, selected]);
   const detailRow = detailId ? (rows.find((row) => row.id === detailId) ?? null) : null;
