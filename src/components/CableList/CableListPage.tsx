@@ -381,7 +381,7 @@ export function CableListPage() {
                 </tr>
               )}
               {first > 0 && <tr aria-hidden="true" style={{ height: first * ROW_HEIGHT }} />}
-              {entries.slice(first, last).map((entry) =>
+              {entries.slice(first, last).map((entry, index) =>
                 entry.kind === "group" ? (
                   <tr key={`group:${entry.key}`} className="cable-group" data-role="group-row">
                     <td colSpan={columns.length + 1}>
@@ -390,7 +390,9 @@ export function CableListPage() {
                   </tr>
                 ) : (
                   <CableTableRow
-                    key={entry.row.id}
+                    // A long table reuses the drawn rows' cells for the rows now in their place (a
+                    // keystroke swaps most of them): setting values costs far less than new editors.
+                    key={windowed ? `slot:${index}` : entry.row.id}
                     row={entry.row}
                     columns={columns}
                     rule={matchingRule(entry.row, rules)}
@@ -731,7 +733,7 @@ function EditText({ row, column, onField }: { row: CableRow; column: CableColumn
   const field = column.edit!.field;
   const numeric = column.edit!.kind === "number";
   const stored = numeric ? formatMetres((row as unknown as Record<string, unknown>)[field]) : cellValue(row, field);
-  const [text, setText] = useDraft(stored);
+  const [text, setText] = useDraft(stored, `${row.id}:${field}`);
   const commit = () => {
     if (text === stored) return;
     if (!numeric) return onField(row, field, text);
