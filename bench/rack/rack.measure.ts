@@ -6,7 +6,7 @@ import { afterAll, beforeAll, expect, it } from "vitest";
 import { benchResults, openBenchPage, type BenchPage } from "../../e2e/benchPage";
 import type { RackBench } from "./page";
 
-const ROUNDS = 5;
+const ROUNDS = Number(process.env.ZUNTA_BENCH_ROUNDS ?? 5);
 const here = fileURLToPath(new URL(".", import.meta.url));
 const results = benchResults();
 

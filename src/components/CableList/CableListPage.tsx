@@ -21,7 +21,7 @@ import { CodeFormatDialog } from "./CableCodeDialogs";
 import { CableDetailPanel } from "./CableDetailPanel";
 import { ExportDialog, NewCableDialog, RulesDialog, SpareCableDialog, type ExportRequest } from "./CableListDialogs";
 import { cableScheduleCsv, cableScheduleXlsx } from "./cableExports";
-import { CABLE_COLUMNS, cellText, columnLabel, matchingRule, NUMBER_COLUMNS, orderedRows, type CableColumn, type CableRow, type GroupBy, type SortDir } from "./cableColumns";
+import { CABLE_COLUMNS, cellText, columnLabel, groupedRows, matchingRule, NUMBER_COLUMNS, sortRows, type CableColumn, type CableRow, type GroupBy, type SortDir } from "./cableColumns";
 import {
   DEFAULT_VISIBLE_COLUMNS,
   distinctCableIds,
@@ -109,8 +109,10 @@ export function CableListPage() {
     const timer = window.setTimeout(() => prepareSearch(rows), 200);
     return () => window.clearTimeout(timer);
   }, [rows]);
-  const shown = useMemo(() => visibleRows(rows, query, filters), [rows, query, filters]);
-  const entries = useMemo(() => orderedRows(shown, groupBy, sortKey, sortDir), [shown, groupBy, sortKey, sortDir]);
+  // Sorted once per order; a keystroke or a filter only filters the sorted rows.
+  const sorted = useMemo(() => sortRows(rows, sortKey, sortDir), [rows, sortKey, sortDir]);
+  const shown = useMemo(() => visibleRows(sorted, query, filters), [sorted, query, filters]);
+  const entries = useMemo(() => groupedRows(shown, groupBy), [shown, groupBy]);
   const columns = useMemo(() => order.filter((key) => visible.includes(key)).map((key) => columnByKey.get(key)!), [order, visible]);
   const selectedRows = useMemo(() => shown.filter((row) => selected.has(row.id)), [shown, selected]);
   const detailRow = detailId ? (rows.find((row) => row.id === detailId) ?? null) : null;
@@ -379,7 +381,7 @@ export function CableListPage() {
                 </tr>
               )}
               {first > 0 && <tr aria-hidden="true" style={{ height: first * ROW_HEIGHT }} />}
-              {entries.slice(first, last).map((entry) =>
+              {entries.slice(first, last).map((entry, index) =>
                 entry.kind === "group" ? (
                   <tr key={`group:${entry.key}`} className="cable-group" data-role="group-row">
                     <td colSpan={columns.length + 1}>
@@ -388,7 +390,9 @@ export function CableListPage() {
                   </tr>
                 ) : (
                   <CableTableRow
-                    key={entry.row.id}
+                    // A long table reuses the drawn rows' cells for the rows now in their place (a
+                    // keystroke swaps most of them): setting values costs far less than new editors.
+                    key={windowed ? `slot:${index}` : entry.row.id}
                     row={entry.row}
                     columns={columns}
                     rule={matchingRule(entry.row, rules)}
@@ -729,7 +733,7 @@ function EditText({ row, column, onField }: { row: CableRow; column: CableColumn
   const field = column.edit!.field;
   const numeric = column.edit!.kind === "number";
   const stored = numeric ? formatMetres((row as unknown as Record<string, unknown>)[field]) : cellValue(row, field);
-  const [text, setText] = useDraft(stored);
+  const [text, setText] = useDraft(stored, `${row.id}:${field}`);
   const commit = () => {
     if (text === stored) return;
     if (!numeric) return onField(row, field, text);

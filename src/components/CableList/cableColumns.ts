@@ -498,7 +498,15 @@ function groupOf(row: CableRow, groupBy: GroupBy): string {
 
 /** Sorted rows, and with a grouping each group's header before its rows. */
 export function orderedRows(rows: readonly CableRow[], groupBy: GroupBy = "none", sortKey = "codeNumber", direction: SortDir = "asc"): OrderedEntry[] {
-  const sorted = sortRows(rows, sortKey, direction);
+  return groupedRows(sortRows(rows, sortKey, direction), groupBy);
+}
+
+/**
+ * Rows already sorted, with a grouping each group's header before its rows. The sort is stable, so
+ * filtering sorted rows keeps them as sorting the filtered ones would: the schedule sorts once and
+ * filters at every keystroke.
+ */
+export function groupedRows(sorted: readonly CableRow[], groupBy: GroupBy = "none"): OrderedEntry[] {
   if (groupBy === "none") return sorted.map((row) => ({ kind: "row", row }));
   const groups = new Map<string, CableRow[]>();
   for (const row of sorted) {

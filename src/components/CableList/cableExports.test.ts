@@ -6,7 +6,7 @@ import { connection, device, deviceType, port, typeLookup } from "../../exports/
 import { getPortTypes } from "../../library/signalTypes";
 import type { CableRoute, Floor, Zone } from "../../model/catalogRecords";
 import type { Connection, Device } from "../../model/records";
-import { buildCableRows, CABLE_COLUMNS, cellText, columnLabel, codeNumber, filterFields, matchingRule, orderedRows, type CableRow, type RowRule } from "./cableColumns";
+import { buildCableRows, CABLE_COLUMNS, cellText, columnLabel, codeNumber, filterFields, groupedRows, matchingRule, orderedRows, sortRows, type CableRow, type RowRule } from "./cableColumns";
 import { cableListColumns, cableListCsv, cableScheduleCsv, cableScheduleXlsxBytes } from "./cableExports";
 import { incrementalCableRows } from "./useCableRows";
 
@@ -166,6 +166,18 @@ describe("order, groups and rules", () => {
     expect(codes(orderedRows(list, "zone"))).toEqual(["[Sala]", "P1SR-01", "[Regia tecnica]", "AV", "P1SR-S-02", "P2TEC-03"]);
     expect(codes(orderedRows(list, "rack"))).toEqual(["[Nessun rack]", "AV", "P1SR-01", "P1SR-S-02", "P2TEC-03"]);
     expect(codes(orderedRows(list, "installStatus"))[0]).toBe("[Non specificato]");
+  });
+
+  it.each([
+    ["from", "asc", "none"],
+    ["from", "desc", "zone"],
+    ["signalLabel", "desc", "rack"],
+    ["codeNumber", "asc", "zoneRoute"],
+  ] as const)("filters rows sorted once by %s %s (grouped by %s) into the order sorting the filtered rows gives", (key, direction, groupBy) => {
+    // Ties on the key (three rows from cam1) must keep the same order either way.
+    const kept = (row: CableRow) => row.code !== "P1SR-01";
+    const ids = (entries: ReturnType<typeof orderedRows>) => entries.map((entry) => (entry.kind === "row" ? entry.row.id : `[${entry.label} ${entry.count}]`));
+    expect(ids(groupedRows(sortRows(list, key, direction).filter(kept), groupBy))).toEqual(ids(orderedRows(list.filter(kept), groupBy, key, direction)));
   });
 
   it("applies the first enabled rule with a field and a value that the row meets", () => {

@@ -185,6 +185,20 @@ describe("the cable schedule", () => {
     expect(shownIds).toContain("s201");
     expect(shownIds).not.toContain("s1");
   });
+
+  it("never carries a typed, unwritten note over to the cable that takes its place in a long table", () => {
+    const spares = Array.from({ length: 400 }, (_, i) => ({ id: `s${i + 1}`, code: `SP-${i + 1}`, type: "lan", fromDeviceId: null, fromPortId: null, toDeviceId: null, toPortId: null, spare: true, fromZone: "A", toZone: "B", notes: "" }));
+    const page = mount([], { connections: spares });
+    const notes = () => input(rows(page)[0]!, "notes");
+    type(notes(), "da rifare");
+    expect(notes().value).toBe("da rifare");
+    // A search puts SP-7 where SP-1 was; its empty notes equal SP-1's stored ones.
+    type(page.querySelector<HTMLInputElement>(".cable-search")!, "SP-7");
+    expect(rows(page)[0]!.dataset.rowId).toBe("s7");
+    expect(notes().value).toBe("");
+    blur(notes());
+    expect([...page.querySelectorAll<HTMLInputElement>('td[data-column="notes"] input')].every((entry) => entry.value === "")).toBe(true);
+  });
   it("switches to a composable code and regenerates the codes from the close prompt", () => {
     const page = mount();
     const dialog = (role: string) => document.querySelector<HTMLElement>(`[data-role="${role}"]`);

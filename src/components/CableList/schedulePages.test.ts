@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { createDrawingRecord } from "../../drawing/drawingRecord";
 import { connection, device } from "../../exports/dxf/dxf.fixture";
 import type { ProjectBundle } from "../../model/bundle";
 import type { VectorPage } from "../../pdf/descriptors";
@@ -94,5 +95,22 @@ describe("the cable list page builder", () => {
 
     const one = (await printCableSchedulePages({ ...scope, rowIds: ["c1", "c2"] }, { snapshot, callbacks })) as VectorPage[];
     expect(one.map((page) => page.kind)).toEqual(["table"]);
+  });
+
+  it("measures the estimated lengths on the saved project's floor plan", async () => {
+    const drawing = { ...createDrawingRecord({ sourceType: "dxf", width: 1000, height: 1000, name: "Piano terra" }), id: "d1", units: "m", scale: 0.01 };
+    const placed = {
+      ...snapshot,
+      devices: [device("a", "t", { zone: "Regia", layoutDrawingId: "d1", layoutX: 0, layoutY: 0 }), device("s", "t", { zone: "Sala", layoutDrawingId: "d1", layoutX: 300, layoutY: 400 })],
+      connections: [connection("c1", "a.out", "s.in", { type: "video" }), connection("c2", "s.out", "x.in", { type: "video" })],
+      drawings: [drawing],
+      deviceLayoutRoutes: [{ id: "r", drawingId: "d1", name: "Dorsale", points: [{ x: 0, y: 100 }, { x: 300, y: 100 }], fromZone: "Sala", toZone: "Regia", signalTypes: ["video"] }],
+      deviceLayoutFloors: [],
+    } as unknown as ProjectBundle;
+    const pages = (await printCableSchedulePages({ ...scope, groupBy: "none", rowIds: ["c1", "c2"], columnKeys: ["code", "estimatedLengthLabel"] }, { snapshot: placed, callbacks: {} as never })) as VectorPage[];
+    const doc = newTestDocument();
+    await pages[0]!.drawVector(doc, { current: 1, total: 1 });
+    const [texts] = (await readBack(doc.output("arraybuffer"))).map(strings);
+    expect(texts).toEqual(expect.arrayContaining(["Lunghezza stimata (m)", "C1", "7.0 m (via Dorsale)", "C2", "—"]));
   });
 });

@@ -1,5 +1,6 @@
 // The equipment table: visible columns in their order, sortable and draggable headings, a value
-// filter per column, status marks on the label cell, row selection.
+// filter per column, status marks on the label cell, row selection. Long lists draw only the rows
+// in and near the viewport.
 import { memo, useState, type MouseEvent } from "react";
 import { translate } from "../../i18n";
 import {
@@ -12,6 +13,7 @@ import {
   type ColumnKey,
   type ScheduleRow,
 } from "../../utils/equipmentSchedule";
+import { WindowedRows } from "../WindowedRows";
 
 export interface EquipmentTableProps {
   rows: readonly ScheduleRow[];
@@ -27,6 +29,9 @@ export interface EquipmentTableProps {
   onSelect(id: string): void;
 }
 
+// A row is one line of text; a close guess spares drawing the first window twice.
+const ROW_HEIGHT_GUESS = 24;
+
 const COLUMN_BY_KEY = new Map(SCHEDULE_COLUMNS.map((column) => [column.key, column]));
 
 export function headingOf(key: ColumnKey): string {
@@ -36,7 +41,7 @@ export function headingOf(key: ColumnKey): string {
 
 // A truncated cell shows its whole text on hover; set when hovered, not on every cell of every row.
 function showFullText(event: MouseEvent) {
-  const cell = (event.target as Element).closest("td");
+  const cell = (event.target as Element).closest("tbody td");
   if (cell && !cell.hasAttribute("title")) cell.setAttribute("title", cell.textContent ?? "");
 }
 
@@ -66,7 +71,16 @@ export function EquipmentTable({ rows, allRows, columns, onColumns, filters, onF
 
   return (
     // Fixed layout needs a width: the columns' own, so thousands of rows are not measured for it.
-    <table className="equipment-table" data-role="equipment-table" style={{ tableLayout: "fixed", width: columns.reduce((sum, key) => sum + COLUMN_BY_KEY.get(key)!.width, 0) }}>
+    <table
+      className="equipment-table"
+      data-role="equipment-table"
+      style={{ tableLayout: "fixed", width: columns.reduce((sum, key) => sum + COLUMN_BY_KEY.get(key)!.width, 0) }}
+      onClick={(event) => {
+        const id = (event.target as Element).closest("tbody tr")?.getAttribute("data-row-id");
+        if (id) onSelect(id);
+      }}
+      onMouseOver={showFullText}
+    >
       <colgroup>
         {columns.map((key) => (
           <col key={key} style={{ width: COLUMN_BY_KEY.get(key)!.width }} />
@@ -148,23 +162,17 @@ export function EquipmentTable({ rows, allRows, columns, onColumns, filters, onF
           })}
         </tr>
       </thead>
-      <tbody
-        onClick={(event) => {
-          const id = (event.target as Element).closest("tr")?.getAttribute("data-row-id");
-          if (id) onSelect(id);
-        }}
-        onMouseOver={showFullText}
-      >
-        {rows.length === 0 ? (
+      {rows.length === 0 ? (
+        <tbody>
           <tr>
             <td colSpan={columns.length} className="muted" data-role="no-rows">
               {translate("Nessun dispositivo corrisponde ai filtri correnti.")}
             </td>
           </tr>
-        ) : (
-          rows.map((row) => <EquipmentRow key={row.id} row={row} columns={columns} selected={row.id === selectedId} />)
-        )}
-      </tbody>
+        </tbody>
+      ) : (
+        <WindowedRows rows={rows} columns={columns.length} rowHeightGuess={ROW_HEIGHT_GUESS} render={(row) => <EquipmentRow key={row.id} row={row} columns={columns} selected={row.id === selectedId} />} />
+      )}
     </table>
   );
 }
