@@ -1,8 +1,9 @@
 // The preferences page and the removal of this device's data in Chromium against the backend
 // stand-in: the page's cards in the browser build (no updates, no agent cards, no agent code
-// fetched), a date format chosen in one tab reaching another without a reload, the theme switch
-// kept over a reload, and the removal's two questions over three local projects and two recovery
-// copies, cancelled and then carried through to the sign-in screen. Keeps a screenshot of the page.
+// fetched), the first-use guides kept away while unticked and brought back by "Rivedi tutte le
+// guide", a date format chosen in one tab reaching another without a reload, the theme switch kept
+// over a reload, and the removal's two questions over three local projects and two recovery copies,
+// cancelled and then carried through to the sign-in screen. Keeps a screenshot of the page.
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createProjectFromDashboard, dashboard, leaveProject, signIn } from "./frameSteps";
@@ -12,6 +13,8 @@ import { signedInProbe } from "./signedInProbe";
 const preferences = (page: Page) => page.locator('[data-role="preferences"]');
 const confirmDialog = (page: Page) => page.locator('[data-role="confirm-dialog"]');
 const localRows = (page: Page) => page.locator('[data-role="local-projects"] .project-row');
+const guide = (page: Page) => page.locator('[data-role="help-guide"]');
+const workspace = (page: Page) => page.locator('[data-role="workspace"]');
 const POLL = { timeout: 15_000 };
 
 async function openFromAccountMenu(page: Page, email: string, entry: string): Promise<void> {
@@ -56,6 +59,16 @@ async function seedRecoveryCopies(page: Page, names: string[]): Promise<void> {
   }, names);
 }
 
+async function showRackView(page: Page): Promise<void> {
+  await page.locator('[data-view-id="rack"]').click();
+  await expect.poll(() => workspace(page).getAttribute("data-view")).toBe("rack");
+}
+
+/** A guide of the screen shown (once help covers it) would sit over the corner; it is closed. */
+async function closeGuide(page: Page): Promise<void> {
+  if (await guide(page).isVisible()) await guide(page).getByRole("button", { name: "Chiudi" }).click();
+}
+
 describe("the preferences page and the removal of this device's data", () => {
   let site: StaticServer;
   let context: BrowserContext;
@@ -95,6 +108,52 @@ describe("the preferences page and the removal of this device's data", () => {
     expect(await view.getByRole("radio", { name: "Italiano" }).isChecked()).toBe(true);
     expect(await view.locator('label[lang="ar"]').getAttribute("dir")).toBe("rtl");
     await saveScreenshot(page, "preferences");
+  });
+
+  it("keeps the guides away while unticked; Rivedi tutte le guide brings them back", async () => {
+    const settings = preferences(page).locator('[data-role="preferences-guides"] [data-role="guide-settings"]');
+    const box = settings.getByRole("checkbox", { name: "Mostra le guide di primo utilizzo" });
+    // The browser tests start with the guides off; on, then off again through the box.
+    await box.check();
+    await box.uncheck();
+    expect(JSON.parse((await page.evaluate(() => localStorage.getItem("zunta-help-guides"))) ?? "null")).toMatchObject({ enabled: false });
+
+    const name = `Guide ${stamp}`;
+    await createProjectFromDashboard(page, name);
+    await workspace(page).waitFor();
+    await showRackView(page);
+    // A guide shows 600 ms after its view opens.
+    await page.waitForTimeout(1500);
+    expect(await guide(page).count()).toBe(0);
+    await leaveProject(page);
+    await dashboard(page).waitFor();
+
+    await openFromAccountMenu(page, email, "Preferenze");
+    await settings.getByRole("button", { name: "Rivedi tutte le guide" }).click();
+    expect(await settings.getByRole("status").textContent()).toBe("Le guide ricompariranno la prossima volta che apri ogni parte di Zunta.");
+    expect(await box.isChecked()).toBe(true);
+    await page.locator('[data-role="dashboard-nav"] [data-section="projects"]').click();
+    await closeGuide(page);
+    await localRows(page).filter({ hasText: name }).getByRole("button", { name, exact: true }).click();
+    await workspace(page).waitFor();
+    await closeGuide(page);
+    await showRackView(page);
+    await expect.poll(() => guide(page).getAttribute("data-guide"), POLL).toBe("rack");
+    expect(await guide(page).locator('[data-role="help-guide-step"]').textContent()).toBe("Passo 1 di 4");
+    await guide(page).getByRole("button", { name: "Chiudi" }).click();
+    await leaveProject(page);
+    await dashboard(page).waitFor();
+
+    // Back to the guides off, and the project gone, for the rest of the file.
+    await closeGuide(page);
+    await openFromAccountMenu(page, email, "Preferenze");
+    await box.uncheck();
+    await page.locator('[data-role="dashboard-nav"] [data-section="projects"]').click();
+    await localRows(page).filter({ hasText: name }).getByRole("button", { name: "Elimina" }).click();
+    await confirmDialog(page).getByRole("button", { name: "Conferma" }).click();
+    await expect.poll(() => localRows(page).count(), POLL).toBe(0);
+    await openFromAccountMenu(page, email, "Preferenze");
+    await preferences(page).waitFor();
   });
 
   it("shows each date format's preview and carries a choice to another tab without a reload", async () => {

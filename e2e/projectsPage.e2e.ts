@@ -1,8 +1,10 @@
 // The dashboard and the projects page in Chromium against the backend stand-in: the menu (groups,
 // order, collapse kept over a reload), local and cloud rows with their cloud status, favourites,
-// downloads, the save conflict and its overwrite keeping the cloud side, the newer-version question,
-// a viewer's read-only copy, and duplicate, rename and delete. Other accounts' saves and shares go
-// through supabase-js.
+// downloads, an edit made offline showing as unsaved local changes, the save conflict and its
+// overwrite keeping the cloud side, the newer-version question, a viewer's read-only copy, and
+// duplicate, rename, delete and a row's backup dropped back onto the page. Other accounts' saves and
+// shares go through supabase-js.
+import { readFile } from "node:fs/promises";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createProject, newUser, server, type User } from "../backend/tests/integration/harness";
@@ -18,6 +20,24 @@ const POLL = { timeout: 15_000 };
 async function closeProject(page: Page): Promise<void> {
   await page.getByRole("button", { name: "Progetti", exact: true }).click();
   await dashboard(page).waitFor();
+}
+
+/** Drags a file with this text over the projects page and drops it there, as from the desktop. */
+async function dropFile(page: Page, name: string, text: string): Promise<void> {
+  const transfer = await page.evaluateHandle(
+    ({ name, text }) => {
+      const data = new DataTransfer();
+      data.items.add(new File([text], name));
+      return data;
+    },
+    { name, text },
+  );
+  const view = page.locator('[data-role="projects-view"]');
+  await view.dispatchEvent("dragenter", { dataTransfer: transfer });
+  await page.locator(".projects-drop-overlay").waitFor();
+  expect(await page.locator(".projects-drop-overlay").textContent()).toBe("Rilascia il file .zunta o .json per importare il progetto");
+  await view.dispatchEvent("drop", { dataTransfer: transfer });
+  await transfer.dispose();
 }
 
 /** Saves a new cloud revision as another client would, expecting the current one. */
@@ -229,6 +249,21 @@ describe("the dashboard and the projects page", () => {
     await localRow(page, `Rinominato ${stamp}`).waitFor();
     await saveScreenshot(page, "projects-page");
 
+    // The row's backup, dropped back on the page, comes in as a new local project and opens.
+    const renamedId = (await localRow(page, `Rinominato ${stamp}`).getAttribute("data-project-id")) ?? "";
+    const [download] = await Promise.all([page.waitForEvent("download"), localRow(page, `Rinominato ${stamp}`).getByRole("button", { name: "Backup" }).click()]);
+    const backup = await readFile(await download.path());
+    await dropFile(page, "note.txt", "non un progetto");
+    await expect
+      .poll(() => page.locator('[data-role="projects-error"]').textContent(), POLL)
+      .toBe("Formato non supportato: per importare un progetto serve un backup .zunta o un file .json esportato da questa app.");
+    await dropFile(page, download.suggestedFilename(), backup.toString("utf8"));
+    await workspace(page).waitFor();
+    expect(await workspace(page).getAttribute("data-project-id")).not.toBe(renamedId);
+    await closeProject(page);
+    await expect.poll(() => localRow(page, `Rinominato ${stamp}`).count(), POLL).toBe(2);
+    expect(await localRow(page, `Rinominato ${stamp}`).locator('[data-role="cloud-badge"]').allTextContents()).toEqual(["Solo locale", "Solo locale"]);
+
     const starredId = (await rows.first().getAttribute("data-project-id")) ?? "";
     await rows.first().getByRole("button", { name: "Elimina" }).click();
     await page.getByRole("alertdialog").getByRole("button", { name: "Conferma" }).click();
@@ -236,5 +271,23 @@ describe("the dashboard and the projects page", () => {
     const prefs = await page.evaluate((key) => localStorage.getItem(key), `zunta-navigation-prefs:${a.id}`);
     expect(prefs).not.toContain(starredId);
     expect(errors).toEqual([]);
+  });
+
+  it("shows an edit made offline as unsaved local changes once back online", async () => {
+    // The personal project, under the cloud name it took with the newer version.
+    const local = `${personal} B`;
+    await localRow(page, local).getByRole("button", { name: local, exact: true }).click();
+    await workspace(page).waitFor();
+    await page.locator('[data-view-id="overview"]').click();
+    await context.setOffline(true);
+    const date = page.locator('[data-role="project-info"] input[data-field="date"]');
+    await date.fill("05/03/2026");
+    await date.press("Enter");
+    await expect.poll(() => page.locator('[data-role="sync-badge"]').textContent(), POLL).toBe("Offline — salvato localmente");
+    await closeProject(page);
+    await context.setOffline(false);
+    await page.reload();
+    await dashboard(page).waitFor();
+    await expect.poll(() => localRow(page, local).locator('[data-role="cloud-badge"]').textContent(), POLL).toBe("Modifiche locali non salvate");
   });
 });
