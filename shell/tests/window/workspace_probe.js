@@ -1,6 +1,7 @@
 // Injected by the workspace window test into the test build's page. It goes through the frame the
 // way a user does: creates an account (accepting the terms when some are published), signs out and
-// in, creates a project, switches through every view, closes the project and opens it again, then
+// in, opens the preferences (the desktop cards, the update check's box), creates a project,
+// switches through every view, closes the project and opens it again, then
 // works the schematic (two types dropped from the library, a cable, a refused cable, a move undone,
 // a device dropped on a zone row, zoom and fit) and leaves it open for the screenshot. One record
 // goes back through zuntaTest.
@@ -39,6 +40,26 @@
     button("Esci", await shown('[role="menu"]', "the account menu")).click();
     await signIn();
     return true;
+  });
+
+  await check("preferences", async () => {
+    one(".account-menu-button").click();
+    button("Preferenze", await shown('[role="menu"]', "the account menu")).click();
+    const page = await shown('[data-role="preferences"]', "the preferences");
+    // The agent cards come on demand, after the rest of the page.
+    await shown('[data-role="preferences"] > [data-role="agent-proposals"]', "the agent cards");
+    const cards = [...page.children].filter((child) => child.tagName === "SECTION").map((card) => card.querySelector("h2")?.textContent);
+    const box = page.querySelector('[data-role="preferences-updates"] input[type="checkbox"]');
+    const stored = () => JSON.parse(localStorage.getItem("zunta-update-prefs") ?? "null")?.autoCheck ?? null;
+    const seen = [{ checked: box.checked, stored: stored() }];
+    for (const next of [!box.checked, box.checked]) {
+      box.click();
+      await waitFor(() => stored() === next, `autoCheck stored as ${next}`);
+      seen.push({ checked: box.checked, stored: stored() });
+    }
+    one('[data-role="dashboard-nav"] [data-section="projects"]').click();
+    await shown('[data-role="projects-view"]', "the projects page");
+    return { cards, autoCheck: seen };
   });
 
   await check("created", async () => {

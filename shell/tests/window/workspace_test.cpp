@@ -1,5 +1,6 @@
 // The application frame in the real program: against a backend stand-in on the addresses the
-// embedded page was built with, the injected probe signs up, signs out and in, creates a project,
+// embedded page was built with, the injected probe signs up, signs out and in, opens the preferences
+// (the update check's box and the agent cards of the desktop build), creates a project,
 // switches through its views, closes it and opens it again, and works the schematic (two devices
 // from the library, a cable, a refused one, a move undone, a zone drop, zoom and fit); the test then
 // takes a screenshot of the open workspace and closes the window.
@@ -71,6 +72,11 @@ TEST(WorkspaceTest, SignsUpOpensAProjectAndFindsItAgain) {
   EXPECT_EQ(probe_value(report, "signUp"), (json{{"termsAccepted", true}, {"termsGate", false}}))
       << "terms accepted at sign-up ask nothing more";
   EXPECT_EQ(probe_value(report, "signOutAndIn"), true);
+  EXPECT_EQ(probe_value(report, "preferences"),
+            (json{{"cards", {"Lingua", "Aspetto", "Formato data", "Guide di primo utilizzo", "Aggiornamenti", "Accesso per agenti AI (MCP)",
+                             "Proposte degli agenti AI"}},
+                  {"autoCheck", {{{"checked", true}, {"stored", nullptr}}, {{"checked", false}, {"stored", false}}, {{"checked", true}, {"stored", true}}}}}))
+      << "the desktop build's preferences: updates, then the agent cards last; the box writes autoCheck";
   EXPECT_EQ(probe_value(report, "created"), (json{{"view", "overview"}, {"devices", "0"}}));
   EXPECT_EQ(probe_value(report, "views"), kViews);
   EXPECT_EQ(probe_value(report, "reopened"), (json{{"view", "overview"}, {"devices", "0"}, {"name", "Villa desktop"}}));
