@@ -5,7 +5,7 @@
 // dialog's Device Layout variant by zone at 1:50, and the menu's print, each read back with
 // poppler and qpdf. Keeps test-artifacts/floor-plan-sheet.png.
 import { execFile } from "node:child_process";
-import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdir, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
@@ -144,6 +144,8 @@ describe("the printed floor plans", () => {
     for (const plan of [3, 4, 5, 7]) expect(images.get(plan) ?? 0).toBeGreaterThan(0);
     for (const plan of [3, 5, 7]) expect(images.get(plan)).toBeGreaterThanOrEqual(2);
     await run("qpdf", ["--check", file]);
+    // A fresh checkout has no artifacts folder yet.
+    await mkdir(join(rootDir, "test-artifacts"), { recursive: true });
     await run("pdftoppm", ["-png", "-r", "60", "-f", "3", "-l", "3", "-singlefile", file, join(rootDir, "test-artifacts/floor-plan-sheet")]);
     expect(errors).toEqual([]);
   }, 240_000);

@@ -3,7 +3,8 @@
 // against its baseline of bare sheets measured in the same run; the preparation against the sheet
 // planner; ms per page against the same documents on the project cut to one floor. Each document
 // runs once (hundreds of pages each). ZUNTA_BENCH_FLOORS cuts floors (default 10) when a run would
-// pass 20 minutes: the density of each floor never changes.
+// pass 20 minutes: the density of each floor never changes. ZUNTA_BENCH_PAGES cuts each document to
+// its first pages, for trial runs only.
 import { writeFileSync } from "node:fs";
 import type { Browser, CDPSession, Page } from "playwright-core";
 import { afterAll, beforeAll, expect, test } from "vitest";
@@ -11,6 +12,10 @@ import { appReplacedBy, launchBrowser, rootDir, serveBuild, type StaticServer } 
 import type { DocumentTimes, FloorPlanPrintBench } from "./BenchApp";
 
 const FLOORS = Math.max(1, Math.min(10, Number(process.env.ZUNTA_BENCH_FLOORS ?? 10)));
+/** Trial runs only: each document cut to its first pages (0: whole documents, the benchmark's run). */
+const PAGES = Math.max(0, Number(process.env.ZUNTA_BENCH_PAGES ?? 0)) || undefined;
+/** Cover, index and a few plan sheets. */
+const WARM_PAGES = 6;
 
 let server: StaticServer;
 let browser: Browser;
@@ -76,13 +81,15 @@ async function profileSheets(sheets: number): Promise<void> {
 test("printed floor plans (Chromium)", async () => {
   const started = Date.now();
   const made = await call("prepare");
+  if (PAGES) console.log(`[bench:floor-plan-print] trial run: each document cut to its first ${PAGES} pages`);
   console.log(`[bench:floor-plan-print] project: ${made.floors} floors, ${made.entities} entities imported in ${made.importMs.toFixed(0)} ms, ${made.devices} devices (${made.placed} placed), ${made.zones} traced zones; measured on ${FLOORS} floors`);
 
   if (process.env.ZUNTA_BENCH_PROFILE) await profileSheets(Number(process.env.ZUNTA_BENCH_PROFILE) || 3);
-  // Warm both paths (fonts, libraries, workers) on one floor's plan sheets.
+  // Warm both paths (fonts, libraries, workers) on the first plan sheets of one floor: a whole
+  // floor's plan would add some hundred captures to the run and warm nothing more.
   const warm = Date.now();
-  await call("pipeline", 1, true);
-  await call("baseline", 1, true);
+  await call("pipeline", 1, true, WARM_PAGES);
+  await call("baseline", 1, true, WARM_PAGES);
   console.log(`[bench:floor-plan-print] warmed in ${((Date.now() - warm) / 1000).toFixed(0)} s`);
 
   const lines: string[] = [];
@@ -93,9 +100,9 @@ test("printed floor plans (Chromium)", async () => {
   ];
   for (const [name, planned] of documents) {
     // The pipeline first: the baseline's bare sheets copy the overlays it drew.
-    const large = await call("pipeline", FLOORS, planned);
-    const base = await call("baseline", FLOORS, planned);
-    const small = await call("pipeline", 1, planned);
+    const large = await call("pipeline", FLOORS, planned, PAGES);
+    const base = await call("baseline", FLOORS, planned, PAGES);
+    const small = await call("pipeline", 1, planned, PAGES);
     console.log([describeRun(`${name}, ${FLOORS} floors`, large), describeRun(`${name} baseline, ${FLOORS} floors`, base), describeRun(`${name}, 1 floor`, small)].join("\n"));
     expect(large.pages).toBe(base.pages);
     goal(`${name}-vs-bare-sheets`, large.totalMs / base.totalMs, 1.3);

@@ -951,6 +951,8 @@ export const DrawingCanvas = forwardRef<DrawingCanvasHandle, DrawingCanvasProps>
             if (event.button === 1) event.preventDefault();
           }}
           style={{ touchAction: "none" }}
+          // Printed, its overlays are drawn by their attributes alone: the capture clones them as markup.
+          data-pdf-plain-svg={printing ? "" : undefined}
         >
           <defs>
             {crop && (

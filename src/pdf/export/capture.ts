@@ -5,11 +5,14 @@ import html2canvas from "html2canvas-pro";
 import type { jsPDF } from "jspdf";
 import { svg2pdf } from "svg2pdf.js";
 import { pdfImageFormat } from "../furniture/draw";
+import { addFlateImage, flateImageOfCanvas } from "./flateImage";
 import { fetchBase64 } from "./fonts";
 import { decodeFailure, preparePdfImage } from "./images";
 
 const MM_PER_PX = 25.4 / 96;
 export const INTER_WOFF2 = { normal: "/fonts/Inter-Regular.woff2", bold: "/fonts/Inter-Bold.woff2" } as const;
+/** Marks an SVG whose elements are styled by their attributes and inherited styles alone, none by style sheets. */
+export const PLAIN_SVG = "data-pdf-plain-svg";
 export const SVG_FONT_FAMILY = "'Inter','Helvetica Neue',Helvetica,Arial,sans-serif";
 
 /** What one export computes once for all its pages. */
@@ -120,8 +123,8 @@ function parseClip(text: string | null): Clip | null {
   }
 }
 
-/** The source cut to its clip and turned by its rotation, as PNG. */
-function cutAndTurn(source: CanvasImageSource, sourceW: number, sourceH: number, clip: Clip | null, degrees: number): string {
+/** The source cut to its clip and turned by its rotation. */
+function cutAndTurn(source: CanvasImageSource, sourceW: number, sourceH: number, clip: Clip | null, degrees: number): HTMLCanvasElement {
   const sx = clip && clip.regionW ? sourceW / clip.regionW : 1;
   const sy = clip && clip.regionH ? sourceH / clip.regionH : 1;
   const cut = clip ? { x: clip.x * sx, y: clip.y * sy, w: clip.w * sx, h: clip.h * sy } : { x: 0, y: 0, w: sourceW, h: sourceH };
@@ -133,7 +136,18 @@ function cutAndTurn(source: CanvasImageSource, sourceW: number, sourceH: number,
   context.translate(canvas.width / 2, canvas.height / 2);
   context.rotate((degrees * Math.PI) / 180);
   context.drawImage(source, cut.x, cut.y, cut.w, cut.h, -cut.w / 2, -cut.h / 2, cut.w, cut.h);
-  return canvas.toDataURL("image/png");
+  return canvas;
+}
+
+/** A layer's pixels, lossless (what jsPDF would make of a PNG, without encoding one). */
+async function placePixels(doc: jsPDF, make: () => HTMLCanvasElement, failure: string, place: MmRect): Promise<void> {
+  let image;
+  try {
+    image = await flateImageOfCanvas(make());
+  } catch {
+    throw decodeFailure(failure);
+  }
+  addFlateImage(doc, image, place.x, place.y, place.w, place.h);
 }
 
 async function placeLayer(doc: jsPDF, layer: HTMLCanvasElement | HTMLImageElement, page: DOMRect): Promise<void> {
@@ -141,13 +155,9 @@ async function placeLayer(doc: jsPDF, layer: HTMLCanvasElement | HTMLImageElemen
   if (layer instanceof HTMLCanvasElement) {
     const clip = parseClip(layer.getAttribute("data-pdf-cad-clip"));
     const degrees = Number(layer.getAttribute("data-pdf-cad-rotation") ?? 0) || 0;
-    let png: string;
-    try {
-      png = cutAndTurn(layer, layer.width, layer.height, clip, degrees);
-    } catch {
-      throw decodeFailure(layer.getAttribute("data-pdf-cad-canvas") || "canvas");
-    }
-    doc.addImage(png, "PNG", place.x, place.y, place.w, place.h);
+    // Uncut and unturned, the canvas's own pixels.
+    const make = () => (clip || degrees ? cutAndTurn(layer, layer.width, layer.height, clip, degrees) : layer);
+    await placePixels(doc, make, layer.getAttribute("data-pdf-cad-canvas") || "canvas", place);
     return;
   }
   const src = layer.currentSrc || layer.src;
@@ -160,13 +170,7 @@ async function placeLayer(doc: jsPDF, layer: HTMLCanvasElement | HTMLImageElemen
     return;
   }
   if (!(layer.complete && layer.naturalWidth > 0)) throw decodeFailure(src);
-  let png: string;
-  try {
-    png = cutAndTurn(layer, layer.naturalWidth, layer.naturalHeight, clip, degrees);
-  } catch {
-    throw decodeFailure(src);
-  }
-  doc.addImage(png, "PNG", place.x, place.y, place.w, place.h);
+  await placePixels(doc, () => cutAndTurn(layer, layer.naturalWidth, layer.naturalHeight, clip, degrees), src, place);
 }
 
 // --- The capture ----------------------------------------------------------------------------------------
@@ -187,6 +191,11 @@ export async function capturePage(doc: jsPDF, element: HTMLElement, session: Cap
   ];
   const layered = layers.length > 0;
   const scale = islands.length > 0 ? 2 : 3;
+  // SVGs drawn by their own attributes: html2canvas would copy every computed style of every
+  // element into the clone (hundreds of properties times thousands of elements on a printed plan);
+  // their insides are cloned as markup instead.
+  const plainSvgs = Array.from(element.querySelectorAll<SVGSVGElement>(`svg[${PLAIN_SVG}]:not([data-pdf-vector])`)).filter((svg) => !svg.parentElement?.closest(`svg[${PLAIN_SVG}]`));
+  const insidePlain = (node: Element) => plainSvgs.length > 0 && !node.hasAttribute(PLAIN_SVG) && node.parentElement?.closest(`svg[${PLAIN_SVG}]`) != null && element.contains(node);
 
   session.styleText ??= linkedStyleText();
   session.woff2 ??= Promise.all([fetchBase64(INTER_WOFF2.normal, deps.fetcher), fetchBase64(INTER_WOFF2.bold, deps.fetcher)]).then(([normal, bold]) => ({ normal, bold }));
@@ -199,7 +208,7 @@ export async function capturePage(doc: jsPDF, element: HTMLElement, session: Cap
     useCORS: true,
     logging: false,
     // Only the page and what leads to it; the document's head stays for its styles.
-    ignoreElements: (node) => !(node.contains(element) || element.contains(node) || document.head.contains(node)),
+    ignoreElements: (node) => !(node.contains(element) || element.contains(node) || document.head.contains(node)) || insidePlain(node),
     // html2canvas-pro awaits what onclone answers, though its type says void.
     // eslint-disable-next-line @typescript-eslint/no-misused-promises
     onclone: async (clone, clonedPage) => {
@@ -210,6 +219,8 @@ export async function capturePage(doc: jsPDF, element: HTMLElement, session: Cap
         clone.head.append(style);
       }
       await Promise.all(["400", "500", "600", "700"].map((weight) => clone.fonts?.load(`${weight} 16px Inter`).catch(() => [])));
+      const clonedPlain = Array.from(clonedPage.querySelectorAll(`svg[${PLAIN_SVG}]:not([data-pdf-vector])`)).filter((svg) => !svg.parentElement?.closest(`svg[${PLAIN_SVG}]`));
+      plainSvgs.forEach((svg, i) => clonedPlain[i]?.replaceChildren(...Array.from(svg.childNodes, (child) => clone.importNode(child, true))));
       for (const svg of Array.from(clonedPage.querySelectorAll("svg"))) {
         if (!svg.querySelector("text")) continue;
         const style = clone.createElementNS("http://www.w3.org/2000/svg", "style");
@@ -240,7 +251,7 @@ export async function capturePage(doc: jsPDF, element: HTMLElement, session: Cap
     } finally {
       doc.restoreGraphicsState();
     }
-    doc.addImage(canvas.toDataURL("image/png"), "PNG", 0, 0, pageW, pageH);
+    addFlateImage(doc, await flateImageOfCanvas(canvas), 0, 0, pageW, pageH);
   } else {
     doc.addImage(canvas.toDataURL("image/jpeg", 0.92), "JPEG", 0, 0, pageW, pageH);
   }
