@@ -12,7 +12,7 @@ import { retryGovernanceUpload } from "../../sync/useGovernanceUpload";
 import { useSyncStatus } from "../../sync/useSyncStatus";
 import { CloudComparison } from "../History/CloudComparison";
 import { PresenceList } from "../Presence/PresenceList";
-import { conflictText, dialogConditions, dialogToOpen, newerVersionText, syncSlotView } from "./syncSlot";
+import { conflictText, dialogConditions, dialogStillApplies, dialogToOpen, newerVersionText, syncSlotView } from "./syncSlot";
 
 type DialogKind = "conflict" | "newer";
 
@@ -42,6 +42,10 @@ export function SyncSlot({ projectId }: { projectId: string }) {
     previous.current = now;
     if (open) setDialog(open);
   }, [conflictNow, newerNow]);
+  const stillApplies = dialog === null || dialogStillApplies(dialog, sync);
+  useEffect(() => {
+    if (!stillApplies) setDialog(null);
+  }, [stillApplies]);
 
   const retry = () => {
     if (localSaveError) retryLocalSaveNow();
