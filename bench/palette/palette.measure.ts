@@ -7,7 +7,7 @@ import { benchResults, openBenchPage, type BenchPage } from "../../e2e/benchPage
 import type { PaletteBench } from "./page";
 
 // Knobs for a shorter run; the project's size stays the same.
-const ROUNDS = Number(process.env.ZUNTA_PALETTE_ROUNDS ?? 3);
+const ROUNDS = Number(process.env.ZUNTA_PALETTE_ROUNDS ?? 7);
 // Each query typed as the user types it, one more character per keystroke.
 const QUERIES = (process.env.ZUNTA_PALETTE_QUERIES ?? "dev,rack 1,p1z1-,problema 2,zona 3").split(",");
 const here = fileURLToPath(new URL(".", import.meta.url));

@@ -42,10 +42,8 @@ export function SyncSlot({ projectId }: { projectId: string }) {
     previous.current = now;
     if (open) setDialog(open);
   }, [conflictNow, newerNow]);
-  const stillApplies = dialog === null || dialogStillApplies(dialog, sync);
-  useEffect(() => {
-    if (!stillApplies) setDialog(null);
-  }, [stillApplies]);
+  // A question settled another way (a download elsewhere, a restore, a merge) is not shown.
+  const shown = dialog !== null && dialogStillApplies(dialog, sync) ? dialog : null;
 
   const retry = () => {
     if (localSaveError) retryLocalSaveNow();
@@ -85,7 +83,7 @@ export function SyncSlot({ projectId }: { projectId: string }) {
         </button>
       )}
       <PresenceList />
-      {dialog && <ResolveDialog kind={dialog} cloudName={sync.conflict?.currentName ?? null} mergeMessage={merge.lastConflict?.message ?? null} onClose={() => setDialog(null)} />}
+      {shown && <ResolveDialog kind={shown} cloudName={sync.conflict?.currentName ?? null} mergeMessage={merge.lastConflict?.message ?? null} onClose={() => setDialog(null)} />}
     </div>
   );
 }
