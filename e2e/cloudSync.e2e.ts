@@ -143,7 +143,11 @@ describe("cloud sync between two editors of one organisation project", () => {
     expect(conflict.conflict).toMatchObject({ currentRevision: 3, currentName: name });
     expect(Date.parse(conflict.conflict!.currentUpdatedAt!)).toBeGreaterThan(0);
 
+    // The status slot asks on the way into the conflict; the cloud copy taken, the question is gone.
+    const question = b.page.locator('[data-role="conflict-dialog"]');
+    await question.waitFor();
     expect(await callSyncProbe(b.page, "downloadCloudCopy")).toEqual({ ok: true });
+    await question.waitFor({ state: "detached" });
     const copies = (await callSyncProbe(b.page, "recoveryCopies")) as { kind: string; cloudRevision: number; bundle: string }[];
     expect(copies).toHaveLength(1);
     expect(copies[0]).toMatchObject({ kind: "conflict-local", cloudRevision: 1 });
@@ -162,10 +166,6 @@ describe("cloud sync between two editors of one organisation project", () => {
 
   it("saves B's last edit when B closes the project at once, and A sees B leave; C gets nothing", async () => {
     await callSyncProbe(b.page, "renameDevice", DEVICE, "Switch B3");
-    // The status slot may ask its conflict question after this edit (B's earlier download leaves the
-    // copy marked newer); closing at once puts it aside with "Annulla", and the save still goes through.
-    const question = b.page.locator(".dialog-backdrop").filter({ hasText: "versione cloud più recente" });
-    await b.page.addLocatorHandler(question, () => question.getByRole("button", { name: "Annulla", exact: true }).click());
     await b.page.getByRole("button", { name: "Progetti", exact: true }).click();
     await b.page.locator('[data-role="dashboard"]').waitFor();
     const events = await until(() => callSyncProbe(a.page, "events"), (e) => e.some((x) => x.record.project_revision === 5), "A's event of B's final save");

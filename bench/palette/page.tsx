@@ -93,7 +93,9 @@ function show(baseline: React.ReactNode = null): void {
   );
 }
 
-const paletteShows = (query: string) => () => container.querySelector(`[data-role="command-palette"] [data-query="${CSS.escape(query)}"] .palette-group`) !== null;
+// Its groups for the query, or its empty text when nothing matches.
+const paletteShows = (query: string) => () =>
+  container.querySelector(`[data-role="command-palette"] [data-query="${CSS.escape(query)}"] :is(.palette-group, [data-role="palette-empty"])`) !== null;
 
 interface Row {
   key: string;
@@ -146,7 +148,8 @@ window.__paletteBench = {
       paletteOpen = true;
       show();
     }, paletteShows("")),
-  keystroke: (query) => timed(() => typeInto(container.querySelector<HTMLInputElement>('[data-role="command-palette"] input')!, query), paletteShows(query)),
+  // The palette searches the trimmed query ("device 12" passes through "device ").
+  keystroke: (query) => timed(() => typeInto(container.querySelector<HTMLInputElement>('[data-role="command-palette"] input')!, query), paletteShows(query.trim())),
   baselineOpen: () =>
     timed(() => {
       paletteOpen = false;

@@ -6,9 +6,10 @@ import { afterAll, beforeAll, expect, it } from "vitest";
 import { benchResults, openBenchPage, type BenchPage } from "../../e2e/benchPage";
 import type { PaletteBench } from "./page";
 
-const ROUNDS = 7;
+// Knobs for a shorter run; the project's size stays the same.
+const ROUNDS = Number(process.env.ZUNTA_PALETTE_ROUNDS ?? 7);
 // Each query typed as the user types it, one more character per keystroke.
-const QUERIES = ["dev", "device 12", "cv-", "issue", "rack"];
+const QUERIES = (process.env.ZUNTA_PALETTE_QUERIES ?? "dev,rack 1,p1z1-,problema 2,zona 3").split(",");
 const here = fileURLToPath(new URL(".", import.meta.url));
 const results = benchResults();
 
@@ -34,6 +35,7 @@ it("measures opening and keystrokes against their baselines", async () => {
   // One round of each to warm up, left out of the figures.
   for (let i = 0; i <= ROUNDS; i += 1) {
     const keep = i > 0;
+    const started = performance.now();
     await call("prepare");
     const opened = await call("open");
     const typed: number[] = [];
@@ -42,6 +44,7 @@ it("measures opening and keystrokes against their baselines", async () => {
     const base = await call("baselineOpen");
     const baseTyped: number[] = [];
     for (const query of QUERIES) for (let n = 1; n <= query.length; n += 1) baseTyped.push(await call("baselineKeystroke", query.slice(0, n)));
+    console.log(`[bench:palette] round ${i}${keep ? "" : " (warm-up)"}: ${((performance.now() - started) / 1000).toFixed(1)} s; opening ${opened.toFixed(0)} ms (baseline ${base.toFixed(0)} ms)`);
     if (!keep) continue;
     opening.measured.push(opened);
     opening.baseline.push(base);

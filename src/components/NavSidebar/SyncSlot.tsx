@@ -12,7 +12,7 @@ import { retryGovernanceUpload } from "../../sync/useGovernanceUpload";
 import { useSyncStatus } from "../../sync/useSyncStatus";
 import { CloudComparison } from "../History/CloudComparison";
 import { PresenceList } from "../Presence/PresenceList";
-import { conflictText, dialogConditions, dialogToOpen, newerVersionText, syncSlotView } from "./syncSlot";
+import { conflictText, dialogConditions, dialogStillApplies, dialogToOpen, newerVersionText, syncSlotView } from "./syncSlot";
 
 type DialogKind = "conflict" | "newer";
 
@@ -42,6 +42,8 @@ export function SyncSlot({ projectId }: { projectId: string }) {
     previous.current = now;
     if (open) setDialog(open);
   }, [conflictNow, newerNow]);
+  // A question settled another way (a download elsewhere, a restore, a merge) is not shown.
+  const shown = dialog !== null && dialogStillApplies(dialog, sync) ? dialog : null;
 
   const retry = () => {
     if (localSaveError) retryLocalSaveNow();
@@ -81,7 +83,7 @@ export function SyncSlot({ projectId }: { projectId: string }) {
         </button>
       )}
       <PresenceList />
-      {dialog && <ResolveDialog kind={dialog} cloudName={sync.conflict?.currentName ?? null} mergeMessage={merge.lastConflict?.message ?? null} onClose={() => setDialog(null)} />}
+      {shown && <ResolveDialog kind={shown} cloudName={sync.conflict?.currentName ?? null} mergeMessage={merge.lastConflict?.message ?? null} onClose={() => setDialog(null)} />}
     </div>
   );
 }

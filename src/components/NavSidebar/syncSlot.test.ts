@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { SyncStatus } from "../../provider/syncState";
 import type { MergeState } from "../../sync/mergeEngine";
 import { navGroups, phoneOtherViews, readNavCollapsed, writeNavCollapsed, type FlagStorage } from "./navItems";
-import { conflictText, dialogConditions, dialogToOpen, syncSlotView, type SyncSlotInput } from "./syncSlot";
+import { conflictText, dialogConditions, dialogStillApplies, dialogToOpen, syncSlotView, type SyncSlotInput } from "./syncSlot";
 
 function input(status: SyncStatus, fields: Partial<SyncSlotInput> = {}, sync: Partial<SyncSlotInput["sync"]> = {}): SyncSlotInput {
   return {
@@ -70,6 +70,39 @@ describe("the status slot", () => {
       return open;
     });
     expect(opened).toEqual([null, "newer", null, null, "conflict", null, null, "conflict"]);
+  });
+
+  it.each<[string, "conflict" | "newer", SyncStatus, boolean, boolean]>([
+    ["a conflict, still there", "conflict", "conflict", false, true],
+    ["a conflict, taken from the cloud elsewhere", "conflict", "synced", false, false],
+    ["a conflict, then an edit", "conflict", "dirty", false, false],
+    ["a newer version over unsent changes", "newer", "dirty", true, true],
+    ["a newer version, merged in", "newer", "dirty", false, false],
+    ["a newer version, nothing unsent any more", "newer", "synced", true, false],
+  ])("keeps an open dialog only while its question stands: %s", (_name, kind, status, remoteNewer, applies) => {
+    expect(dialogStillApplies(kind, { status, remoteNewer })).toBe(applies);
+  });
+
+  it("closes the conflict dialog once the cloud copy was taken elsewhere, and the next edit asks nothing", () => {
+    // The slot's own steps: open on a transition, close when the question is gone.
+    const steps: [SyncStatus, boolean][] = [
+      ["dirty", false],
+      ["conflict", false],
+      ["synced", false],
+      ["dirty", false],
+      ["synced", false],
+    ];
+    let previous = { conflict: false, newer: false };
+    let open: "conflict" | "newer" | null = null;
+    const shown = steps.map(([status, remoteNewer]) => {
+      const sync = { status, remoteNewer, lastError: null, errorKind: null };
+      const now = dialogConditions(sync, "idle");
+      open = dialogToOpen(previous, now) ?? open;
+      previous = now;
+      if (open && !dialogStillApplies(open, sync)) open = null;
+      return open;
+    });
+    expect(shown).toEqual([null, "conflict", null, null, null]);
   });
 
   it("words the conflict with and without the cloud name, the merge's reason and the last error", () => {

@@ -75,6 +75,15 @@ export function dialogToOpen(previous: DialogConditions, now: DialogConditions):
   return null;
 }
 
+/**
+ * Whether an open dialog still has its question: a conflict or newer version settled another way
+ * (a download elsewhere, a restore, a merge) closes it, or it would offer to overwrite a copy that
+ * is no longer in question.
+ */
+export function dialogStillApplies(kind: "conflict" | "newer", sync: Pick<SyncSlotInput["sync"], "status" | "remoteNewer">): boolean {
+  return kind === "conflict" ? sync.status === "conflict" : sync.remoteNewer && sync.status === "dirty";
+}
+
 /** The conflict dialog's text, each part after a space. */
 export function conflictText(cloudName: string | null, mergeMessage: string | null, lastError: string | null): string {
   const parts = [
