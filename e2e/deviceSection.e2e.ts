@@ -11,7 +11,7 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, server, type User } from "../backend/tests/integration/harness";
 import { signIn } from "./frameSteps";
-import { launchBrowser, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
+import { chooseOption, launchBrowser, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 import { openSeededProject } from "./seededProject";
 
 const PROJECT = "Sezione dispositivo";
@@ -182,7 +182,7 @@ describe("the placed device section and kits", () => {
     await select(page, "amp");
     await role(page, "device-zone-warning").waitFor();
     expect(await role(page, "device-zone").inputValue()).toBe("__ambiguous_zone__");
-    await role(page, "device-zone").selectOption("zone-sala-p1");
+    await chooseOption(role(page, "device-zone"), "zone-sala-p1");
     await role(page, "device-zone-warning").waitFor({ state: "detached" });
 
     await section(page).locator('input[name="mount-amp"]').first().check();
