@@ -232,7 +232,7 @@ describe("the placed device section and kits", () => {
     const row = dialog.locator('[data-role="replace-row"][data-port="lan"]');
     await row.waitFor();
     expect(await dialog.locator('[data-role="replace-blockers"]').textContent()).toContain("La porta LAN è in uso: scegli dove spostarla.");
-    await row.getByLabel("Destinazione della porta LAN").selectOption("eth");
+    await chooseOption(row.getByLabel("Destinazione della porta LAN"), "eth");
     await row.locator('[data-role="replace-confirm"]').check();
     await dialog.locator('[data-role="replace-summary"]').waitFor();
     expect(await dialog.locator('[data-role="replace-summary"]').textContent()).toContain("Cavi aggiornati: 1");

@@ -174,6 +174,9 @@ const bench: SectionBench = {
     container.querySelector<HTMLButtonElement>(`[data-type="${NEW_TYPE}"]`)!.click();
     await painted(() => container.querySelector('[data-role="replace-row"] select') !== null);
     bench.size.usedPorts = container.querySelectorAll('[data-role="replace-row"]').length;
+    // The user reaches the first row's choice before picking: its options are built then.
+    container.querySelector<HTMLSelectElement>('[data-role="replace-row"] select')!.focus();
+    await painted(() => container.querySelector<HTMLSelectElement>('[data-role="replace-row"] select')!.options.length > 1);
   },
 
   destination(step) {
