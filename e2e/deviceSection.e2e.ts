@@ -11,7 +11,7 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, server, type User } from "../backend/tests/integration/harness";
 import { signIn } from "./frameSteps";
-import { launchBrowser, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
+import { chooseOption, launchBrowser, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 import { openSeededProject } from "./seededProject";
 
 const PROJECT = "Sezione dispositivo";
@@ -182,7 +182,7 @@ describe("the placed device section and kits", () => {
     await select(page, "amp");
     await role(page, "device-zone-warning").waitFor();
     expect(await role(page, "device-zone").inputValue()).toBe("__ambiguous_zone__");
-    await role(page, "device-zone").selectOption("zone-sala-p1");
+    await chooseOption(role(page, "device-zone"), "zone-sala-p1");
     await role(page, "device-zone-warning").waitFor({ state: "detached" });
 
     await section(page).locator('input[name="mount-amp"]').first().check();
@@ -232,7 +232,7 @@ describe("the placed device section and kits", () => {
     const row = dialog.locator('[data-role="replace-row"][data-port="lan"]');
     await row.waitFor();
     expect(await dialog.locator('[data-role="replace-blockers"]').textContent()).toContain("La porta LAN è in uso: scegli dove spostarla.");
-    await row.getByLabel("Destinazione della porta LAN").selectOption("eth");
+    await chooseOption(row.getByLabel("Destinazione della porta LAN"), "eth");
     await row.locator('[data-role="replace-confirm"]').check();
     await dialog.locator('[data-role="replace-summary"]').waitFor();
     expect(await dialog.locator('[data-role="replace-summary"]').textContent()).toContain("Cavi aggiornati: 1");

@@ -8,7 +8,7 @@ import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium, type Browser, type Page } from "playwright-core";
+import { chromium, type Browser, type Locator, type Page } from "playwright-core";
 import { build, type InlineConfig, type Plugin } from "vite";
 import { modulesReplaced } from "./modulesReplaced";
 import { afterAll, beforeAll } from "vitest";
@@ -247,4 +247,10 @@ export async function saveScreenshot(page: Page, name: string, options: { fullPa
   const path = join(artifactsDir, `${name}.png`);
   await page.screenshot({ path, fullPage: options.fullPage ?? true });
   return path;
+}
+
+/** Picks an option as a user does: the select is reached first, since lazy selects build their options then. */
+export async function chooseOption(select: Locator, value: string | { label: string }): Promise<void> {
+  await select.focus();
+  await select.selectOption(value);
 }

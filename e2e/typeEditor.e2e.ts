@@ -11,7 +11,7 @@ import { newUser, server, type User } from "../backend/tests/integration/harness
 import { jpegBytes } from "../backend/tests/integration/testImages";
 import { dashboard, signIn } from "./frameSteps";
 import { seedProject } from "./seededProject";
-import { launchBrowser, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
+import { chooseOption, launchBrowser, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
 const TYPE_ID = "custom-e2e-amp";
 const TYPE_NAME = "Amplificatore e2e";
@@ -138,10 +138,10 @@ describe("the device type editor against the backend stand-in", () => {
     await field(page, "port-add").click();
     await expect.poll(() => editor(page).locator('[data-role="port-row"]').count()).toBe(4);
     const added = editor(page).locator('[data-role="port-row"]').filter({ has: page.locator('input[value="P3"]') });
-    await added.locator('[data-role="port-type"]').selectOption("lan");
-    await added.locator('[data-role="port-speed"]').selectOption("1G");
-    await added.locator('[data-role="port-poe"]').selectOption("PoE+");
-    await added.locator('[data-role="port-poe-direction"]').selectOption("out");
+    await chooseOption(added.locator('[data-role="port-type"]'), "lan");
+    await chooseOption(added.locator('[data-role="port-speed"]'), "1G");
+    await chooseOption(added.locator('[data-role="port-poe"]'), "PoE+");
+    await chooseOption(added.locator('[data-role="port-poe-direction"]'), "out");
     expect(await added.locator('[data-role="port-poe-direction"] option:checked').textContent()).toBe("Eroga (verso l’altro capo)");
 
     const block = page.locator('[data-role="device"][data-device-id="amp-o"]');

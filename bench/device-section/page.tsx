@@ -7,8 +7,9 @@ import { createRoot } from "react-dom/client";
 import { flushSync } from "react-dom";
 import { ConfirmProvider } from "../../src/components/ConfirmProvider";
 import { DeviceSection } from "../../src/components/DeviceSection/DeviceSection";
+import { choicesForPicked, requestOf, withDestination } from "../../src/components/DeviceSection/replacementTexts";
 import { stubNavigation, WithNavigation } from "../../src/components/GoTo/navigation.fixture";
-import { liveRackUnits } from "../../src/library/deviceLibrary";
+import { getDeviceType, liveRackUnits } from "../../src/library/deviceLibrary";
 import { splitProjectBundle, type ProjectBundle } from "../../src/model/bundle";
 import { normalizeProjectBundle } from "../../src/model/normalize";
 import type { Device } from "../../src/model/records";
@@ -17,7 +18,8 @@ import type { ProjectValue } from "../../src/provider/projectSession";
 import { hydrateCatalogStores } from "../../src/stores/catalogDocument";
 import { beginProjectHydration } from "../../src/stores/projectHydration";
 import { analyzePoe } from "../../src/utils/poe";
-import { defaultPortMap, planReplacement, type ReplacementRow } from "../../src/utils/typeReplacement";
+import { getRacks } from "../../src/stores/rackStore";
+import { planReplacement, type ReplacementRequest, type ReplacementRow } from "../../src/utils/typeReplacement";
 import { zoneRows } from "../../src/utils/zones";
 import { generateProject } from "../model/generate";
 import { painted, timed, typeInto } from "../../src/testing/benchPaint";
@@ -119,7 +121,12 @@ const planState = () => ({
   detachedCables: [],
   rackAccessories: current.rackAccessories ?? [],
 });
-const NEW_PORTS = ["lan-1", "lan-2", "lan-3", "lan-4", "lan-5", "lan-6", "lan-7", "lan-8"];
+
+/** The destination of round `step` for the first row: one of the new product's ports, never the current one. */
+function destinationOf(current: string, step: number): string {
+  const ports = (getDeviceType(NEW_TYPE).ports ?? []).map((port) => port.id).filter((id) => id !== current);
+  return ports[step % ports.length]!;
+}
 
 function PlainRows({ rows }: { rows: readonly ReplacementRow[] }) {
   return (
@@ -167,13 +174,15 @@ const bench: SectionBench = {
     container.querySelector<HTMLButtonElement>(`[data-type="${NEW_TYPE}"]`)!.click();
     await painted(() => container.querySelector('[data-role="replace-row"] select') !== null);
     bench.size.usedPorts = container.querySelectorAll('[data-role="replace-row"]').length;
+    // The user reaches the first row's choice before picking: its options are built then.
+    container.querySelector<HTMLSelectElement>('[data-role="replace-row"] select')!.focus();
+    await painted(() => container.querySelector<HTMLSelectElement>('[data-role="replace-row"] select')!.options.length > 1);
   },
 
   destination(step) {
     const row = container.querySelector<HTMLElement>('[data-role="replace-row"]')!;
     const select = row.querySelector("select")!;
-    const values = [...select.options].map((option) => option.value).filter((value) => value !== "" && value !== select.value);
-    const target = values[step % values.length]!;
+    const target = destinationOf(select.value, step);
     return timed(
       () => chooseOption(select, target),
       () => row.getAttribute("data-target") === target,
@@ -200,15 +209,17 @@ const bench: SectionBench = {
   },
 
   baselinePlan(step) {
-    // The request the dialog sends after the same change: same-id rows pre-mapped, the first moved.
-    const request = { deviceId: subject.id, fromTypeId: subject.typeId, newTypeId: NEW_TYPE };
-    const rows = planReplacement(planState(), request).rows;
-    const portMap = defaultPortMap(rows);
-    if (rows[0]) portMap[rows[0].oldPortId] = NEW_PORTS[step % NEW_PORTS.length]!;
+    // The request the dialog sends after the same change: the product picked as the dialog picks
+    // it (same-id rows pre-mapped), the first row moved to the destination `destination` chooses.
+    const plan = (request: ReplacementRequest) => planReplacement(planState(), request, { racks: getRacks() });
+    const picked = choicesForPicked(NEW_TYPE, plan, subject.id, subject.typeId);
+    const first = plan(requestOf(subject.id, subject.typeId, picked)!).rows[0];
+    const choices = first ? withDestination(picked, first.oldPortId, destinationOf(picked.portMap[first.oldPortId] ?? "", step)) : picked;
+    const request = requestOf(subject.id, subject.typeId, choices)!;
     return timed(
       () => {
-        const plan = planReplacement(planState(), { ...request, portMap });
-        flushSync(() => root.render(<PlainRows rows={plan.rows} />));
+        const shown = plan(request);
+        flushSync(() => root.render(<PlainRows rows={shown.rows} />));
       },
       () => container.querySelector('[data-role="plain-rows"]') !== null,
     );

@@ -36,7 +36,7 @@ import { PHONE_QUERY, useMediaQuery } from "../useMediaQuery";
 import { WindowedRows } from "../WindowedRows";
 import { StageDots, StatusDot } from "./Chip";
 import { IssueList } from "./Issues/IssueList";
-import { LazySelect } from "./LazySelect";
+import { LazySelect } from "../LazySelect";
 import { usePrintCommissioning } from "./PrintCommissioning";
 import { devicesById, useCommissioningOverview, useLinkTargets, useZoneRows } from "./useCommissioningData";
 import "./commissioning.css";

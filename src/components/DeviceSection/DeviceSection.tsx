@@ -21,9 +21,10 @@ import { GoToRow } from "../GoTo/GoToRow";
 import { useWorkspaceNavigation } from "../GoTo/navigationContext";
 import { CommitField } from "../DeviceTypeEditor/CommitField";
 import { PortListEditor } from "../DeviceTypeEditor/PortListEditor";
+import { LazySelect } from "../LazySelect";
 import { useCollaboratorGate } from "../PropertiesPanel/CollaboratorNotice";
 import { OwnDrawingNotice } from "../PropertiesPanel/OwnDrawingNotice";
-import { svgToReact } from "../svgToReact";
+import { svgMarkup } from "../svgToReact";
 import { usePortTypes } from "../useLibrary";
 import { KitBlock } from "./KitBlock";
 import { LibraryBlock } from "./LibraryBlock";
@@ -60,15 +61,23 @@ function useLabelStable(devices: readonly Device[]): readonly Device[] {
 
 const iconPictures = new Map<string, ReactNode>();
 
-/** The icon grid's pictures, drawn once per page. */
+/**
+ * The icon grid's pictures, drawn once per page. They go in as markup, as the previews do: the
+ * browser parses a few hundred SVG nodes at once where React would build each one.
+ */
 function iconPicture(id: string): ReactNode {
   let picture = iconPictures.get(id);
   if (picture === undefined) {
     const icon = renderIcon(id, 18);
-    picture = icon ? svgToReact(icon) : id;
+    picture = icon ? <span className="device-svg" dangerouslySetInnerHTML={svgMarkup(icon)} /> : id;
     iconPictures.set(id, picture);
   }
   return picture;
+}
+
+/** A preview's picture, or why there is none. */
+function Picture({ picture }: { picture: { svg: { __html: string } | null; hint: string | null } }) {
+  return picture.svg ? <div className="device-svg" dangerouslySetInnerHTML={picture.svg} /> : <p className="device-note">{picture.hint}</p>;
 }
 
 /** Front, rear and top pictures, drawn again only when what they show changes (not on a rename). */
@@ -77,7 +86,7 @@ function usePreviews(effective: EffectiveDeviceType, ru: number, portRows: numbe
   const { physicalWidthMm, physicalHeightMm, color, drawing, rear, drawingTop, width, height } = effective;
   const ports = effective.ports ?? NO_PORTS;
   return useMemo(() => {
-    const picture = (preview: ReturnType<typeof drawingPreview>) => ({ svg: preview.svg ? svgToReact(preview.svg) : null, hint: preview.hint });
+    const picture = (preview: ReturnType<typeof drawingPreview>) => ({ svg: preview.svg ? svgMarkup(preview.svg) : null, hint: preview.hint });
     const rack = (shown: unknown, withPorts: readonly Port[]) =>
       picture(drawingPreview({ mode: "rack", ru, width: physicalWidthMm, height: physicalHeightMm, color, drawing: shown, ports: withPorts, portRows, signalTypes, palette: PALETTES.light }));
     return {
@@ -244,21 +253,16 @@ export function DeviceSection({ device, navigateToDevice, currentView = "schemat
         )}
 
         <Field label={translate("Zona progetto")}>
-          <select
+          <LazySelect
             data-role="device-zone"
             value={zoneChoice.value}
+            options={zoneChoice.options}
             onChange={(event) => {
               if (event.target.value === AMBIGUOUS_ZONE_KEY) return;
               const zone = resolveZoneKey(event.target.value, zones);
               project.setDeviceZone(device.id, zone.name, zone.id);
             }}
-          >
-            {zoneChoice.options.map((option) => (
-              <option key={option.key} value={option.key} disabled={option.disabled}>
-                {option.label}
-              </option>
-            ))}
-          </select>
+          />
         </Field>
         {zoneChoice.warning && (
           <p className="warn" data-role="device-zone-warning">
@@ -359,7 +363,7 @@ export function DeviceSection({ device, navigateToDevice, currentView = "schemat
           </p>
           <p className="device-subtitle">{translate("Fronte")}</p>
           <div className="device-preview" data-role="device-front-preview">
-            {front.svg ?? <p className="device-note">{front.hint}</p>}
+            <Picture picture={front} />
             {provenance && <small className={provenance.legacy ? "warn" : undefined}>{provenance.text}</small>}
           </div>
           <OwnDrawingNotice device={device} face="front" faceName={translate("frontale")} />
@@ -369,7 +373,9 @@ export function DeviceSection({ device, navigateToDevice, currentView = "schemat
           {rear && (
             <>
               <p className="device-subtitle">{translate("Retro")}</p>
-              <div className="device-preview">{rear.svg ?? <p className="device-note">{rear.hint}</p>}</div>
+              <div className="device-preview">
+                <Picture picture={rear} />
+              </div>
             </>
           )}
           <div className="device-row" role="radiogroup" data-role="device-mounting">
@@ -426,7 +432,9 @@ export function DeviceSection({ device, navigateToDevice, currentView = "schemat
               "Disegno visto dall'alto, usato al posto del blocco colorato quando questo dispositivo è posizionato su una planimetria in Device Layout. Facoltativo — senza disegno resta il blocco colorato.",
             )}
           </p>
-          <div className="device-preview">{top.svg ?? <p className="device-note">{top.hint}</p>}</div>
+          <div className="device-preview">
+            <Picture picture={top} />
+          </div>
           <OwnDrawingNotice device={device} face="top" faceName={translate("dall'alto")} />
           <button type="button" onClick={() => project.setDrawingEditorTarget({ kind: "device", id: device.id, view: "top" })}>
             {translate("✎ Apri editor vista superiore")}

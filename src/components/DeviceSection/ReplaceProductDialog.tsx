@@ -8,6 +8,7 @@ import type { Device } from "../../model/records";
 import { useProject } from "../../provider/ProjectProvider";
 import { useRacks } from "../../stores/hooks";
 import { knownLibraryTypes } from "../../utils/kits";
+import { LazySelect } from "../LazySelect";
 import { planReplacement, type ReplacementRequest, type ReplacementState } from "../../utils/typeReplacement";
 import {
   blockerMessage,
@@ -56,8 +57,10 @@ export function ReplaceProductDialog({ device, close, replaced }: ReplaceProduct
   const request = requestOf(device.id, fromTypeId, choices);
   const plan = request ? planOf(request) : null;
   const candidates = useMemo(() => knownLibraryTypes().filter((type) => type.id !== fromTypeId), [fromTypeId]);
-  const found = searchProducts(candidates, search);
+  const found = useMemo(() => searchProducts(candidates, search), [candidates, search]);
   const newType = choices.newTypeId ? getDeviceType(choices.newTypeId) : null;
+  // Every row offers the new product's ports; a row builds them when reached (a switch has dozens).
+  const destinations = [{ value: "", label: translate("Scegli…") }, ...(newType?.ports ?? []).map((port) => ({ value: port.id, label: `${port.label} (${port.id})` }))];
   const interfaces = project.networkInterfaces.flatMap((entry) =>
     entry.deviceId === device.id && typeof entry.portId === "string" && entry.portId !== "" && typeof entry.id === "string"
       ? [{ id: entry.id, portId: entry.portId, name: typeof entry.name === "string" && entry.name !== "" ? entry.name : translate("interfaccia") }]
@@ -148,18 +151,12 @@ export function ReplaceProductDialog({ device, close, replaced }: ReplaceProduct
                   return (
                     <div key={row.oldPortId} className="replace-row" data-role="replace-row" data-port={row.oldPortId} data-target={row.target ?? ""}>
                       <span>{rowTitle(row)}</span> →{" "}
-                      <select
+                      <LazySelect
                         aria-label={translate("Destinazione della porta {0}", [row.oldLabel])}
                         value={choices.portMap[row.oldPortId] ?? ""}
+                        options={destinations}
                         onChange={(event) => setChoices(withDestination(choices, row.oldPortId, event.target.value))}
-                      >
-                        <option value="">{translate("Scegli…")}</option>
-                        {(newType.ports ?? []).map((port) => (
-                          <option key={port.id} value={port.id}>
-                            {port.label} ({port.id})
-                          </option>
-                        ))}
-                      </select>
+                      />
                       <small> {rowUses(row)}</small>
                       {confirmText && (
                         <label className="device-check">

@@ -35,8 +35,8 @@ describe("zone choice", () => {
     const choice = zoneChoiceOf(subject, zoneRows([subject], zones), zones);
     expect(choice.value).toBe(value);
     expect(choice.warning !== null).toBe(warned);
-    expect(choice.options.at(-1)).toEqual({ key: "__no_zone__", label: "Senza zona" });
-    if (warned) expect(choice.options[0]).toEqual({ key: AMBIGUOUS_ZONE_KEY, label: "Sala (ambigua — scegli qui sotto)", disabled: true });
+    expect(choice.options.at(-1)).toEqual({ value: "__no_zone__", label: "Senza zona" });
+    if (warned) expect(choice.options[0]).toEqual({ value: AMBIGUOUS_ZONE_KEY, label: "Sala (ambigua — scegli qui sotto)", disabled: true });
   });
 });
 
@@ -85,6 +85,16 @@ describe("PoE panel and thermal block", () => {
     expect(poePanelOf(devices[1]!, analysis, devices)).toMatchObject({ budget: null, draw: { watts: 12, source: "Switch", state: "OK" }, noSource: false });
     expect(poePanelOf(devices[4]!, analysis, devices)).toMatchObject({ draw: { source: "—", state: "Nessuna sorgente" }, noSource: true });
     expect(poePanelOf(devices[5]!, analysis, devices)).toBeNull();
+  });
+
+  it("shows watts summed from port classes with at most two decimals", () => {
+    // Three "PoE" class ports at 12.95 W: the plain sum is 38.849999999999994.
+    const classed: Record<string, DeviceType> = {
+      sw: { id: "sw", name: "Switch", poeSupplyWatts: 100, ports: [1, 2, 3].map((n) => ({ id: `p${n}`, label: `P${n}`, type: "lan", side: "top", offset: 0.5 })) },
+      cam: { id: "cam", name: "Cam", ports: [{ id: "lan", label: "LAN", type: "lan", side: "top", offset: 0.5, poeClass: "PoE" }] },
+    };
+    const found = analyzePoe({ devices, connections, getDeviceType: (entry) => classed[entry.typeId] ?? null });
+    expect(poePanelOf(devices[0]!, found, devices)?.budget).toEqual({ budget: 100, used: 38.85, available: 61.15, exceeded: false });
   });
 
   const typed = (fields: Partial<DeviceType>): DeviceType => ({ id: "t", name: "t", ports: [], ...fields });

@@ -7,7 +7,8 @@ import { typeSlug } from "../../library/typeSlug";
 import type { Zone } from "../../model/catalogRecords";
 import type { Device, DeviceType, Port } from "../../model/records";
 import type { PoeAnalysis } from "../../utils/poe";
-import { deviceHeat, HEAT_SOURCES, wattsToBtuPerHour, type HeatLookups } from "../../utils/rackPower";
+import { deviceHeat, HEAT_SOURCES, roundTo2, wattsToBtuPerHour, type HeatLookups } from "../../utils/rackPower";
+import type { LazySelectOption } from "../LazySelect";
 import { candidateZonesOf, isGuestOnly, NO_ZONE_KEY, noZoneLabel, resolvedDeviceZoneKey, type ZoneFilter, type ZoneRow } from "../../utils/zones";
 
 // Zone.
@@ -16,18 +17,18 @@ export const AMBIGUOUS_ZONE_KEY = "__ambiguous_zone__";
 
 export interface ZoneChoice {
   value: string;
-  options: { key: string; label: string; disabled?: boolean }[];
+  options: LazySelectOption[];
   /** The warning under the choice when the device's zone name is shared by several zones. */
   warning: string | null;
 }
 
 /** The zone rows plus "Senza zona"; an ambiguous zone name shows as a disabled, selected entry. */
 export function zoneChoiceOf(device: Device, rows: readonly ZoneRow[], zones: readonly Zone[]): ZoneChoice {
-  const options: ZoneChoice["options"] = rows.filter((row) => row.key !== NO_ZONE_KEY).map((row) => ({ key: row.key, label: row.label }));
-  options.push({ key: NO_ZONE_KEY, label: noZoneLabel() });
+  const options: ZoneChoice["options"] = rows.filter((row) => row.key !== NO_ZONE_KEY).map((row) => ({ value: row.key, label: row.label }));
+  options.push({ value: NO_ZONE_KEY, label: noZoneLabel() });
   const name = typeof device.zone === "string" ? device.zone.trim() : "";
   if (candidateZonesOf(device, zones).length >= 2) {
-    options.unshift({ key: AMBIGUOUS_ZONE_KEY, label: translate("{0} (ambigua — scegli qui sotto)", [name]), disabled: true });
+    options.unshift({ value: AMBIGUOUS_ZONE_KEY, label: translate("{0} (ambigua — scegli qui sotto)", [name]), disabled: true });
     return {
       value: AMBIGUOUS_ZONE_KEY,
       options,
@@ -97,12 +98,13 @@ export function poePanelOf(device: Device, analysis: PoeAnalysis, devices: reado
   const state = analysis.devices.get(device.id);
   if (!state || state.role === "none" || state.role === "unknown") return null;
   const noSource = analysis.warnings.some((warning) => warning.type === "POE_NO_SOURCE" && warning.deviceId === device.id);
+  // Sums of class watts (12.95, 25.5) carry float noise: shown with at most two decimals.
   const budget =
     state.poeSupplyBudgetWatts > 0
       ? {
-          budget: state.poeSupplyBudgetWatts,
-          used: state.poeDeliveredWatts,
-          available: state.poeSupplyBudgetWatts - state.poeDeliveredWatts,
+          budget: roundTo2(state.poeSupplyBudgetWatts),
+          used: roundTo2(state.poeDeliveredWatts),
+          available: roundTo2(state.poeSupplyBudgetWatts - state.poeDeliveredWatts),
           exceeded: state.poeDeliveredWatts > state.poeSupplyBudgetWatts,
         }
       : null;
@@ -110,7 +112,7 @@ export function poePanelOf(device: Device, analysis: PoeAnalysis, devices: reado
   const draw =
     state.poeRequiredWatts > 0
       ? {
-          watts: state.poeRequiredWatts,
+          watts: roundTo2(state.poeRequiredWatts),
           source: source?.label || "—",
           state: noSource ? translate("Nessuna sorgente") : state.poweredByDeviceId !== null ? translate("OK") : "—",
         }
@@ -131,7 +133,7 @@ export function thermalOf(device: Device, lookups?: HeatLookups): Thermal | null
   if (heat.heatWatts === null) return null;
   return {
     label: heat.source === HEAT_SOURCES.POE_DRAW_FALLBACK ? translate("Stimato da assorbimento PoE") : translate("Potenza max dispositivo"),
-    text: translate("{0} W · {1} BTU/h", [String(heat.heatWatts), String(btuPerHourRounded(heat.heatWatts))]),
+    text: translate("{0} W · {1} BTU/h", [String(roundTo2(heat.heatWatts)), String(btuPerHourRounded(heat.heatWatts))]),
   };
 }
 

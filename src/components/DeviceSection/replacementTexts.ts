@@ -5,6 +5,7 @@ import { productName } from "../../library/productSearch";
 import type { Device, DeviceType } from "../../model/records";
 import type { OverrideGroup, ReplacementBlocker, ReplacementPlan, ReplacementRequest, ReplacementRow, ReplacementSummary } from "../../utils/typeReplacement";
 import { defaultPortMap } from "../../utils/typeReplacement";
+import { roundTo2 } from "../../utils/rackPower";
 
 export function refusalMessage(code: string): string {
   switch (code) {
@@ -128,7 +129,7 @@ export function summaryText(summary: ReplacementSummary): SummaryText {
   if (summary.switchPortsDropped > 0) parts.push(translate("configurazioni switch vuote rimosse: {0}", [String(summary.switchPortsDropped)]));
   if (summary.measuresRealigned.length > 0) parts.push(translate("misure riallineate al nuovo prodotto: {0}", [String(summary.measuresRealigned.length)]));
   if (summary.dinWidthKept) parts.push(translate("larghezza DIN mantenuta: il dispositivo è montato su un pannello DIN"));
-  const watts = (value: number) => String(Math.round(value * 100) / 100);
+  const watts = (value: number) => String(roundTo2(value));
   return {
     line: parts.join(" · "),
     poe: summary.poe.map((change) => ({

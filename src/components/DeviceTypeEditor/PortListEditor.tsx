@@ -1,7 +1,7 @@
 // The port list of a library type or of one placed device's own ports: rows grouped by side, the
 // add, distribute and remove buttons, and the removal's checks (the cables of the open project for
 // a device; every project through the usage scan for a type) with the impact dialog.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { formatNumber, markForTranslation, translate, translatePlural } from "../../i18n";
 import { connectorChoices } from "../../library/portFaces";
 import type { PortTypeTable } from "../../library/signalTypes";
@@ -26,6 +26,7 @@ import type { Connection, Device, Port, PortSide } from "../../model/records";
 import { portRemovalImpact, type PortScope } from "../../utils/endpoints";
 import { portDisplayNames, sideWord } from "../../utils/portDisplay";
 import { useNotice } from "../ConfirmProvider";
+import { LazySelect } from "../LazySelect";
 import { CommitField } from "./CommitField";
 
 export interface PortListEditorProps {
@@ -56,7 +57,23 @@ export function PortListEditor({ ports, onChange, signalTypes, dragMode, devices
   const notice = useNotice();
   const [impact, setImpact] = useState<ImpactState | null>(null);
   const [busy, setBusy] = useState(false);
-  const sortedTypes = [...signalTypes].sort((a, b) => a.shortLabel.localeCompare(b.shortLabel));
+  // Rows build their selects' options only when reached (LazySelect): a device shows dozens of ports.
+  const typeOptions = useMemo(
+    () => [...signalTypes].sort((a, b) => a.shortLabel.localeCompare(b.shortLabel)).map((type) => ({ value: type.id, label: type.shortLabel })),
+    [signalTypes],
+  );
+  const sideOptions = PORT_SIDES.map((entry) => ({ value: entry, label: sideWord(entry) }));
+  const speedOptions = [{ value: "", label: translate("Velocità —") }, ...PORT_SPEEDS.map((speed) => ({ value: speed, label: speed }))];
+  const poeOptions = [
+    { value: "", label: translate("PoE —") },
+    // i18n-marked: POE_LABELS
+    ...POE_CLASSES.map((poe) => ({ value: poe, label: POE_LABELS[poe] ? translate(POE_LABELS[poe]) : poe })),
+  ];
+  const directionOptions = [
+    { value: "", label: translate("Direzione —") },
+    // i18n-marked: DIRECTION_LABELS
+    ...POE_DIRECTIONS.map((direction) => ({ value: direction, label: translate(DIRECTION_LABELS[direction]!) })),
+  ];
 
   const replace = (index: number, port: Port) => {
     const next = ports.slice();
@@ -137,20 +154,13 @@ export function PortListEditor({ ports, onChange, signalTypes, dragMode, devices
                     data-role="port-label"
                     onChange={(event) => replace(index, { ...port, label: event.target.value })}
                   />
-                  <select data-role="port-type" value={port.type} onChange={(event) => replace(index, changePortType(port, event.target.value))}>
-                    {sortedTypes.map((type) => (
-                      <option key={type.id} value={type.id}>
-                        {type.shortLabel}
-                      </option>
-                    ))}
-                  </select>
-                  <select data-role="port-side" value={port.side} onChange={(event) => onChange(changePortSide(ports, index, event.target.value as PortSide))}>
-                    {PORT_SIDES.map((entry) => (
-                      <option key={entry} value={entry}>
-                        {sideWord(entry)}
-                      </option>
-                    ))}
-                  </select>
+                  <LazySelect data-role="port-type" value={port.type} options={typeOptions} onChange={(event) => replace(index, changePortType(port, event.target.value))} />
+                  <LazySelect
+                    data-role="port-side"
+                    value={port.side}
+                    options={sideOptions}
+                    onChange={(event) => onChange(changePortSide(ports, index, event.target.value as PortSide))}
+                  />
                   <CommitField
                     role="port-offset"
                     value={formatNumber(Math.round(port.offset * 100) / 100)}
@@ -163,51 +173,35 @@ export function PortListEditor({ ports, onChange, signalTypes, dragMode, devices
                   />
                   {portTakesSpeed(port) && (
                     <>
-                      <select data-role="port-speed" value={port.speed ?? ""} onChange={(event) => replace(index, setPortMember(port, "speed", event.target.value))}>
-                        <option value="">{translate("Velocità —")}</option>
-                        {PORT_SPEEDS.map((speed) => (
-                          <option key={speed} value={speed}>
-                            {speed}
-                          </option>
-                        ))}
-                      </select>
-                      <select data-role="port-poe" value={port.poeClass ?? ""} onChange={(event) => replace(index, setPortMember(port, "poeClass", event.target.value))}>
-                        <option value="">{translate("PoE —")}</option>
-                        {POE_CLASSES.map((poe) => (
-                          <option key={poe} value={poe}>
-                            {/* i18n-marked: POE_LABELS */ POE_LABELS[poe] ? translate(POE_LABELS[poe]) : poe}
-                          </option>
-                        ))}
-                      </select>
+                      <LazySelect
+                        data-role="port-speed"
+                        value={port.speed ?? ""}
+                        options={speedOptions}
+                        onChange={(event) => replace(index, setPortMember(port, "speed", event.target.value))}
+                      />
+                      <LazySelect
+                        data-role="port-poe"
+                        value={port.poeClass ?? ""}
+                        options={poeOptions}
+                        onChange={(event) => replace(index, setPortMember(port, "poeClass", event.target.value))}
+                      />
                       {portTakesDirection(port) && (
-                        <select
+                        <LazySelect
                           data-role="port-poe-direction"
                           value={port.poeDirection ?? ""}
+                          options={directionOptions}
                           onChange={(event) => replace(index, setPortMember(port, "poeDirection", event.target.value))}
-                        >
-                          <option value="">{translate("Direzione —")}</option>
-                          {POE_DIRECTIONS.map((direction) => (
-                            <option key={direction} value={direction}>
-                              {/* i18n-marked: DIRECTION_LABELS */ translate(DIRECTION_LABELS[direction]!)}
-                            </option>
-                          ))}
-                        </select>
+                        />
                       )}
                     </>
                   )}
                   {connectors.length > 1 && (
-                    <select
+                    <LazySelect
                       data-role="port-connector"
                       value={typeof port.connector === "string" ? port.connector : ""}
+                      options={[{ value: "", label: translate("Automatico") }, ...connectors.map((choice) => ({ value: choice.id, label: choice.label }))]}
                       onChange={(event) => replace(index, setPortMember(port, "connector", event.target.value))}
-                    >
-                      <option value="">{translate("Automatico")}</option>
-                      {connectors.map((choice) => (
-                        <option key={choice.id} value={choice.id}>
-                          {choice.label}
-                        </option>
-                      ))}
-                    </select>
+                    />
                   )}
                   <button
                     type="button"

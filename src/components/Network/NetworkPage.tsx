@@ -45,7 +45,7 @@ import { useWorkspaceNavigation } from "../GoTo/navigationContext";
 import { useRevealIntent } from "../GoTo/useRevealIntent";
 import { PHONE_QUERY, useMediaQuery } from "../useMediaQuery";
 import { WindowedRows } from "../WindowedRows";
-import { LazySelect } from "../Commissioning/LazySelect";
+import { LazySelect } from "../LazySelect";
 import { InterfaceSheet, SubnetSheet, VlanSheet, vlanLabel } from "./NetworkSheets";
 import { ProblemsList } from "./ProblemsList";
 import { SwitchPortList } from "./SwitchPortList";
