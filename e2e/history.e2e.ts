@@ -2,8 +2,9 @@
 // editor B of one organisation project, each with a linked local copy (the sync probe around the
 // real workspace seeds and links it). A reads the audit log with its provenance and filters, the
 // revisions, the cloud saves (B saves while A looks), makes, restores and deletes cloud versions;
-// a restore with an unsent edit and a download over local work keep recovery copies, which the
-// projects view restores, backs up and deletes; a crashed tab leaves the unclean-session notice.
+// a restore with an unsent edit and the losing local side of a conflict on one cable keep recovery
+// copies, which the projects view restores, backs up and deletes; a crashed tab leaves the
+// unclean-session notice.
 import { readFile } from "node:fs/promises";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -14,6 +15,7 @@ import { callSyncProbe, serveSyncProbe, until } from "./syncProbe";
 
 const DEVICE = "dev-cam-hist1";
 const SWITCH = "dev-sw-hist1";
+const CABLE = "conn-hist1";
 
 interface Person {
   user: User;
@@ -84,7 +86,7 @@ describe("the history page and recovery copies", () => {
             { id: DEVICE, typeId: "camera", label: "Camera ingresso", x: 120, y: 80 },
             { id: SWITCH, typeId: "switch-24p", label: "Switch", x: 320, y: 80 },
           ],
-          connections: [{ id: "conn-hist1", code: "C1", type: "ethernet", fromDeviceId: SWITCH, fromPortId: "lan-1", toDeviceId: DEVICE, toPortId: "lan" }],
+          connections: [{ id: CABLE, code: "C1", type: "ethernet", fromDeviceId: SWITCH, fromPortId: "lan-1", toDeviceId: DEVICE, toPortId: "lan" }],
           lifecycle: { state: "draft", since: null, by: null, note: null },
           // An event of an earlier copy that the server never had.
           auditEvents: [
@@ -197,7 +199,7 @@ describe("the history page and recovery copies", () => {
     expect(await tab.locator('[data-version-type="pre_restore"]').getByRole("button", { name: "Elimina" }).count()).toBe(0);
   });
 
-  it("keeps recovery copies of unsent work: a restore while saves fail, a download over a local edit", async () => {
+  it("keeps recovery copies of unsent work: a restore while saves fail, and the loser of a conflict on one cable", async () => {
     const page = a.page;
     await page.route("**/rest/v1/rpc/save_project_revision", (route) => route.abort("internetdisconnected"));
     await callSyncProbe(page, "renameDevice", DEVICE, "Modifica persa nel ripristino");
@@ -211,18 +213,37 @@ describe("the history page and recovery copies", () => {
     expect((await callSyncProbe(page, "openProject"))?.devices.find((device) => device.id === DEVICE)?.label).toBe("Camera dopo la versione");
     await page.unroute("**/rest/v1/rpc/save_project_revision");
 
+    // A conflict: A's edit of the cable cannot leave the page; B changes the same field of the same
+    // cable and saves. B first stands at the cloud's revision, or B would meet the conflict itself.
+    const serverRevision = (await a.user.client.from("projects").select("cloud_revision").eq("id", projectId).single()).data!.cloud_revision as number;
+    await until(() => callSyncProbe(b.page, "syncState"), (s) => s.status === "synced" && s.cloudRevision === serverRevision, "B at the restored revision", 30_000);
     await page.route("**/rest/v1/rpc/save_project_revision", (route) => route.abort("internetdisconnected"));
-    await callSyncProbe(page, "renameDevice", SWITCH, "Modifica scartata dal download");
-    expect((await callSyncProbe(page, "openProject"))?.devices.find((device) => device.id === SWITCH)?.label).toBe("Modifica scartata dal download");
-    await until(() => callSyncProbe(page, "syncState"), (s) => s.status !== "synced", "the unsent rename");
-    // Taken once no save attempt of the failing ones is running.
-    await until(() => callSyncProbe(page, "downloadCloudCopy"), (result) => result.ok, "the cloud copy downloaded");
+    expect(await callSyncProbe(page, "setConnectionFields", CABLE, { code: "C1-A" })).toEqual({ ok: true });
+    await until(() => callSyncProbe(page, "syncState"), (s) => s.status === "offline" || s.status === "error", "A's cable edit unsent", 20_000);
+    expect(await callSyncProbe(b.page, "setConnectionFields", CABLE, { code: "C1-B" })).toEqual({ ok: true });
+    await until(() => callSyncProbe(b.page, "syncState"), (s) => s.status === "synced" && s.cloudRevision === serverRevision + 1, "B's cable edit saved", 30_000);
+    // B's save reaches A, whose merge finds the cable changed on both sides and asks.
+    const merge = await until(() => callSyncProbe(page, "realtime"), (r) => (r.merge as { state: string }).state === "merge-conflict", "A's merge conflict", 30_000);
+    expect((merge.merge as { lastConflict: { reason: string; overlap: string[] } }).lastConflict).toMatchObject({ reason: "entity_overlap" });
+    // The local edit is unsent and the cloud has moved past it: the question of a newer cloud copy.
+    const question = page.locator('[data-role="newer-version-dialog"]');
+    await question.waitFor({ timeout: 20_000 });
+    expect(await question.locator("h2").textContent()).toBe("Il progetto è stato modificato da un altro client");
+    expect(await question.locator("p").first().textContent()).toContain("la versione sostituita viene conservata come copia di recupero (Progetti → Copie di recupero).");
+    expect(await page.locator('[data-role="sync-badge"]').getAttribute("data-key")).toBe("conflict");
+    await saveScreenshot(page, "history-conflict");
+    await question.getByRole("button", { name: "Scarica cloud", exact: true }).click();
+    await question.waitFor({ state: "detached", timeout: 20_000 });
     await page.unroute("**/rest/v1/rpc/save_project_revision");
+    expect(await callSyncProbe(page, "connectionCode", CABLE)).toBe("C1-B");
+    await until(() => callSyncProbe(page, "syncState"), (s) => s.status === "synced" && s.cloudRevision === serverRevision + 1, "A at B's revision");
     const copies = (await callSyncProbe(page, "recoveryCopies")) as { kind: string; bundle: string }[];
     expect(copies.map((copy) => copy.kind)).toEqual(["conflict-local", "conflict-local"]);
     // Each copy holds the edit its replacement would have dropped.
-    expect(copies[0]!.bundle).toContain("Modifica persa nel ripristino");
-    expect(copies[1]!.bundle).toContain("Modifica scartata dal download");
+    const restoreCopy = copies.find((copy) => copy.bundle.includes("Modifica persa nel ripristino"));
+    const conflictCopy = copies.find((copy) => copy !== restoreCopy);
+    expect(restoreCopy).toBeDefined();
+    expect((JSON.parse(conflictCopy!.bundle) as { connections: { id: string; code: string }[] }).connections.find((cable) => cable.id === CABLE)?.code).toBe("C1-A");
   });
 
   it("lists the copies on the projects view: restores one as a new project, backs one up, deletes one", async () => {

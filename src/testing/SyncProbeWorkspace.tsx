@@ -109,6 +109,11 @@ const probe: SyncProbeApi = {
     if (!openProject) throw new Error("no project is open");
     openProject.removeConnection(id);
   },
+  setConnectionFields(id: string, patch: Record<string, unknown>) {
+    if (!openProject) throw new Error("no project is open");
+    return { ...openProject.setConnectionFields(id, patch) };
+  },
+  connectionCode: (id: string) => openProject?.connections.find((cable) => cable.id === id)?.code ?? null,
   undo(): void {
     openProject?.undo();
   },

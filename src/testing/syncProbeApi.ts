@@ -34,8 +34,11 @@ export interface SyncProbeApi {
   leave(): Promise<void>;
   renameDevice(id: string, label: string): void;
   removeConnection(id: string): void;
+  /** A cable's fields changed as its properties would; answers the store's verdict. */
+  setConnectionFields(id: string, patch: Record<string, unknown>): { ok: boolean; reason?: string };
   undo(): void;
   openProject(): { devices: { id: string; label: string }[]; connections: string[]; canUndo: boolean } | null;
+  connectionCode(id: string): string | null;
   downloadCloudCopy(): Promise<{ ok: boolean; message?: string }>;
   storedMeta(localId: string): Promise<{ cloudRevision?: number; cloudDirty?: boolean } | undefined>;
   recoveryCopies(): Promise<unknown[]>;
