@@ -10,13 +10,5 @@ export const PENDING_AREAS: readonly string[] = [
   "organizations",
   "clients",
   "overview",
-  "field",
-  "history",
-  "proposals",
-  "schematic",
-  "frontPanel",
-  "network",
-  "deviceLayout",
-  "commissioning",
   "export",
 ];
