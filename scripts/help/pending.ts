@@ -10,5 +10,4 @@ export const PENDING_AREAS: readonly string[] = [
   "organizations",
   "clients",
   "overview",
-  "export",
 ];

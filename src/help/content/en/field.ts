@@ -7,7 +7,7 @@ const content: HelpContent = {
     "field.open-field": {
       title: "Open Field and move between screens",
       where: "Field",
-      text: "On a phone-sized screen the project opens straight on Field, and the bottom bar has the “Field” button; on a computer you pick it among the views. Each sheet you open goes on top of the previous ones: the button at the top left goes back to the previous screen (it shows its title) and “⌂” goes back to Field’s home page. From the schematic, with a device or a cable selected, “Sheet ›” opens its sheet in Field.",
+      text: "On a phone-sized screen the project opens straight on Field, and the bottom bar has the “Field” button; on a computer you pick it among the views. Each sheet you open goes on top of the previous ones: the button at the top left goes back to the previous screen (it shows its title) and “⌂” goes back to Field’s home page. On a phone, in the schematic, with a device or a cable selected “Sheet ›” opens its sheet in Field.",
       keywords: ["site", "phone", "smartphone", "tablet", "mobile", "back", "home", "field"],
     },
     "field.home-tiles": {

@@ -7,7 +7,7 @@ const content: HelpContent = {
     "field.open-field": {
       title: "Aprire Campo e muoversi tra le schermate",
       where: "Campo",
-      text: "Su uno schermo da telefono il progetto si apre direttamente su Campo, e la barra in basso ha il pulsante “Campo”; sul computer lo scegli tra le viste. Ogni scheda che apri si aggiunge alle precedenti: il pulsante in alto a sinistra torna alla schermata di prima (ne mostra il titolo) e “⌂” torna alla pagina iniziale di Campo. Dallo schema, con un dispositivo o un cavo selezionato, “Scheda ›” apre la sua scheda in Campo.",
+      text: "Su uno schermo da telefono il progetto si apre direttamente su Campo, e la barra in basso ha il pulsante “Campo”; sul computer lo scegli tra le viste. Ogni scheda che apri si aggiunge alle precedenti: il pulsante in alto a sinistra torna alla schermata di prima (ne mostra il titolo) e “⌂” torna alla pagina iniziale di Campo. Sul telefono, nello schema, con un dispositivo o un cavo selezionato “Scheda ›” apre la sua scheda in Campo.",
       keywords: ["cantiere", "telefono", "smartphone", "tablet", "mobile", "indietro", "home", "campo"],
     },
     "field.home-tiles": {
