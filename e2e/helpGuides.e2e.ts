@@ -169,7 +169,7 @@ describe("the help index and the first-use guides", () => {
 
     const form = page.locator('[data-role="support-form"]');
     await expect.poll(() => form.getAttribute("data-category")).toBe("help");
-    expect(await form.getByLabel("Titolo").inputValue()).toBe(question);
+    expect(await form.getByLabel("Di cosa hai bisogno?").inputValue()).toBe(question);
     expect(await page.locator('[data-role="support"]').getByText("Domanda copiata dall’assistente", { exact: false }).count()).toBe(1);
     await page.waitForTimeout(500);
     expect(sends).toEqual([]);
