@@ -1,20 +1,36 @@
 // The help in Chromium against the backend stand-in: the help index on Supporto › Documentazione
-// (groups in table order, features in map order with their badges), and the rack view's first-use
+// (groups in table order, features in map order with their badges); the rack view's first-use
 // guide: shown 600 ms after the view opens, stepped to "Fine", not again in the same opening, back
-// after a reload, and gone for good after "Non mostrare più". Keeps test-artifacts/help-guide.png.
-import type { BrowserContext, Page } from "playwright-core";
+// after a reload, and gone for good after "Non mostrare più"; the assistant asked from the project
+// palette, which fetches nothing but the help's own chunks and takes the user to the schematic; and
+// the dashboard's hand-off of a question to the support page, sending nothing. Keeps
+// test-artifacts/help-guide.png and test-artifacts/help.png.
+import type { BrowserContext, Page, Request } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { PENDING_AREAS } from "../scripts/help/pending";
 import { HELP_AREAS } from "../src/help/areas";
 import { dashboard } from "./frameSteps";
 import { saveScreenshot, type StaticServer } from "./harness";
 import { seedProject } from "./seededProject";
 import { signedInProbe } from "./signedInProbe";
+import rackMap from "../src/help/map/rack";
+import schematicMap from "../src/help/map/schematic";
 
 const PROJECT = "Guide";
 const guide = (page: Page) => page.locator('[data-role="help-guide"]');
 const step = (page: Page) => guide(page).locator('[data-role="help-guide-step"]');
 const workspace = (page: Page) => page.locator('[data-role="workspace"]');
+const assistant = (page: Page) => page.locator('[data-role="assistant"]');
+const palette = (page: Page) => page.locator('[data-role="command-palette"]');
+
+/** Asks the assistant from the open palette's "Chiedi a Zunta" row with the text typed there. */
+async function askFromPalette(page: Page, question: string) {
+  await page.keyboard.press("Control+k");
+  await palette(page).waitFor();
+  await palette(page).getByLabel("Cerca", { exact: true }).fill(question);
+  await palette(page).locator('[data-group="ask"] [data-item="ask"]').click();
+  await assistant(page).waitFor();
+  expect(await assistant(page).getByLabel("Cosa vuoi fare?").inputValue()).toBe(question);
+}
 
 async function openProject(page: Page) {
   await page.locator(".project-row", { hasText: PROJECT }).getByRole("button", { name: PROJECT }).click();
@@ -50,13 +66,19 @@ describe("the help index and the first-use guides", () => {
     expect(await index.getByRole("heading", { name: "Funzioni di Zunta" }).count()).toBe(1);
     expect(await index.locator('[data-role="guide-settings"] input[type="checkbox"]').isChecked()).toBe(true);
     const areas = await index.locator("[data-area]").evaluateAll((elements) => elements.map((element) => element.getAttribute("data-area")));
-    expect(areas).toEqual(HELP_AREAS.filter((area) => !PENDING_AREAS.includes(area)));
-    // Areas still to be written are reported as not loaded.
-    expect(await index.getByText("Impossibile caricare le funzioni di Zunta.").count()).toBe(PENDING_AREAS.length > 0 ? 1 : 0);
+    expect(areas).toEqual([...HELP_AREAS]);
+    expect(await index.getByText("Impossibile caricare le funzioni di Zunta.").count()).toBe(0);
 
+    const featuresOf = (area: string) => index.locator(`[data-area="${area}"] [data-feature]`).evaluateAll((elements) => elements.map((element) => element.getAttribute("data-feature")));
+    await index.locator('[data-area="schematic"] summary').click();
+    expect(await featuresOf("schematic")).toEqual(schematicMap.features.map((feature) => feature.id));
     await index.locator('[data-area="rack"] summary').click();
-    const rackFeatures = await index.locator('[data-area="rack"] [data-feature]').evaluateAll((elements) => elements.map((element) => element.getAttribute("data-feature")));
-    expect(rackFeatures.slice(0, 4)).toEqual(["rack.create-rack", "rack.rack-settings", "rack.place-devices", "rack.accessories"]);
+    expect(await featuresOf("rack")).toEqual(rackMap.features.map((feature) => feature.id));
+    // An area's own requirement badges its title; its features do not repeat it.
+    expect(await index.locator('[data-area="proposals"] summary [data-badge="cloud-project"]').textContent()).toBe("Solo progetti cloud");
+    await index.locator('[data-area="proposals"] summary').click();
+    expect(await index.locator('[data-area="proposals"] [data-feature] [data-badge="cloud-project"]').count()).toBe(0);
+    expect(await index.locator('[data-feature="proposals.agent-proposals"] [data-badge="desktop"]').textContent()).toBe("Solo app desktop");
     await index.locator('[data-area="about"] summary').click();
     expect(await index.locator('[data-feature="about.updates-link"] [data-badge="desktop"]').textContent()).toBe("Solo app desktop");
     expect(await index.locator('[data-area="rack"] [lang="it"]').count()).toBeGreaterThan(0);
@@ -97,6 +119,58 @@ describe("the help index and the first-use guides", () => {
     await showView(page, "rack");
     await page.waitForTimeout(1500);
     expect(await guide(page).count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+
+  it("asks the assistant from the project palette and goes to the schematic", async () => {
+    // The previous test left the project open on the rack view.
+    await workspace(page).waitFor();
+    // Between opening the panel and its results the page fetches only its own help chunks.
+    const requests: Request[] = [];
+    const record = (request: Request) => requests.push(request);
+    page.on("request", record);
+    await askFromPalette(page, "come aggiungere un cavo");
+    await assistant(page).getByRole("button", { name: "Cerca" }).click();
+    const results = assistant(page).locator('[data-role="assistant-results"] [data-feature]');
+    await results.first().waitFor();
+    page.off("request", record);
+    const origin = new URL(site.url).origin;
+    const elsewhere = requests.map((request) => request.url()).filter((url) => new URL(url).origin !== origin || !new URL(url).pathname.endsWith(".js"));
+    expect(elsewhere).toEqual([]);
+    expect(requests.length).toBeGreaterThan(0);
+
+    const found = await results.evaluateAll((elements) => elements.map((element) => element.getAttribute("data-feature")));
+    expect(found.length).toBeLessThanOrEqual(5);
+    expect(found.filter((id) => id?.startsWith("schematic.")).length).toBeGreaterThan(0);
+    await saveScreenshot(page, "help");
+
+    const target = found.find((id) => id?.startsWith("schematic."))!;
+    await assistant(page).locator(`[data-go="${target}"]`).click();
+    await expect.poll(() => workspace(page).getAttribute("data-view")).toBe("schematic");
+    expect(await assistant(page).count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+
+  it("hands a question from the dashboard's assistant to the support page, sending nothing", async () => {
+    const sends: string[] = [];
+    page.on("request", (request) => {
+      if (request.url().includes("submit_support_report")) sends.push(request.url());
+    });
+    await page.reload();
+    await dashboard(page).waitFor();
+    const question = "come condividere un progetto con un collega";
+    await askFromPalette(page, question);
+    await assistant(page).getByRole("button", { name: "Cerca" }).click();
+    await assistant(page).locator('[data-role="assistant-handoff"]').waitFor();
+    await assistant(page).getByRole("button", { name: "Chiedi aiuto" }).click();
+    expect(await assistant(page).count()).toBe(0);
+
+    const form = page.locator('[data-role="support-form"]');
+    await expect.poll(() => form.getAttribute("data-category")).toBe("help");
+    expect(await form.getByLabel("Di cosa hai bisogno?").inputValue()).toBe(question);
+    expect(await page.locator('[data-role="support"]').getByText("Domanda copiata dall’assistente", { exact: false }).count()).toBe(1);
+    await page.waitForTimeout(500);
+    expect(sends).toEqual([]);
     expect(errors).toEqual([]);
   });
 });

@@ -5,7 +5,6 @@ import { expect, it } from "vitest";
 import en from "../../src/i18n/locales/en";
 import type { HelpContent, HelpMap } from "../../src/help/types";
 import { checkHelp } from "./check";
-import { PENDING_AREAS } from "./pending";
 
 const root = fileURLToPath(new URL("../..", import.meta.url));
 const contentModules = import.meta.glob<HelpContent>("../../src/help/content/*/*.ts", { eager: true, import: "default" });
@@ -32,5 +31,5 @@ function readSource(file: string): string | null {
 it("the help content agrees with its map, its guides and the source it documents", () => {
   const contents = byArea(contentModules, /content\/([^/]+)\/([^/]+)\.ts$/);
   const maps = byArea(mapModules, /(map)\/([^/]+)\.ts$/).map ?? {};
-  expect(checkHelp({ contents, maps, english: en, readSource, pending: PENDING_AREAS })).toEqual([]);
+  expect(checkHelp({ contents, maps, english: en, readSource })).toEqual([]);
 });
