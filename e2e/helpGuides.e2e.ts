@@ -1,9 +1,9 @@
 // The help in Chromium against the backend stand-in: the help index on Supporto › Documentazione
-// (groups in table order, features in map order with their badges); the rack view's first-use
-// guide: shown 600 ms after the view opens, stepped to "Fine", not again in the same opening, back
-// after a reload, and gone for good after "Non mostrare più"; the assistant asked from the project
-// palette, which fetches nothing but the help's own chunks and takes the user to the schematic; and
-// the dashboard's hand-off of a question to the support page, sending nothing. Keeps
+// (groups in table order, features in map order with their badges); the first-use guides: the
+// projects page's closed with "×", the overview's stepped to "Fine" and not again in the same
+// opening but back after a reload, the rack view's gone for good after "Non mostrare più"; the
+// assistant asked from the project palette, which fetches nothing but the help's own chunks and
+// takes the user to the schematic; and the dashboard's hand-off of a question to the support page, sending nothing. Keeps
 // test-artifacts/help-guide.png and test-artifacts/help.png.
 import type { BrowserContext, Page, Request } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -37,6 +37,13 @@ async function openProject(page: Page) {
   await workspace(page).waitFor();
 }
 
+/** Closes the guide on screen with its "×", once it has had time to show. */
+async function closeGuide(page: Page) {
+  await guide(page).waitFor({ timeout: 10_000 });
+  await guide(page).getByRole("button", { name: "Chiudi" }).click();
+  await guide(page).waitFor({ state: "detached" });
+}
+
 async function showView(page: Page, view: string) {
   await page.locator(`[data-view-id="${view}"]`).click();
   await expect.poll(() => workspace(page).getAttribute("data-view")).toBe(view);
@@ -59,6 +66,11 @@ describe("the help index and the first-use guides", () => {
   });
 
   it("lists the help on Supporto › Documentazione, in map order with badges", async () => {
+    // On a fresh opening the projects page's own guide comes first; "×" puts it aside.
+    await page.reload();
+    await dashboard(page).waitFor();
+    expect(await guide(page).getAttribute("data-guide", { timeout: 10_000 })).toBe("projects");
+    await closeGuide(page);
     await page.locator('[data-role="open-support"]').click();
     await page.locator('[data-role="support"] [data-tab="docs"]').click();
     const index = page.locator('[data-role="help-index"]');
@@ -86,36 +98,38 @@ describe("the help index and the first-use guides", () => {
     await dashboard(page).waitFor();
   });
 
-  it("shows the rack guide once per opening, steps it to Fine, and keeps it away once dismissed", async () => {
+  it("steps the overview's guide to Fine, keeps the rack guide away once dismissed, and brings the overview's back after a reload", async () => {
     await openProject(page);
-    await showView(page, "rack");
-    await expect.poll(() => step(page).textContent(), { timeout: 10_000 }).toBe("Passo 1 di 4");
+    await expect.poll(() => workspace(page).getAttribute("data-view")).toBe("overview");
+    await expect.poll(() => step(page).textContent(), { timeout: 10_000 }).toBe("Passo 1 di 5");
+    expect(await guide(page).getAttribute("data-guide")).toBe("overview");
     await saveScreenshot(page, "help-guide");
-    for (let next = 2; next <= 4; next++) {
+    for (let next = 2; next <= 5; next++) {
       await guide(page).getByRole("button", { name: "Avanti" }).click();
-      await expect.poll(() => step(page).textContent()).toBe(`Passo ${next} di 4`);
+      await expect.poll(() => step(page).textContent()).toBe(`Passo ${next} di 5`);
     }
     await guide(page).getByRole("button", { name: "Fine" }).click();
     expect(await guide(page).count()).toBe(0);
 
-    // Seen in this opening: not again.
-    await showView(page, "equipmentSchedule");
-    await showView(page, "rack");
-    await page.waitForTimeout(1500);
-    expect(await guide(page).count()).toBe(0);
-
-    // After a reload it is back, until "Non mostrare più".
-    await page.reload();
-    await dashboard(page).waitFor();
-    await openProject(page);
+    // The rack view's own guide, put away for good.
     await showView(page, "rack");
     await expect.poll(() => step(page).textContent(), { timeout: 10_000 }).toBe("Passo 1 di 4");
+    expect(await guide(page).getAttribute("data-guide")).toBe("rack");
     await guide(page).getByRole("button", { name: "Non mostrare più" }).click();
     expect(await guide(page).count()).toBe(0);
 
+    // Seen in this opening: the overview's guide does not come again.
+    await showView(page, "overview");
+    await page.waitForTimeout(1500);
+    expect(await guide(page).count()).toBe(0);
+
+    // After a reload the overview's guide is back; the dismissed rack guide is not.
     await page.reload();
     await dashboard(page).waitFor();
+    await closeGuide(page);
     await openProject(page);
+    await expect.poll(() => step(page).textContent(), { timeout: 10_000 }).toBe("Passo 1 di 5");
+    await closeGuide(page);
     await showView(page, "rack");
     await page.waitForTimeout(1500);
     expect(await guide(page).count()).toBe(0);
