@@ -1,6 +1,6 @@
 // Steps through the application frame that several browser tests take the way a user does.
-import type { Page } from "playwright-core";
-import { PASSWORD } from "../backend/tests/integration/harness";
+import type { Browser, BrowserContext, BrowserContextOptions, Page } from "playwright-core";
+import { PASSWORD, type User } from "../backend/tests/integration/harness";
 
 export const dashboard = (page: Page) => page.locator('[data-role="dashboard"]');
 export const signInForm = (page: Page) => page.locator('[data-form="signIn"]');
@@ -12,6 +12,25 @@ export async function signIn(page: Page, email: string): Promise<void> {
   await form.getByLabel("Password", { exact: true }).fill(PASSWORD);
   await form.getByRole("button", { name: "Accedi" }).click();
   await dashboard(page).waitFor();
+}
+
+/** One user of a test with several: a browser context of their own, its page and its page errors. */
+export interface Person {
+  user: User;
+  context: BrowserContext;
+  page: Page;
+  errors: string[];
+}
+
+/** Opens the site in a new context of the browser and signs the user in there. */
+export async function signedInPerson(browser: Browser, site: { url: string }, user: User, options: BrowserContextOptions = {}): Promise<Person> {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, ...options });
+  const page = await context.newPage();
+  const errors: string[] = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  await page.goto(site.url);
+  await signIn(page, user.email);
+  return { user, context, page, errors };
 }
 
 /** "+ Nuovo progetto" on the projects page: names the project and creates it (it then opens). */

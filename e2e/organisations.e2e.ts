@@ -5,10 +5,10 @@
 // profile with the sync probe around the workspace (src/testing/SyncProbeWorkspace.tsx), which
 // links local copies to cloud projects as the dashboard's download will.
 import { deflateSync } from "node:zlib";
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createProject, newUser, server, type User } from "../backend/tests/integration/harness";
-import { signIn } from "./frameSteps";
+import { type Person, signedInPerson } from "./frameSteps";
 import { launchBrowser, saveScreenshot, type StaticServer } from "./harness";
 import { callSyncProbe, serveSyncProbe } from "./syncProbe";
 
@@ -53,23 +53,6 @@ function squarePng(): Buffer {
     ),
   );
   return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
-}
-
-interface Person {
-  user: User;
-  context: BrowserContext;
-  page: Page;
-  errors: string[];
-}
-
-async function signedIn(browser: Browser, site: StaticServer, user: User): Promise<Person> {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
-  const page = await context.newPage();
-  const errors: string[] = [];
-  page.on("pageerror", (error) => errors.push(error.message));
-  await page.goto(site.url);
-  await signIn(page, user.email);
-  return { user, context, page, errors };
 }
 
 const organisationPage = (page: Page) => page.locator('[data-role="organization-page"]');
@@ -124,7 +107,7 @@ describe("organisations, members, clients and logos", () => {
     const [userA, userB] = await Promise.all([newUser("orgs-a"), newUser("orgs-b")]);
     site = await serveSyncProbe();
     browser = await launchBrowser();
-    [a, b] = await Promise.all([signedIn(browser, site, userA), signedIn(browser, site, userB)]);
+    [a, b] = await Promise.all([signedInPerson(browser, site, userA, { viewport: { width: 1280, height: 900 } }), signedInPerson(browser, site, userB, { viewport: { width: 1280, height: 900 } })]);
   }, 180_000);
 
   afterAll(async () => {

@@ -8,10 +8,10 @@ import { readFileSync } from "node:fs";
 import { readFile } from "node:fs/promises";
 import { join } from "node:path";
 import ExcelJS from "exceljs";
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { newUser, type User } from "../backend/tests/integration/harness";
-import { dashboard, signIn } from "./frameSteps";
+import { newUser } from "../backend/tests/integration/harness";
+import { dashboard, type Person, signedInPerson } from "./frameSteps";
 import { launchBrowser, rootDir, saveScreenshot, type StaticServer } from "./harness";
 import { seedProject } from "./seededProject";
 import { serveSyncProbe } from "./syncProbe";
@@ -20,23 +20,6 @@ const FIXTURE = JSON.parse(readFileSync(join(rootDir, "e2e/fixtures/cable-projec
   connections: Record<string, unknown>[];
   titleBlock: Record<string, unknown>;
 } & Record<string, unknown>;
-
-interface Person {
-  user: User;
-  context: BrowserContext;
-  page: Page;
-  errors: string[];
-}
-
-async function signedIn(browser: Browser, site: StaticServer, user: User): Promise<Person> {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, acceptDownloads: true });
-  const page = await context.newPage();
-  const errors: string[] = [];
-  page.on("pageerror", (error) => errors.push(error.message));
-  await page.goto(site.url);
-  await signIn(page, user.email);
-  return { user, context, page, errors };
-}
 
 const workspace = (page: Page) => page.locator('[data-role="workspace"]');
 
@@ -97,7 +80,7 @@ describe("project templates and the Excel import", () => {
     expect(added.error).toBeNull();
     site = await serveSyncProbe();
     browser = await launchBrowser();
-    [a, b] = await Promise.all([signedIn(browser, site, userA), signedIn(browser, site, userB)]);
+    [a, b] = await Promise.all([signedInPerson(browser, site, userA, { acceptDownloads: true }), signedInPerson(browser, site, userB, { acceptDownloads: true })]);
   }, 180_000);
 
   afterAll(async () => {
