@@ -17,7 +17,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createOrganization, createProject, newUser, type User } from "../backend/tests/integration/harness";
 import { dxfText } from "../src/drawing/testing/dxfText";
 import { dashboard, signIn, signInForm } from "./frameSteps";
-import { launchBrowser, rootDir, saveScreenshot, type StaticServer } from "./harness";
+import { fileTransfer, launchBrowser, rootDir, saveScreenshot, type StaticServer } from "./harness";
 import { drag, dropDevice, MERGE_GAP_MS, pageOf, type Point } from "./planCanvasSteps";
 import { callSyncProbe, serveSyncProbe } from "./syncProbe";
 
@@ -88,14 +88,7 @@ async function openLayoutView(page: Page): Promise<void> {
 
 /** Drags a file over the page (the overlay shows), then drops it. */
 async function dragAndDrop(page: Page, name: string, text: string, check?: () => Promise<void>): Promise<void> {
-  const transfer = await page.evaluateHandle(
-    ({ name, text }) => {
-      const data = new DataTransfer();
-      data.items.add(new File([text], name));
-      return data;
-    },
-    { name, text },
-  );
+  const transfer = await fileTransfer(page, name, text);
   await layoutPage(page).dispatchEvent("dragenter", { dataTransfer: transfer });
   await layoutPage(page).dispatchEvent("dragover", { dataTransfer: transfer });
   await check?.();

@@ -11,7 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { newUser, PASSWORD, startServer, type OwnServer, type User } from "../backend/tests/integration/harness";
 import { dxfText, insertedBlockDxf } from "../src/drawing/testing/dxfText";
 import { settingsPath } from "../vite.config";
-import { appReplacedBy, launchBrowser, rootDir, saveScreenshot, serveBuild, type StaticServer } from "./harness";
+import { appReplacedBy, fileTransfer, launchBrowser, rootDir, saveScreenshot, serveBuild, type StaticServer } from "./harness";
 
 const ENGINE = join(rootDir, "backend/tests/dwg-engine");
 
@@ -35,14 +35,7 @@ let settingsDir: string;
 
 /** Drops a file with this text on the probe's drop zone. */
 async function drop(page: Page, name: string, text: string): Promise<void> {
-  const transfer = await page.evaluateHandle(
-    ({ name, text }) => {
-      const data = new DataTransfer();
-      data.items.add(new File([text], name));
-      return data;
-    },
-    { name, text },
-  );
+  const transfer = await fileTransfer(page, name, text);
   await page.getByTestId("drop-zone").dispatchEvent("drop", { dataTransfer: transfer });
   await transfer.dispose();
 }

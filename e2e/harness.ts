@@ -8,7 +8,7 @@ import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve, sep } from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium, type Browser, type Locator, type Page } from "playwright-core";
+import { chromium, type Browser, type JSHandle, type Locator, type Page } from "playwright-core";
 import { build, type InlineConfig, type Plugin } from "vite";
 import { modulesReplaced } from "./modulesReplaced";
 import { afterAll, beforeAll } from "vitest";
@@ -242,6 +242,18 @@ export function useBrowser(serve: () => Promise<StaticServer> = () => serveDist(
 export const artifactsDir = resolve(rootDir, "test-artifacts");
 
 /** Saves what the page shows as test-artifacts/<name>.png (the whole page unless `fullPage` is false). */
+/** A drag's data holding one file with this text, made in the page, as a file dragged from the desktop. */
+export function fileTransfer(page: Page, name: string, text: string): Promise<JSHandle<DataTransfer>> {
+  return page.evaluateHandle(
+    ({ name, text }) => {
+      const data = new DataTransfer();
+      data.items.add(new File([text], name));
+      return data;
+    },
+    { name, text },
+  );
+}
+
 export async function saveScreenshot(page: Page, name: string, options: { fullPage?: boolean } = {}): Promise<string> {
   await mkdir(artifactsDir, { recursive: true });
   const path = join(artifactsDir, `${name}.png`);

@@ -14,7 +14,7 @@ import { newUser, PASSWORD, startServer, type OwnServer, type User } from "../ba
 import { dxfText } from "../src/drawing/testing/dxfText";
 import type { VectorEntity } from "../src/drawing/types";
 import { settingsPath } from "../vite.config";
-import { appReplacedBy, launchBrowser, rootDir, saveScreenshot, serveBuild, type StaticServer } from "./harness";
+import { appReplacedBy, fileTransfer, launchBrowser, rootDir, saveScreenshot, serveBuild, type StaticServer } from "./harness";
 import { drag, pageOf, type Point } from "./planCanvasSteps";
 
 const ENGINE = join(rootDir, "backend/tests/dwg-engine");
@@ -40,14 +40,7 @@ let browser: Browser;
 let settingsDir: string;
 
 async function drop(page: Page, name: string, text: string): Promise<void> {
-  const transfer = await page.evaluateHandle(
-    ({ name, text }) => {
-      const data = new DataTransfer();
-      data.items.add(new File([text], name));
-      return data;
-    },
-    { name, text },
-  );
+  const transfer = await fileTransfer(page, name, text);
   await page.getByTestId("drop-zone").dispatchEvent("drop", { dataTransfer: transfer });
   await transfer.dispose();
 }

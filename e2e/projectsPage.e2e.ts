@@ -9,7 +9,7 @@ import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createProject, newUser, server, type User } from "../backend/tests/integration/harness";
 import { createProjectFromDashboard, dashboard, signIn } from "./frameSteps";
-import { launchBrowser, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
+import { fileTransfer, launchBrowser, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 
 const localRow = (page: Page, name: string) => page.locator('[data-role="local-projects"] .project-row', { hasText: name });
 const cloudRow = (page: Page, name: string) => page.locator('[data-role="cloud-projects"] .project-row', { hasText: name });
@@ -24,14 +24,7 @@ async function closeProject(page: Page): Promise<void> {
 
 /** Drags a file with this text over the projects page and drops it there, as from the desktop. */
 async function dropFile(page: Page, name: string, text: string): Promise<void> {
-  const transfer = await page.evaluateHandle(
-    ({ name, text }) => {
-      const data = new DataTransfer();
-      data.items.add(new File([text], name));
-      return data;
-    },
-    { name, text },
-  );
+  const transfer = await fileTransfer(page, name, text);
   const view = page.locator('[data-role="projects-view"]');
   await view.dispatchEvent("dragenter", { dataTransfer: transfer });
   await page.locator(".projects-drop-overlay").waitFor();
