@@ -270,10 +270,7 @@ describe("a cloud project's navigation, status badge and presence against the ba
     await expect.poll(() => a.page.locator('[data-role="presence-button"]').textContent(), { timeout: 20_000 }).toBe("2 online");
   });
 
-  // Not passing yet: the unjoinable save runs past the test's 60 s, and the technician's device
-  // field stayed read-only with its stored role edited to owner. Run by hand while that is looked
-  // into.
-  it.skip("cannot merge B's save of the device A is editing: asks once, offers no sync, takes B's copy and keeps A's", async () => {
+  it("cannot merge B's save of the device A is editing: asks once, offers no sync, takes B's copy and keeps A's", async () => {
     // Counts each time the newer-version question is put in the page.
     await a.page.evaluate(() => {
       const seen = window as unknown as { __newerShown: number };
@@ -284,8 +281,11 @@ describe("a cloud project's navigation, status badge and presence against the ba
             if (node instanceof Element && (node.matches('[data-role="newer-version-dialog"]') || node.querySelector('[data-role="newer-version-dialog"]'))) seen.__newerShown += 1;
       }).observe(document.body, { childList: true, subtree: true });
     });
+    // A's save is held at the network until the question is up, so B's save of the same device
+    // comes first however late A's page hears of it.
+    const saves = "**/rest/v1/rpc/save_project_revision";
+    await a.page.route(saves, (route) => route.abort("internetdisconnected"));
     await deviceLabel(a.page).fill("D di A, di nuovo");
-    // B saves the same device before A's save goes out (2.5 s after A's edit).
     const current = (await editor.client.from("projects").select("cloud_revision, project_bundle").eq("id", projectId).single()).data as {
       cloud_revision: number;
       project_bundle: { devices: Record<string, unknown>[] } & Record<string, unknown>;
@@ -312,14 +312,17 @@ describe("a cloud project's navigation, status badge and presence against the ba
     expect(await question.locator("h2").textContent()).toBe("Il progetto è stato modificato da un altro client");
     expect(await badgeText(a.page)).toBe("Conflitto — serve una scelta");
     expect(await a.page.locator('[data-role="sync-retry"]').count()).toBe(0);
-    // Still one question a while later, and A's save was held back.
+    // Still one question a while later, and A's save was held back by the page itself.
+    await a.page.unroute(saves);
     await a.page.waitForTimeout(3_000);
     expect(await a.page.evaluate(() => (window as unknown as { __newerShown: number }).__newerShown)).toBe(1);
     expect((await editor.client.from("projects").select("cloud_revision").eq("id", projectId).single()).data!.cloud_revision).toBe(current.cloud_revision + 1);
 
     await question.locator('[data-role="download-cloud"]').click();
     await question.waitFor({ state: "detached", timeout: 20_000 });
-    await expect.poll(() => deviceLabel(a.page).inputValue(), { timeout: 10_000 }).toBe("D di B");
+    // The downloaded document replaces the open one with nothing selected: D is selected again.
+    await selectDevice(a.page, D);
+    expect(await deviceLabel(a.page).inputValue()).toBe("D di B");
     await expect.poll(() => badgeText(a.page), { timeout: 10_000 }).toBe("Sincronizzato");
     expect(await a.page.evaluate(() => (window as unknown as { __newerShown: number }).__newerShown)).toBe(1);
 
@@ -330,7 +333,7 @@ describe("a cloud project's navigation, status badge and presence against the ba
     await workspace(a.page).waitFor();
   });
 
-  it.skip("shows a technician read-only and in A's presence; with its stored role edited to owner, its save is refused", async () => {
+  it("shows a technician read-only and in A's presence; with its stored role edited to owner, its save is refused", async () => {
     await openCloudProject(t.page, name);
     await expect.poll(() => badgeText(t.page), { timeout: 20_000 }).toBe("Cloud — sola lettura");
     await expect.poll(() => a.page.locator('[data-role="presence-button"]').textContent(), { timeout: 20_000 }).toBe("3 online");
@@ -361,10 +364,15 @@ describe("a cloud project's navigation, status badge and presence against the ba
       });
       db.close();
     }, localId);
+    // The projects page writes the cloud's role back into linked copies: kept from reading the
+    // memberships while the edited copy is opened, so the page goes by the stored role alone.
+    const memberships = "**/rest/v1/project_members?**";
+    await t.page.route(memberships, (route) => route.abort("internetdisconnected"));
     await t.page.reload();
     await dashboard(t.page).waitFor();
     await t.page.locator(".project-row", { hasText: name }).getByRole("button", { name }).click();
     await workspace(t.page).waitFor();
+    await t.page.unroute(memberships);
     await selectDevice(t.page, D);
     await deviceLabel(t.page).fill("D del tecnico");
     await expect.poll(() => badge(t.page).textContent(), { timeout: 30_000 }).toBe(ACCESS_LOST);
