@@ -16,7 +16,7 @@ import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
 import { createOrganization, createProject, newUser, server, type User } from "../backend/tests/integration/harness";
-import { dashboard, signIn } from "./frameSteps";
+import { dashboard, type Person, signedInPerson } from "./frameSteps";
 import { launchBrowser, modulesReplaced, rootDir, saveScreenshot, serveForTestBackend, type StaticServer } from "./harness";
 import { seedProject } from "./seededProject";
 import { signedInProbe } from "./signedInProbe";
@@ -162,23 +162,6 @@ const deviceLabel = (page: Page) => page.locator('[data-role="properties-panel"]
 const ACCESS_LOST =
   "Sincronizzazione non riuscita: Accesso al progetto cloud revocato, ridotto o progetto eliminato. Nulla viene ricreato: il lavoro resta su questo dispositivo e puoi esportare un backup .zunta.";
 
-interface Person {
-  user: User;
-  context: BrowserContext;
-  page: Page;
-  errors: string[];
-}
-
-async function signedIn(browser: Browser, site: StaticServer, user: User): Promise<Person> {
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-  const page = await context.newPage();
-  const errors: string[] = [];
-  page.on("pageerror", (error) => errors.push(error.message));
-  await page.goto(site.url);
-  await signIn(page, user.email);
-  return { user, context, page, errors };
-}
-
 /** The cloud project from the projects page's cloud list ("Apri": a local copy made and opened). */
 async function openCloudProject(page: Page, name: string): Promise<void> {
   const projects = page.locator('[data-role="dashboard-nav"] [data-section="projects"]');
@@ -233,8 +216,8 @@ describe("a cloud project's navigation, status badge and presence against the ba
     }
     site = await serveForTestBackend(server, [modulesReplaced({ "src/App/App.tsx": "src/testing/FrameProbeApp.tsx" })]);
     browser = await launchBrowser();
-    a = await signedIn(browser, site, owner);
-    t = await signedIn(browser, site, technician);
+    a = await signedInPerson(browser, site, owner);
+    t = await signedInPerson(browser, site, technician);
     await openCloudProject(a.page, name);
   }, 240_000);
 
