@@ -66,8 +66,12 @@ function measure(what: string, replacements: boolean, goal: number): void {
   const merged: number[] = [];
   const baseline: number[] = [];
   for (let round = 0; round < ROUNDS; round += 1) {
+    // Fresh copies each round, as a context arrives parsed from the network: nothing computed for
+    // an earlier round's records (effective types, PoE analyses) is found again.
+    const document = structuredClone(local.document);
+    const arrived = structuredClone(context);
     let start = performance.now();
-    const decision = decideMerge(buildPatchOperations(local.marks, local.document), local.document, context);
+    const decision = decideMerge(buildPatchOperations(local.marks, document), document, arrived);
     merged.push(performance.now() - start);
     expect(decision.ok).toBe(true);
     start = performance.now();

@@ -75,6 +75,11 @@ export function setProjectDeviceTypeFallbackRegistry(list: readonly TypeSnapshot
   fallbackEpoch += 1;
 }
 
+/** The snapshots installed now (an empty list when none). */
+export function projectDeviceTypeFallbacks(): readonly TypeSnapshot[] {
+  return fallbackList;
+}
+
 /** Runs `run` with another project's snapshots installed, restoring the previous ones after. */
 export function withProjectDeviceTypeFallbacks<T>(list: readonly TypeSnapshot[] | null | undefined, run: () => T): T {
   const previous = fallbackList;

@@ -1,15 +1,17 @@
 import { describe, expect, it } from "vitest";
-import { getDeviceType, setProjectDeviceTypeFallbackRegistry } from "../library/deviceLibrary";
+import { fallbackRegistryEpoch, getDeviceType, setProjectDeviceTypeFallbackRegistry } from "../library/deviceLibrary";
 import { emptyProjectBundle } from "../model/bundle";
 import type { AnyRecord } from "../model/records";
 import {
   analyzeMergeSafety,
   dependencyCheck,
   dependencyFigures,
+  FIGURE_KINDS,
   MERGE_CONFLICT_MESSAGES,
   mergeConflictMessage,
   templatesDiffer,
   validateMergeContext,
+  type DependencyInput,
 } from "./mergeAnalysis";
 import { applyPatch, type PatchOperation } from "./patch";
 
@@ -176,5 +178,83 @@ describe("the dependency check", () => {
     expect(figures.rackPoe).toEqual(new Map([["R|S", 14]]));
     expect(figures.graphPoe).toEqual(new Map([["S", 14]]));
     expect(figures.outlets).toEqual(new Map());
+  });
+});
+
+/** The rule over every figure of all three documents, nothing left out: what the shortcuts must match. */
+function everyFigure(input: DependencyInput) {
+  const [local, remote, candidate] = [input.localBundle, input.remoteBundle, input.candidateBundle].map(dependencyFigures);
+  for (const kind of FIGURE_KINDS) {
+    for (const [identity, amount] of candidate![kind]) {
+      const [mine, theirs] = [local![kind].get(identity) ?? 0, remote![kind].get(identity) ?? 0];
+      if (amount > mine && amount > theirs) return { kind, identity, candidate: amount, local: mine, remote: theirs };
+    }
+  }
+  return null;
+}
+
+describe("the figures read only what can conflict", () => {
+  // Cameras on a USB port draw in the rack's budget but not in the project's PoE analysis.
+  const usbCam = (id: string, watts: number) => ({ id, name: id, ru: 0, poeDrawWatts: watts, ports: [{ ...lan("p1"), type: "usb" }] });
+  const POWER = {
+    ...BASE,
+    deviceTypeFallbacks: [...TYPES, usbCam("t-usb-12", 12), usbCam("t-usb-25", 25), { id: "t-amp", name: "Amp", ru: 1, wattsMax: 100, ports: [] }],
+    racks: [{ id: "R", name: "R", totalU: 42 }, { id: "R2", name: "R2", totalU: 4 }],
+    devices: [...devicesOf(BASE).filter((item) => !["C2", "C3"].includes(String(item.id))), device("C2", "t-usb-12"), device("C3", "t-usb-12"), device("E", "t-1u", { rackId: "R2", rackPosition: 1 })],
+  } as unknown as AnyRecord;
+  const of = (id: string) => devicesOf(POWER).find((item) => item.id === id)!;
+  const input = (local: PatchOperation[], remote: PatchOperation[], base: AnyRecord = POWER): DependencyInput => {
+    const remoteBundle = applyPatch(base, remote);
+    return { localPatch: local, remoteChangeSets: [set(...remote)], localBundle: applyPatch(base, local), remoteBundle, candidateBundle: applyPatch(remoteBundle, local) };
+  };
+  const replaceF = up("device", { ...of("F"), typeId: "t-2u" });
+  const strip = { id: "ps", typeId: "power-strip", rackId: "R", rackPosition: 40, ru: 1, outletCount: 3 };
+
+  it.each<[string, DependencyInput, unknown]>([
+    // R2's records in the candidate are the remote copy's: its overlap is the remote's, not above it.
+    ["a rack only the remote side broke", input([replaceF], [up("device", { ...device("G", "t-2u"), rackId: "R2", rackPosition: 1 })]), null],
+    // S and its rack are untouched in the candidate, but its peer C1 now draws 25 W beside the remote's C2.
+    ["a peer outside the rack that draws more", input([up("device", { ...of("C1"), typeId: "t-usb-25" })], [up("connection", cable("k2", "S", "p2", "C2", "p1"))]), { kind: "rackPoe", identity: "R|S", candidate: 7, local: 0, remote: 0 }],
+    // The rack and every peer are the same records; the candidate's cable list is not.
+    ["the same rack and peers over another cable list", input([replaceF, up("connection", cable("k2", "S", "p2", "C2", "p1"))], [up("connection", cable("k3", "S", "p3", "C3", "p1"))]), { kind: "rackPoe", identity: "R|S", candidate: 2, local: 0, remote: 0 }],
+    // No source over budget and no strip short in the candidate: the sides' PoE analyses are not needed.
+    ["a candidate with nothing over budget", input([replaceF], [up("device", { ...of("C2"), label: "C2'" })]), null],
+    // The remote side overloaded the switch itself: the candidate's excess is the remote's, read from its analysis.
+    [
+      "a source only the remote side overloaded",
+      input([replaceF], [up("device", { ...of("S"), typeId: "t-switch-10" }), up("device", device("G", "t-cam")), up("connection", cable("k4", "S", "p2", "G", "p1"))]),
+      null,
+    ],
+    // Each side adds one powered device to a rack with a 3-outlet strip holding two already.
+    [
+      "outlets short only together",
+      input([up("device", { ...of("F"), typeId: "t-amp", rackId: "R", rackPosition: 10 })], [up("device", { ...device("G", "t-amp"), rackId: "R", rackPosition: 20 })], { ...POWER, rackAccessories: [strip] }),
+      { kind: "outlets", identity: "R", candidate: 1, local: 0, remote: 0 },
+    ],
+    // A rack id holding "|" could share identities with another rack's: every figure is computed.
+    [
+      "a rack id holding the identities' separator",
+      input([up("device", { ...of("F"), typeId: "t-2u", rackId: "R2|device:E", rackPosition: 1 })], [up("device", { ...device("G", "t-2u"), rackId: "R2|device:E", rackPosition: 1 })], { ...POWER, racks: [...(POWER.racks as AnyRecord[]), { id: "R2|device:E", totalU: 1 }] }),
+      { kind: "overlap", identity: "R2|device:E|device:F|device:G", candidate: 2, local: 0, remote: 0 },
+    ],
+  ])("%s", (_label, given, expected) => {
+    const result = dependencyCheck(given);
+    expect(result.safe ? null : result.dependency).toEqual(expected);
+    expect(everyFigure(given)).toEqual(expected);
+  });
+
+  it("keeps the open project's snapshots installed when the documents carry equal ones", () => {
+    setProjectDeviceTypeFallbackRegistry(structuredClone(POWER.deviceTypeFallbacks as never));
+    try {
+      const epoch = fallbackRegistryEpoch();
+      const given = input([up("device", { ...of("C1"), typeId: "t-usb-25" })], [up("connection", cable("k2", "S", "p2", "C2", "p1"))]);
+      expect(dependencyCheck(given)).toMatchObject({ safe: false, dependency: { kind: "rackPoe" } });
+      expect(fallbackRegistryEpoch()).toBe(epoch);
+      // Other snapshots are installed while read, so the cached types are read again afterwards.
+      dependencyFigures({ ...POWER, deviceTypeFallbacks: TYPES });
+      expect(fallbackRegistryEpoch()).toBeGreaterThan(epoch);
+    } finally {
+      setProjectDeviceTypeFallbackRegistry(null);
+    }
   });
 });

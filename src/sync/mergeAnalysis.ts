@@ -3,10 +3,10 @@
 // other side's records refer to that device or the merged document breaks a rack or PoE figure that
 // neither side broke alone. Pure: the merge engine (`mergeEngine.ts`) runs the steps.
 import { translate, markForTranslation } from "../i18n";
-import { withProjectDeviceTypeFallbacks } from "../library/deviceLibrary";
+import { projectDeviceTypeFallbacks, withProjectDeviceTypeFallbacks } from "../library/deviceLibrary";
 import { isRecord, type AnyRecord, type Connection, type Device, type RackAccessory, type TypeSnapshot } from "../model/records";
 import { analyzePoeOnce } from "../utils/poe";
-import { outletsPerStripOf, rackOutlets, rackPoeBudgets } from "../utils/rackPower";
+import { outletsPerStripOf, poeCablesOf, rackOutlets, rackPoeBudgets } from "../utils/rackPower";
 import { DEFAULT_RACK_UNITS, rackCapacity } from "../utils/racks";
 import { hasProjectWideOp, patchesOverlap, splitEntityKey, touchedEntityKeys } from "./patch";
 
@@ -115,68 +115,188 @@ export type DependencyFigures = Record<FigureKind, Map<string, number>>;
 
 const list = <T>(bundle: AnyRecord, key: string): T[] => (Array.isArray(bundle[key]) ? (bundle[key] as T[]) : []);
 
-const endsOf = (connection: Connection): unknown[] => [connection.fromDeviceId, connection.toDeviceId, ...(Array.isArray(connection.toEndpoints) ? connection.toEndpoints.map((end) => (isRecord(end) ? end.deviceId : null)) : [])];
-
-/** Each device's cables with their index in the list, branch ends included. */
-function cablesByDevice(connections: readonly Connection[]): Map<unknown, number[]> {
-  const index = new Map<unknown, number[]>();
-  connections.forEach((connection, at) => {
-    for (const end of new Set(endsOf(connection))) {
-      if (typeof end !== "string") continue;
-      const list = index.get(end);
-      if (list) list.push(at);
-      else index.set(end, [at]);
-    }
-  });
-  return index;
+function push<K, V>(index: Map<K, V[]>, key: K, value: V): void {
+  const items = index.get(key);
+  if (items) items.push(value);
+  else index.set(key, [value]);
 }
 
-/**
- * The cables a rack's PoE budgets can read: those of its devices and of their peers (whose own
- * power cables decide whether they draw PoE), in list order, so the budgets equal those over all.
- */
-function rackCables(devices: readonly Device[], rackId: string, cablesOf: Map<unknown, number[]>, connections?: readonly Connection[]): Connection[] {
-  const all = connections ?? [];
-  const inRack = devices.filter((device) => device.rackId === rackId).map((device) => device.id);
-  const picked = new Set<number>();
-  const peers = new Set<unknown>();
-  for (const id of inRack) for (const at of cablesOf.get(id) ?? []) for (const end of endsOf(all[at]!)) peers.add(end);
-  for (const id of [...inRack, ...peers]) for (const at of cablesOf.get(id) ?? []) picked.add(at);
-  return [...picked].sort((a, b) => a - b).map((at) => all[at]!);
+/** A bundle's lists, and the records each rack's figures read, indexed once. */
+interface FigureInputs {
+  devices: Device[];
+  connections: Connection[];
+  accessories: RackAccessory[];
+  /** Last one wins, as the rack PoE budgets look devices up. */
+  racks: Map<unknown, AnyRecord>;
+  devicesById: Map<unknown, Device>;
+  devicesByRack: Map<string, Device[]>;
+  accessoriesByRack: Map<string, RackAccessory[]>;
+  /** The racks used by a device or an accessory, in list order. */
+  rackIds: string[];
 }
 
-/** The figures of a bundle under whatever type snapshots are installed now. */
-function figuresNow(bundle: AnyRecord): DependencyFigures {
+function figureInputs(bundle: AnyRecord): FigureInputs {
   const devices = list<Device>(bundle, "devices");
   const connections = list<Connection>(bundle, "connections");
   const accessories = list<RackAccessory>(bundle, "rackAccessories");
   const racks = new Map(list<AnyRecord>(bundle, "racks").filter(isRecord).map((rack) => [rack.id, rack]));
-  const figures: DependencyFigures = { capacity: new Map(), overlap: new Map(), graphPoe: new Map(), rackPoe: new Map(), outlets: new Map() };
-  const cablesOf = cablesByDevice(connections);
+  const devicesById = new Map(devices.map((device) => [device.id, device]));
+  const devicesByRack = new Map<string, Device[]>();
+  const accessoriesByRack = new Map<string, RackAccessory[]>();
   const rackIds = new Set<string>();
+  for (const device of devices) if (typeof device.rackId === "string") push(devicesByRack, device.rackId, device);
+  for (const accessory of accessories) if (typeof accessory.rackId === "string") push(accessoriesByRack, accessory.rackId, accessory);
   for (const holder of [...devices, ...accessories]) if (typeof holder.rackId === "string" && holder.rackId !== "") rackIds.add(holder.rackId);
-  for (const rackId of rackIds) {
-    const rack = racks.get(rackId);
-    const totalU = typeof rack?.totalU === "number" && Number.isFinite(rack.totalU) ? rack.totalU : DEFAULT_RACK_UNITS;
-    const occupancy = rackCapacity(devices, accessories, rackId, totalU);
-    for (const [identity, amount] of occupancy.capacity) figures.capacity.set(identity, amount);
-    for (const [identity, amount] of occupancy.overlap) figures.overlap.set(identity, amount);
-    for (const budget of rackPoeBudgets(devices, rackCables(devices, rackId, cablesOf, connections), rackId)) {
-      if (budget.usedWatts > budget.supplyWatts) figures.rackPoe.set(`${rackId}|${budget.deviceId}`, budget.usedWatts - budget.supplyWatts);
+  return { devices, connections, accessories, racks, devicesById, devicesByRack, accessoriesByRack, rackIds: [...rackIds] };
+}
+
+const NONE: readonly never[] = [];
+const sameItems = (a: readonly unknown[] | undefined, b: readonly unknown[] | undefined): boolean => {
+  const left = a ?? NONE;
+  const right = b ?? NONE;
+  return left.length === right.length && left.every((item, i) => item === right[i]);
+};
+
+/** The rack, its devices and its accessories are the same records: its occupancy is the same. */
+const sameOccupancyInputs = (a: FigureInputs, b: FigureInputs, rackId: string): boolean =>
+  a.racks.get(rackId) === b.racks.get(rackId) && sameItems(a.devicesByRack.get(rackId), b.devicesByRack.get(rackId)) && sameItems(a.accessoriesByRack.get(rackId), b.accessoriesByRack.get(rackId));
+
+/**
+ * Over the same cable list, the same devices in the rack and the same peers at the other end of
+ * their cables: the rack's PoE budgets are the same. Another list could change whether a peer draws
+ * PoE (its power port cabled), so it is computed.
+ */
+function samePoeInputs(a: FigureInputs, b: FigureInputs, rackId: string): boolean {
+  if (a.connections !== b.connections) return false;
+  for (const device of a.devicesByRack.get(rackId) ?? NONE) {
+    for (const cable of poeCablesOf(a.connections, device.id)) {
+      if (a.devicesById.get(cable.fromDeviceId) !== b.devicesById.get(cable.fromDeviceId) || a.devicesById.get(cable.toDeviceId) !== b.devicesById.get(cable.toDeviceId)) return false;
     }
-    const shortfall = rackOutlets(devices, connections, rackId, outletsPerStripOf(rack?.outletsPerStrip), accessories).shortfall;
-    if (typeof shortfall === "number" && shortfall > 0) figures.outlets.set(rackId, shortfall);
   }
-  // The same analysis the outlets read, computed once per document.
-  for (const source of analyzePoeOnce(devices, connections).sources) {
-    if (source.allocatedWatts > source.budgetWatts) figures.graphPoe.set(source.deviceId, source.allocatedWatts - source.budgetWatts);
+  return true;
+}
+
+/** Which figures to compute; a rack left out contributes nothing to them. */
+interface FigureScope {
+  occupancy(rackId: string): boolean;
+  rackPoe(rackId: string): boolean;
+  outlets(rackId: string): boolean;
+  graphPoe: boolean;
+}
+
+const EVERY_FIGURE: FigureScope = { occupancy: () => true, rackPoe: () => true, outlets: () => true, graphPoe: true };
+
+const noFigures = (): DependencyFigures => ({ capacity: new Map(), overlap: new Map(), graphPoe: new Map(), rackPoe: new Map(), outlets: new Map() });
+
+/** The figures of a bundle under whatever type snapshots are installed now. */
+function figuresNow(inputs: FigureInputs, scope: FigureScope = EVERY_FIGURE): DependencyFigures {
+  const { devices, connections, accessories } = inputs;
+  const figures = noFigures();
+  for (const rackId of inputs.rackIds) {
+    const rack = inputs.racks.get(rackId);
+    if (scope.occupancy(rackId)) {
+      const totalU = typeof rack?.totalU === "number" && Number.isFinite(rack.totalU) ? rack.totalU : DEFAULT_RACK_UNITS;
+      // Only the rack's own records: the occupancy reads no other.
+      const occupancy = rackCapacity(inputs.devicesByRack.get(rackId) ?? NONE, inputs.accessoriesByRack.get(rackId) ?? NONE, rackId, totalU);
+      for (const [identity, amount] of occupancy.capacity) figures.capacity.set(identity, amount);
+      for (const [identity, amount] of occupancy.overlap) figures.overlap.set(identity, amount);
+    }
+    if (scope.rackPoe(rackId)) {
+      // The whole cable list: its index is built once per list and kept for every rack.
+      for (const budget of rackPoeBudgets(devices, connections, rackId)) {
+        if (budget.usedWatts > budget.supplyWatts) figures.rackPoe.set(`${rackId}|${budget.deviceId}`, budget.usedWatts - budget.supplyWatts);
+      }
+    }
+    if (scope.outlets(rackId)) {
+      const shortfall = rackOutlets(devices, connections, rackId, outletsPerStripOf(rack?.outletsPerStrip), accessories).shortfall;
+      if (typeof shortfall === "number" && shortfall > 0) figures.outlets.set(rackId, shortfall);
+    }
+  }
+  if (scope.graphPoe) {
+    // The same analysis the outlets read, computed once per document.
+    for (const source of analyzePoeOnce(devices, connections).sources) {
+      if (source.allocatedWatts > source.budgetWatts) figures.graphPoe.set(source.deviceId, source.allocatedWatts - source.budgetWatts);
+    }
   }
   return figures;
 }
 
+const snapshotsOf = (bundle: AnyRecord): readonly TypeSnapshot[] => list<TypeSnapshot>(bundle, "deviceTypeFallbacks");
+const sameSnapshots = (a: readonly TypeSnapshot[], b: readonly TypeSnapshot[]): boolean => a === b || deepEqual(a, b);
+
+/**
+ * Runs `run` with the given snapshots installed. Equal snapshots give the same types, so the
+ * installed list stays when it equals them: a switch would drop every cached effective type.
+ */
+function withSnapshots<T>(snapshots: readonly TypeSnapshot[], run: () => T): T {
+  const installed = projectDeviceTypeFallbacks();
+  return withProjectDeviceTypeFallbacks(sameSnapshots(snapshots, installed) ? installed : snapshots, run);
+}
+
 /** The figures of a bundle read with its own type snapshots; the open project's are back afterwards. */
 export function dependencyFigures(bundle: AnyRecord): DependencyFigures {
-  return withProjectDeviceTypeFallbacks(list<TypeSnapshot>(bundle, "deviceTypeFallbacks"), () => figuresNow(bundle));
+  return withSnapshots(snapshotsOf(bundle), () => figuresNow(figureInputs(bundle)));
+}
+
+// Without "|" in rack ids, a rack figure's identity names its rack before the first "|".
+const rackOf = (identity: string): string => identity.slice(0, identity.indexOf("|"));
+
+/**
+ * What the local and remote figures must hold to judge the candidate's: only identities the
+ * candidate reports can conflict, so only their racks, and the project PoE analysis only when the
+ * candidate has a source over budget or a rack short of outlets. Null: nothing to compare.
+ */
+function scopeFor(candidate: DependencyFigures): FigureScope | null {
+  const occupancy = new Set([...candidate.capacity.keys(), ...candidate.overlap.keys()].map(rackOf));
+  const rackPoe = new Set([...candidate.rackPoe.keys()].map(rackOf));
+  const outlets = new Set(candidate.outlets.keys());
+  if (occupancy.size === 0 && rackPoe.size === 0 && outlets.size === 0 && candidate.graphPoe.size === 0) return null;
+  return { occupancy: (id) => occupancy.has(id), rackPoe: (id) => rackPoe.has(id), outlets: (id) => outlets.has(id), graphPoe: candidate.graphPoe.size > 0 };
+}
+
+/**
+ * The first identity, in figure order, whose candidate amount exceeds both sides'. A rack whose
+ * records in the candidate are the remote copy's own (with equal snapshots) has the remote's
+ * amounts there, which cannot exceed them, so it is not computed.
+ */
+function figureConflict(localBundle: AnyRecord, remoteBundle: AnyRecord, candidateBundle: AnyRecord): DependencyFinding | null {
+  const snapshots = { local: snapshotsOf(localBundle), remote: snapshotsOf(remoteBundle), candidate: snapshotsOf(candidateBundle) };
+  const inputs = { local: figureInputs(localBundle), remote: figureInputs(remoteBundle), candidate: figureInputs(candidateBundle) };
+  const remoteAlike = sameSnapshots(snapshots.remote, snapshots.candidate);
+  const localAlike = sameSnapshots(snapshots.local, snapshots.candidate);
+  // A rack id holding "|" could share identities with another rack: then every figure is computed.
+  const exact = [inputs.local, inputs.remote, inputs.candidate].some((side) => side.rackIds.some((rackId) => rackId.includes("|")));
+  const fromCandidate = (rackId: string, same: (a: FigureInputs, b: FigureInputs, rackId: string) => boolean) => exact || !remoteAlike || !same(inputs.candidate, inputs.remote, rackId);
+  const candidateScope: FigureScope = {
+    occupancy: (rackId) => fromCandidate(rackId, sameOccupancyInputs),
+    rackPoe: (rackId) => fromCandidate(rackId, (a, b, id) => sameOccupancyInputs(a, b, id) && samePoeInputs(a, b, id)),
+    // A rack's outlets read the project PoE analysis, which any record can change.
+    outlets: () => true,
+    graphPoe: true,
+  };
+  let local: DependencyFigures | undefined;
+  let remote: DependencyFigures | undefined;
+  let scope: FigureScope | null = null;
+  // Sides with the candidate's snapshots are read under the same installation.
+  const candidate = withSnapshots(snapshots.candidate, () => {
+    const figures = figuresNow(inputs.candidate, candidateScope);
+    scope = exact ? EVERY_FIGURE : scopeFor(figures);
+    if (scope && remoteAlike) remote = figuresNow(inputs.remote, scope);
+    if (scope && localAlike) local = figuresNow(inputs.local, scope);
+    return figures;
+  });
+  const needed: FigureScope | null = scope;
+  if (!needed) return null;
+  remote ??= withSnapshots(snapshots.remote, () => figuresNow(inputs.remote, needed));
+  local ??= withSnapshots(snapshots.local, () => figuresNow(inputs.local, needed));
+  for (const kind of FIGURE_KINDS) {
+    for (const [identity, amount] of candidate[kind]) {
+      const localAmount = local[kind].get(identity) ?? 0;
+      const remoteAmount = remote[kind].get(identity) ?? 0;
+      if (amount > localAmount && amount > remoteAmount) return { kind, identity, candidate: amount, local: localAmount, remote: remoteAmount };
+    }
+  }
+  return null;
 }
 
 // ---- Dependency check ----
@@ -256,17 +376,7 @@ export function dependencyCheck(input: DependencyInput): DependencyResult {
     if (found) return { safe: false, reason: "dependency_conflict", overlap: [], dependency: found };
   }
 
-  const local = dependencyFigures(input.localBundle);
-  const remote = dependencyFigures(input.remoteBundle);
-  const candidate = dependencyFigures(input.candidateBundle);
-  for (const kind of FIGURE_KINDS) {
-    for (const [identity, amount] of candidate[kind]) {
-      const localAmount = local[kind].get(identity) ?? 0;
-      const remoteAmount = remote[kind].get(identity) ?? 0;
-      if (amount > localAmount && amount > remoteAmount) {
-        return { safe: false, reason: "dependency_conflict", overlap: [], dependency: { kind, identity, candidate: amount, local: localAmount, remote: remoteAmount } };
-      }
-    }
-  }
+  const figure = figureConflict(input.localBundle, input.remoteBundle, input.candidateBundle);
+  if (figure) return { safe: false, reason: "dependency_conflict", overlap: [], dependency: figure };
   return { safe: true };
 }

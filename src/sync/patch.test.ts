@@ -51,6 +51,26 @@ describe("the patch", () => {
     expect(applyPatch(bundle, { patchSchemaVersion: 1, operations: [{ op: "delete", entityType: "rack", entityId: "rack-1" }] }).racks).toEqual([]);
   });
 
+  const twice = { ...bundle, devices: [{ id: "a", n: 1 }, { id: "b" }, { id: "a", n: 2 }] };
+  it.each<[string, PatchOperation[], unknown]>([
+    ["an upsert replaces only the first record of its id", [{ op: "upsert", entityType: "device", entityId: "a", value: { id: "a", n: 3 } }], [{ id: "a", n: 3 }, { id: "b" }, { id: "a", n: 2 }]],
+    ["a delete removes every record of its id", [{ op: "delete", entityType: "device", entityId: "a" }], [{ id: "b" }]],
+    ["an upsert after a delete goes last", [{ op: "delete", entityType: "device", entityId: "a" }, { op: "upsert", entityType: "device", entityId: "a", value: { id: "a", n: 4 } }], [{ id: "b" }, { id: "a", n: 4 }]],
+    [
+      "a value without an id takes the place of its entity, which is then not found again",
+      [{ op: "upsert", entityType: "device", entityId: "b", value: { label: "x" } }, { op: "upsert", entityType: "device", entityId: "b", value: { id: "b", n: 5 } }],
+      [{ id: "a", n: 1 }, { label: "x" }, { id: "a", n: 2 }, { id: "b", n: 5 }],
+    ],
+    [
+      "settings naming a list replace what was patched before; later operations patch the new list",
+      [{ op: "upsert", entityType: "device", entityId: "a", value: { id: "a", n: 9 } }, { op: "project_meta", value: { devices: [{ id: "z" }] } }, { op: "upsert", entityType: "device", entityId: "z", value: { id: "z", n: 1 } }],
+      [{ id: "z", n: 1 }],
+    ],
+  ])("applies operations on repeated ids: %s", (_label, operations, devices) => {
+    expect(applyPatch(twice, operations).devices).toEqual(devices);
+    expect(twice.devices).toHaveLength(3);
+  });
+
   const up = (type: string, id: string): PatchOperation => ({ op: "upsert", entityType: type, entityId: id, value: { id } });
   const del = (type: string, id: string): PatchOperation => ({ op: "delete", entityType: type, entityId: id });
 

@@ -50,11 +50,22 @@ const idOf = (record: unknown): unknown => (isRecord(record) ? record.id : undef
 /** Upserts of the dirty keys still present, then the deletes, then the settings. */
 export function buildPatchOperations(changes: EntityChangesSnapshot, bundle: object): PatchOperation[] {
   const document = bundle as AnyRecord;
+  // Each list indexed once (the first record of an id, as a search finds it), not searched per key.
+  const indexes = new Map<ProjectBundleKey | undefined, Map<unknown, unknown>>();
+  const recordOf = (key: ProjectBundleKey | undefined, id: string): unknown => {
+    let index = indexes.get(key);
+    if (!index) {
+      index = new Map();
+      for (const item of listOf(document, key)) if (!index.has(idOf(item))) index.set(idOf(item), item);
+      indexes.set(key, index);
+    }
+    return index.get(id);
+  };
   const upserts: PatchOperation[] = [];
   for (const key of changes.dirtyKeys) {
     const parts = splitEntityKey(key);
     if (!parts) continue;
-    const record = listOf(document, CLOUD_ENTITY_KEYS[parts.type]).find((item) => idOf(item) === parts.id);
+    const record = recordOf(CLOUD_ENTITY_KEYS[parts.type], parts.id);
     if (record !== undefined) upserts.push({ op: "upsert", entityType: parts.type, entityId: parts.id, value: record });
   }
   const deletes: PatchOperation[] = [];
@@ -76,27 +87,80 @@ function operationsOf(patch: unknown): unknown[] {
   return [];
 }
 
+const REMOVED = Symbol("removed");
+
+/** A list being patched: removed records leave a hole until the end; each id's positions, ascending. */
+interface PatchedList {
+  items: unknown[];
+  positions: Map<unknown, number[]>;
+}
+
+// Ids are matched with ===, which a Map's keys follow except for NaN: that matches nothing.
+const positionsOf = (list: PatchedList, id: unknown): number[] | undefined => (Number.isNaN(id) ? undefined : list.positions.get(id));
+
+function place(list: PatchedList, id: unknown, at: number): void {
+  const positions = list.positions.get(id);
+  if (!positions) list.positions.set(id, [at]);
+  else {
+    let i = positions.length;
+    while (i > 0 && positions[i - 1]! > at) i -= 1;
+    positions.splice(i, 0, at);
+  }
+}
+
 /** A new bundle with the operations applied in order; unknown types and whole-project operations are skipped. */
 export function applyPatch<T extends object>(bundle: T, patch: unknown): T {
   const out: AnyRecord = { ...(bundle as AnyRecord) };
+  // Each touched list is copied and indexed once, not searched and copied again per operation.
+  const patched = new Map<ProjectBundleKey, PatchedList>();
+  const listFor = (key: ProjectBundleKey): PatchedList => {
+    let list = patched.get(key);
+    if (!list) {
+      list = { items: [...listOf(out, key)], positions: new Map() };
+      for (let at = 0; at < list.items.length; at += 1) place(list, idOf(list.items[at]), at);
+      patched.set(key, list);
+    }
+    return list;
+  };
+  const settle = () => {
+    for (const [key, list] of patched) out[key] = list.items.filter((item) => item !== REMOVED);
+    patched.clear();
+  };
   for (const operation of operationsOf(patch)) {
     if (!isRecord(operation)) continue;
     if (operation.op === "project_meta") {
+      // Settings may name any key: the lists patched so far are written first.
+      settle();
       if (isRecord(operation.value)) Object.assign(out, operation.value);
       continue;
     }
     if (operation.op !== "upsert" && operation.op !== "delete") continue;
     const key = typeof operation.entityType === "string" ? CLOUD_ENTITY_KEYS[operation.entityType] : undefined;
     if (key === undefined) continue;
-    const list = listOf(out, key);
+    const list = listFor(key);
     if (operation.op === "delete") {
-      out[key] = list.filter((item) => idOf(item) !== operation.entityId);
+      for (const at of positionsOf(list, operation.entityId) ?? []) list.items[at] = REMOVED;
+      if (!Number.isNaN(operation.entityId)) list.positions.delete(operation.entityId);
       continue;
     }
     const id = idOf(operation.value) ?? operation.entityId;
-    const at = list.findIndex((item) => idOf(item) === id);
-    out[key] = at < 0 ? [...list, operation.value] : list.map((item, i) => (i === at ? operation.value : item));
+    const at = positionsOf(list, id)?.[0];
+    if (at === undefined) {
+      list.items.push(operation.value);
+      place(list, idOf(operation.value), list.items.length - 1);
+      continue;
+    }
+    list.items[at] = operation.value;
+    const newId = idOf(operation.value);
+    if (newId !== id) {
+      // Stored under the id it now has (none, when the value is not a record with one).
+      const positions = list.positions.get(id)!;
+      positions.shift();
+      if (positions.length === 0) list.positions.delete(id);
+      place(list, newId, at);
+    }
   }
+  settle();
   return out as T;
 }
 

@@ -10,6 +10,9 @@ import {
   portRemovalImpact,
   remapPortEndpoints,
   typePortChangeImpact,
+  usedPortKeys,
+  usedPortKeysOnce,
+  portKey,
   typeUsage,
 } from "./endpoints";
 
@@ -112,5 +115,18 @@ describe("remapping and impacts", () => {
       cable("c", ["o", "6"], ["o", "7"]),
     ];
     expect(physicalCableTypeUsage(typed, "pct")).toEqual({ physicalCableTypeId: "pct", baseCount: 1, overrideCount: 2, usageCount: 3, affectedConnectionIds: ["a", "b"], affectedCodes: ["A", "B"] });
+  });
+});
+
+describe("used ports", () => {
+  it("are every end naming a device and a port, branches included, in cable order", () => {
+    const connections = [
+      { id: "c1", fromDeviceId: "a", fromPortId: "p1", toDeviceId: "b", toPortId: null, toEndpoints: [{ deviceId: "c", portId: "p2" }, null, { deviceId: 7, portId: "p3" }, { deviceId: "d", portId: "p4" }] },
+      { id: "c2", fromDeviceId: "b", fromPortId: "p9", toDeviceId: undefined, toPortId: "p1" },
+    ] as unknown as Connection[];
+    expect([...usedPortKeys(connections)]).toEqual([portKey("a", "p1"), portKey("c", "p2"), portKey("d", "p4"), portKey("b", "p9")]);
+    // Once per cable list: another list is read again.
+    expect(usedPortKeysOnce(connections)).toBe(usedPortKeysOnce(connections));
+    expect(usedPortKeysOnce([...connections])).not.toBe(usedPortKeysOnce(connections));
   });
 });

@@ -38,8 +38,26 @@ export function portKey(deviceId: string, portId: string): string {
 /** Every (device, port) that some cable end names, as `portKey`s. */
 export function usedPortKeys(connections: readonly Connection[]): Set<string> {
   const used = new Set<string>();
+  // The ends of `connectionEndpoints`, read in place: whole projects pass here on every analysis.
+  const add = (deviceId: unknown, portId: unknown) => {
+    if (typeof deviceId === "string" && typeof portId === "string") used.add(portKey(deviceId, portId));
+  };
   for (const connection of connections) {
-    for (const end of connectionEndpoints(connection)) if (end.deviceId !== null && end.portId !== null) used.add(portKey(end.deviceId, end.portId));
+    add(connection.fromDeviceId, connection.fromPortId);
+    add(connection.toDeviceId, connection.toPortId);
+    if (Array.isArray(connection.toEndpoints)) for (const branch of connection.toEndpoints) if (isRecord(branch)) add(branch.deviceId, branch.portId);
+  }
+  return used;
+}
+
+const usedCache = new WeakMap<readonly Connection[], ReadonlySet<string>>();
+
+/** `usedPortKeys` once per cable list, for readers that keep to `has`. */
+export function usedPortKeysOnce(connections: readonly Connection[]): ReadonlySet<string> {
+  let used = usedCache.get(connections);
+  if (!used) {
+    used = usedPortKeys(connections);
+    usedCache.set(connections, used);
   }
   return used;
 }

@@ -4,7 +4,7 @@
 import { fallbackRegistryEpoch, getEffectiveDeviceTypeCached } from "../library/deviceLibrary";
 import { libraryStore } from "../library/libraryStore";
 import type { Connection, Device, DeviceType, Port } from "../model/records";
-import { portKey, usedPortKeys } from "./endpoints";
+import { portKey, usedPortKeysOnce } from "./endpoints";
 
 /** Watts available to a powered device by PoE class. */
 export const POE_CLASS_WATTS: Readonly<Record<string, number>> = { PoE: 12.95, "PoE+": 25.5, "PoE++": 51, "PoE Ultra": 71 };
@@ -90,7 +90,7 @@ export function analyzePoe({
 }): PoeAnalysis {
   const states = new Map<string, PoeDeviceState>();
   const types = new Map<string, DeviceType>();
-  const used = usedPortKeys(connections);
+  const used = usedPortKeysOnce(connections);
   const locallyPowered = new Set<string>();
   for (const device of devices) {
     if (states.has(device.id)) continue;

@@ -4,7 +4,7 @@
 import { getRackAccessoryType } from "../library/accessoryTypes";
 import { getDeviceType as libraryDeviceType, getEffectiveDeviceTypeCached } from "../library/deviceLibrary";
 import type { Connection, Device, DeviceType, RackAccessory } from "../model/records";
-import { usedPortKeys } from "./endpoints";
+import { usedPortKeysOnce } from "./endpoints";
 import { analyzePoeOnce, isLocallyPowered, linkPoeWatts } from "./poe";
 
 export const HEAT_SOURCES = {
@@ -149,9 +149,14 @@ function poeLinks(connections: readonly Connection[]): PoeLinks {
     add(connection.fromDeviceId, connection);
     if (connection.toDeviceId !== connection.fromDeviceId) add(connection.toDeviceId, connection);
   }
-  const links = { used: usedPortKeys(connections), byDevice };
+  const links = { used: usedPortKeysOnce(connections), byDevice };
   linksCache.set(connections, links);
   return links;
+}
+
+/** A device's unbranched cables, in list order: those its PoE budget, or a budget feeding it, reads. */
+export function poeCablesOf(connections: readonly Connection[], deviceId: string): readonly Connection[] {
+  return poeLinks(connections).byDevice.get(deviceId) ?? [];
 }
 
 function devicesById(devices: readonly Device[]): ReadonlyMap<string, Device> {
